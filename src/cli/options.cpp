@@ -1,0 +1,72 @@
+#include "cli/options.h"
+
+#include <algorithm>
+
+namespace kelpo::cli {
+
+namespace {
+
+const Verb& find_verb(const std::string& name) {
+    for (const Verb& v : all_verbs())
+        if (name == v.name) return v;
+    throw usage_error("unknown command '" + name + "' (see kelpo-text --help)");
+}
+
+const OptionSpec* find_option(const Verb& verb, const std::string& name) {
+    const auto it = std::find_if(verb.options.begin(), verb.options.end(),
+                                 [&](const OptionSpec& o) { return name == o.name; });
+    return it == verb.options.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+Invocation parse_invocation(const std::vector<std::string>& words) {
+    if (words.empty()) throw usage_error("no command given (see kelpo-text --help)");
+    Invocation inv;
+    inv.verb = &find_verb(words[0]);
+    std::optional<std::string> input;
+    bool options_done = false;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        std::string w = words[i];
+        const bool is_option = !options_done && w.size() > 1 && w[0] == '-';
+        if (!is_option) {
+            if (input) throw usage_error("more than one input given: '" + *input + "' and '" + w + "'");
+            input = w;
+            continue;
+        }
+        if (w == "--") {
+            options_done = true;
+            continue;
+        }
+        std::optional<std::string> value;
+        if (const auto eq = w.find('='); w.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = w.substr(eq + 1);
+            w.resize(eq);
+        }
+        auto take_value = [&]() -> std::string {
+            if (value) return *value;
+            if (i + 1 >= words.size()) throw usage_error("option " + w + " needs a value");
+            return words[++i];
+        };
+        if (w == "-o" || w == "--output") {
+            if (inv.output) throw usage_error("option " + w + " given twice");
+            inv.output = take_value();
+            if (inv.output->empty()) throw usage_error("option " + w + " needs a file name");
+            continue;
+        }
+        const OptionSpec* spec = find_option(*inv.verb, w);
+        if (!spec)
+            throw usage_error("command '" + std::string(inv.verb->name) + "' has no option " + w);
+        if (inv.options.count(w)) throw usage_error("option " + w + " given twice");
+        if (spec->takes_value) {
+            inv.options[w] = take_value();
+        } else {
+            if (value) throw usage_error("option " + w + " takes no value");
+            inv.options[w] = "";
+        }
+    }
+    if (input) inv.input = *input;
+    return inv;
+}
+
+}  // namespace kelpo::cli

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/verbs.h"
+
+namespace kelpo::cli {
+
+struct Invocation {
+    const Verb* verb = nullptr;
+    Options options;
+    std::string input = "-";            // "-" is standard input
+    std::optional<std::string> output;  // none: standard output
+};
+
+// Parses the words after the program name: COMMAND [OPTIONS] [INPUT], with -o/--output FILE
+// anywhere after COMMAND and "--" ending the options. Throws CliError(2) on a usage error.
+Invocation parse_invocation(const std::vector<std::string>& words);
+
+}  // namespace kelpo::cli

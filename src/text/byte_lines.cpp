@@ -1,0 +1,164 @@
+#include "text/byte_lines.h"
+
+#include <utility>
+
+namespace kelpo {
+
+namespace {
+
+constexpr std::size_t kCompactSlack = std::size_t{1} << 16;
+
+bool points_into(const Bytes& arena, BytesView s) {
+    if (s.empty() || arena.empty()) return false;
+    const char* b = arena.data();
+    return s.data() >= b && s.data() < b + arena.size();
+}
+
+}  // namespace
+
+ByteLines ByteLines::from_rows(const std::vector<Bytes>& rows) {
+    ByteLines lines;
+    if (rows.empty()) return lines;
+    std::size_t total = 0;
+    for (const auto& r : rows) total += r.size() + 2;
+    lines.m_arena.reserve(total);
+    lines.m_rows.clear();
+    lines.m_rows.reserve(rows.size());
+    for (const auto& r : rows) {
+        lines.m_rows.push_back(Span{lines.m_arena.size(), r.size()});
+        lines.m_arena += r;
+        lines.m_live += r.size();
+    }
+    return lines;
+}
+
+RowIndex ByteLines::count() const {
+    const RowIndex n = rows();
+    return m_rows.back().length == 0 ? n - 1 : n;
+}
+
+BytesView ByteLines::row(RowIndex i) const {
+    const Span& s = m_rows[static_cast<std::size_t>(i)];
+    return BytesView(m_arena).substr(s.offset, s.length);
+}
+
+Bytes ByteLines::get(RowIndex i) const { return has_row(i) ? Bytes(row(i)) : Bytes(); }
+
+std::size_t ByteLines::text_size() const { return m_live + 2 * (m_rows.size() - 1); }
+
+Bytes ByteLines::text() const {
+    Bytes out;
+    out.reserve(text_size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (i) out += kCrLf;
+        out += row(static_cast<RowIndex>(i));
+    }
+    return out;
+}
+
+void ByteLines::set_text(BytesView s) {
+    Bytes copy(cut_at_zero(s));
+    m_arena = std::move(copy);
+    m_rows.clear();
+    m_live = 0;
+    append_split(m_rows, m_arena);
+    ++m_changes;
+}
+
+void ByteLines::clear() {
+    m_arena.clear();
+    m_rows.assign(1, Span{0, 0});
+    m_live = 0;
+    ++m_changes;
+}
+
+// Splits bytes already at the end of the arena into spans; joined views the arena.
+void ByteLines::append_split(std::vector<Span>& out, BytesView joined) {
+    const std::size_t base = static_cast<std::size_t>(joined.data() - m_arena.data());
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t br = joined.find(kCrLf, start);
+        const std::size_t end = br == BytesView::npos ? joined.size() : br;
+        out.push_back(Span{base + start, end - start});
+        m_live += end - start;
+        if (br == BytesView::npos) break;
+        start = br + 2;
+    }
+}
+
+void ByteLines::replace_rows(RowIndex first, RowIndex last, BytesView joined) {
+    Bytes owned;
+    if (points_into(m_arena, joined)) {
+        owned.assign(joined);
+        joined = owned;
+    }
+    for (RowIndex i = first; i < last; ++i) m_live -= m_rows[static_cast<std::size_t>(i)].length;
+    const std::size_t base = m_arena.size();
+    m_arena += joined;
+    std::vector<Span> fresh;
+    append_split(fresh, BytesView(m_arena).substr(base));
+    m_rows.erase(m_rows.begin() + first, m_rows.begin() + last);
+    m_rows.insert(m_rows.begin() + first, fresh.begin(), fresh.end());
+    ++m_changes;
+    maybe_compact();
+}
+
+void ByteLines::put(RowIndex i, BytesView s) {
+    if (!has_row(i)) return;
+    replace_rows(i, i + 1, cut_at_zero(s));
+}
+
+void ByteLines::insert(RowIndex i, BytesView s) {
+    if (i < 0) return;
+    const BytesView kept = cut_at_zero(s);
+    const bool cut = kept.size() != s.size();
+    if (has_row(i)) {
+        if (!cut) {
+            // s CR LF before row i: row i keeps its bytes; s adds rows of its own.
+            Bytes joined(kept);
+            joined += kCrLf;
+            joined += row(i);
+            replace_rows(i, i + 1, joined);
+        } else {
+            // The zero byte took the CR LF with it: kept runs into row i.
+            if (kept.empty()) return;
+            Bytes joined(kept);
+            joined += row(i);
+            replace_rows(i, i + 1, joined);
+        }
+        return;
+    }
+    if (i == rows() && row(i - 1).size() != 0) {
+        Bytes joined(row(i - 1));
+        joined += kCrLf;
+        joined += kept;
+        replace_rows(i - 1, i, joined);
+    }
+}
+
+void ByteLines::remove(RowIndex i) {
+    if (!has_row(i)) return;
+    if (i + 1 < rows()) {
+        m_live -= m_rows[static_cast<std::size_t>(i)].length;
+        m_rows.erase(m_rows.begin() + i);
+        ++m_changes;
+        maybe_compact();
+    } else {
+        replace_rows(i, i + 1, BytesView());
+    }
+}
+
+void ByteLines::maybe_compact() {
+    const std::size_t garbage = m_arena.size() - m_live;
+    if (garbage <= m_live + kCompactSlack) return;
+    Bytes packed;
+    packed.reserve(m_live);
+    for (Span& s : m_rows) {
+        const std::size_t at = packed.size();
+        packed.append(m_arena, s.offset, s.length);
+        s.offset = at;
+    }
+    m_arena = std::move(packed);
+}
+
+}  // namespace kelpo

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "text/line_list.h"
+
+namespace kelpo {
+
+// A LineList over one byte string: the rows are spans of an arena that holds the text.
+// Reading a row is O(its length); put and add are amortised O(length of the new bytes);
+// insert and remove in the middle shift the row table, O(rows). The arena is compacted
+// when replaced bytes outweigh live ones, so memory stays linear in the text.
+class ByteLines final : public LineList {
+public:
+    ByteLines() = default;
+    explicit ByteLines(BytesView text) { set_text(text); }
+    // Rows as given, joined by CR LF; a last row "" means the text ends with CR LF.
+    // Rows must not hold CR LF or a zero byte.
+    static ByteLines from_rows(const std::vector<Bytes>& rows);
+
+    RowIndex count() const override;
+    Bytes get(RowIndex i) const override;
+    void put(RowIndex i, BytesView s) override;
+    void insert(RowIndex i, BytesView s) override;
+    void remove(RowIndex i) override;
+    void clear() override;
+    Bytes text() const override;
+    void set_text(BytesView s) override;
+
+    // Row i without copying; valid until the next change. i must be a row (0..rows()-1).
+    BytesView row(RowIndex i) const;
+    // All rows, the uncounted final empty one included: always at least 1.
+    RowIndex rows() const { return static_cast<RowIndex>(m_rows.size()); }
+    // Bytes of text() without building it.
+    std::size_t text_size() const;
+    // How many changing operations have acted on the list (the "nothing happens" cases
+    // do not count). A command compares it before and after to know whether it changed
+    // the text.
+    std::uint64_t change_count() const { return m_changes; }
+
+    friend bool operator==(const ByteLines& a, const ByteLines& b) { return a.text() == b.text(); }
+
+private:
+    struct Span {
+        std::size_t offset;
+        std::size_t length;
+    };
+    bool has_row(RowIndex i) const { return i >= 0 && i < rows(); }
+    // Rows [first, last) become the rows of joined, which holds no zero byte.
+    void replace_rows(RowIndex first, RowIndex last, BytesView joined);
+    void append_split(std::vector<Span>& out, BytesView joined);
+    void maybe_compact();
+
+    Bytes m_arena;
+    std::vector<Span> m_rows{Span{0, 0}};
+    std::size_t m_live = 0;  // bytes of m_arena that rows point at
+    std::uint64_t m_changes = 0;
+};
+
+}  // namespace kelpo

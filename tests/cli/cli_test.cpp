@@ -1,0 +1,122 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "text/text_file.h"
+
+namespace kelpo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+    int status;
+    Bytes out;
+    Bytes err;
+};
+
+std::string fixture(const std::string& name) { return std::string(KELPO_CLI_FIXTURES) + "/" + name; }
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/kelpo-cli-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+
+    // Runs kelpo-text with args, standard input from stdin_bytes.
+    CliRun run(const std::vector<std::string>& args, const Bytes& stdin_bytes = "") {
+        const std::string in = path("stdin"), out = path("stdout"), err = path("stderr");
+        std::ofstream(in, std::ios::binary) << stdin_bytes;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(::open(in.c_str(), O_RDONLY), 0);
+            ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+            ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+            std::vector<char*> argv{const_cast<char*>(KELPO_TEXT_BINARY)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(KELPO_TEXT_BINARY, argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file_bytes(out),
+                read_file_bytes(err)};
+    }
+    fs::path m_dir;
+};
+
+TEST_F(CliTest, NormalizeAFileToStandardOutput) {
+    const CliRun r = run({"normalize", fixture("mixed_breaks.txt")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, read_file_bytes(fixture("mixed_breaks.normalize")));
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliTest, NormalizeStandardInputWithAndWithoutADash) {
+    const Bytes in = read_file_bytes(fixture("mixed_breaks.txt"));
+    const Bytes golden = read_file_bytes(fixture("mixed_breaks.normalize"));
+    EXPECT_EQ(run({"normalize"}, in).out, golden);
+    EXPECT_EQ(run({"normalize", "-"}, in).out, golden);
+}
+
+TEST_F(CliTest, OutputOptionWritesTheFileAndNothingToStandardOutput) {
+    const Bytes golden = read_file_bytes(fixture("mixed_breaks.normalize"));
+    for (const auto& form : {std::vector<std::string>{"-o", path("o1.txt")},
+                             std::vector<std::string>{"--output", path("o1.txt")},
+                             std::vector<std::string>{"--output=" + path("o1.txt")}}) {
+        std::vector<std::string> args{"normalize"};
+        args.insert(args.end(), form.begin(), form.end());
+        args.push_back(fixture("mixed_breaks.txt"));
+        const CliRun r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(read_file_bytes(path("o1.txt")), golden);
+        fs::remove(path("o1.txt"));
+    }
+}
+
+TEST_F(CliTest, FailuresExitTwoWithOneLineAndWriteNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string in_message;
+    } cases[] = {
+        {{}, "no command"},
+        {{"frobnicate"}, "unknown command"},
+        {{"normalize", path("missing.txt")}, path("missing.txt")},
+        {{"normalize", fixture("zero_byte.txt")}, "zero byte at offset 1"},
+        {{"normalize", "--bogus"}, "--bogus"},
+        {{"normalize", "a.txt", "b.txt"}, "more than one input"},
+        {{"normalize", "-o"}, "needs a value"},
+        {{"normalize", "-o", path("out.txt"), fixture("zero_byte.txt")}, "zero byte"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = run(c.args, "stdin text\n");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.in_message), Bytes::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(path("out.txt")));
+}
+
+TEST_F(CliTest, HelpListsEveryCommandAndVersionPrintsOne) {
+    const CliRun help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("normalize"), Bytes::npos);
+    const CliRun version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("kelpo-text ", 0), 0u) << version.out;
+}
+
+}  // namespace
+}  // namespace kelpo
