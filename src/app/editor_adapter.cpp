@@ -1,0 +1,113 @@
+#include "app/editor_adapter.h"
+
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+#include <vector>
+
+#include "app/gbk_codec.h"
+
+namespace kelpo {
+
+namespace {
+
+const GbkCodec& codec() { return GbkCodec::instance(); }
+
+}  // namespace
+
+Bytes EditorAdapter::text() const { return codec().encode(m_widget.document()->toRawText()); }
+
+ByteLines EditorAdapter::rows() const {
+    if (!word_wrap()) return ByteLines(text());
+    QTextDocument* doc = m_widget.document();
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
+    std::vector<Bytes> rows;
+    rows.reserve(static_cast<std::size_t>(doc->blockCount()));
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (layout) layout->ensureBlockLayout(block);
+        const QTextLayout* lines = block.layout();
+        const int n = lines ? lines->lineCount() : 0;
+        if (n <= 1) {
+            rows.push_back(codec().encode(text));
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            const QTextLine line = lines->lineAt(i);
+            rows.push_back(codec().encode(QStringView(text).mid(line.textStart(), line.textLength())));
+        }
+    }
+    return ByteLines::from_rows(rows);
+}
+
+void EditorAdapter::load_text(BytesView bytes) {
+    if (text() == bytes) return;
+    m_widget.setPlainText(codec().decode(bytes));
+}
+
+void EditorAdapter::replace_text(BytesView bytes) {
+    QTextCursor c(m_widget.document());
+    c.beginEditBlock();
+    c.select(QTextCursor::Document);
+    c.insertText(codec().decode(bytes));
+    c.endEditBlock();
+    c.movePosition(QTextCursor::Start);
+    m_widget.setTextCursor(c);
+}
+
+ByteSelection EditorAdapter::selection() const {
+    const QTextCursor c = m_widget.textCursor();
+    const QString raw = m_widget.document()->toRawText();
+    const QStringView view(raw);
+    const std::size_t start = codec().encoded_length(view.left(c.selectionStart()));
+    const std::size_t length =
+        codec().encoded_length(view.mid(c.selectionStart(), c.selectionEnd() - c.selectionStart()));
+    return {start, length};
+}
+
+void EditorAdapter::set_selection(ByteSelection s) {
+    const QString raw = m_widget.document()->toRawText();
+    const auto from = codec().position_of_offset(raw, s.start);
+    const auto to = codec().position_of_offset(raw, s.start + s.length);
+    QTextCursor c(m_widget.document());
+    c.setPosition(static_cast<int>(from));
+    c.setPosition(static_cast<int>(std::max(from, to)), QTextCursor::KeepAnchor);
+    m_widget.setTextCursor(c);
+}
+
+void EditorAdapter::replace_selection(BytesView bytes) {
+    QTextCursor c = m_widget.textCursor();
+    c.insertText(codec().decode(bytes));
+    m_widget.setTextCursor(c);
+}
+
+bool EditorAdapter::can_undo() const { return m_widget.document()->isUndoAvailable(); }
+
+void EditorAdapter::undo() { m_widget.undo(); }
+void EditorAdapter::cut_to_clipboard() { m_widget.cut(); }
+void EditorAdapter::copy_to_clipboard() { m_widget.copy(); }
+void EditorAdapter::paste_from_clipboard() { m_widget.paste(); }
+void EditorAdapter::select_all() { m_widget.selectAll(); }
+
+bool EditorAdapter::word_wrap() const {
+    return m_widget.lineWrapMode() != QPlainTextEdit::NoWrap;
+}
+
+void EditorAdapter::set_word_wrap(bool on) {
+    m_widget.setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void EditorAdapter::set_scroll_bars(ScrollBars bars) {
+    m_widget.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_widget.setHorizontalScrollBarPolicy(bars == ScrollBars::Both ? Qt::ScrollBarAlwaysOn
+                                                                    : Qt::ScrollBarAlwaysOff);
+}
+
+int EditorAdapter::width() const { return m_widget.width(); }
+
+}  // namespace kelpo

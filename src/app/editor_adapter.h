@@ -1,0 +1,64 @@
+#pragma once
+// The only way into the editor: its rows, its whole text as GBK bytes, the selection in
+// byte offsets, replacing text, the caret and the undo history. Commands, search and file
+// commands use this and never the widget's document, so another editor engine can take the
+// widget's place behind the same calls.
+
+#include <cstddef>
+
+#include "text/byte_lines.h"
+
+class QPlainTextEdit;
+
+namespace kelpo {
+
+struct ByteSelection {
+    std::size_t start = 0;
+    std::size_t length = 0;
+};
+
+enum class ScrollBars { Vertical, Both };
+
+class EditorAdapter {
+public:
+    explicit EditorAdapter(QPlainTextEdit& widget) : m_widget(widget) {}
+
+    Bytes text() const;
+    // The rows as commands see them: display rows while word wrap is on (the widget's
+    // layout decides where a row ends), hard lines otherwise. A text that ends with CR LF
+    // gives a final empty row.
+    ByteLines rows() const;
+
+    // Replaces the whole text as a new document: no undo back past it. Nothing happens when
+    // the text is already the same.
+    void load_text(BytesView bytes);
+    // Replaces the whole text as one undoable edit; the caret goes to the start.
+    void replace_text(BytesView bytes);
+
+    ByteSelection selection() const;
+    // A boundary inside a character moves to that character's start.
+    void set_selection(ByteSelection s);
+    // Replaces the selection as one undoable edit; the caret ends after the new bytes.
+    void replace_selection(BytesView bytes);
+    std::size_t caret() const { return selection().start + selection().length; }
+    void set_caret(std::size_t offset) { set_selection({offset, 0}); }
+
+    bool can_undo() const;
+    void undo();
+    // The clipboard holds text; cut and copy of an empty selection do nothing.
+    void cut_to_clipboard();
+    void copy_to_clipboard();
+    void paste_from_clipboard();
+    void select_all();
+
+    bool word_wrap() const;
+    void set_word_wrap(bool on);
+    void set_scroll_bars(ScrollBars bars);
+    // The editor's outer width in pixels.
+    int width() const;
+
+private:
+    QPlainTextEdit& m_widget;
+};
+
+}  // namespace kelpo

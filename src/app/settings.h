@@ -1,0 +1,15 @@
+#pragma once
+// The program's settings, kept in one place.
+
+#include <cstddef>
+
+namespace kelpo {
+
+struct AppSettings {
+    // The largest text the editor takes. The widget keeps about five bytes of memory per
+    // byte of GBK text and lays a 100 MB file out in about ten seconds; past 256 MiB a
+    // file is refused with "Text exceeds memo capacity" before anything changes.
+    std::size_t max_document_bytes = std::size_t{256} << 20;
+};
+
+}  // namespace kelpo

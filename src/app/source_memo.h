@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QPlainTextEdit>
+
+namespace kelpo {
+
+// The editor widget. Tab inserts a tab; keys that the window's menu owns never reach the
+// widget's own key handling, so the menu's commands decide what Ctrl+Z, Del and the rest do;
+// pasted text comes in as plain text with every kind of line break made one.
+class SourceMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit SourceMemo(QWidget* parent = nullptr);
+
+    void set_menu_keys(QList<QKeySequence> keys) { m_menu_keys = std::move(keys); }
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    bool is_menu_key(const QKeyEvent* e) const;
+
+    QList<QKeySequence> m_menu_keys;
+};
+
+}  // namespace kelpo

@@ -1,0 +1,188 @@
+#include "app/vela_pad.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QVBoxLayout>
+
+#include "app/prompts.h"
+#include "app/source_memo.h"
+#include "app/status_panels.h"
+#include "special/work_buffers.h"
+#include "text/path_name.h"
+#include "text/text_file.h"
+
+namespace kelpo {
+
+namespace {
+
+QFont song_font(int pixels) {
+    QFont font;
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
+                      QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW"),
+                      QStringLiteral("Noto Serif CJK SC")});
+    font.setPixelSize(pixels);
+    return font;
+}
+
+std::vector<StatusPanels::Panel> design_panels() {
+    const Qt::Alignment centred = Qt::AlignHCenter;
+    return {{QStringLiteral("↓"), 25, centred}, {QStringLiteral("◎"), 25, centred},
+            {QStringLiteral("◇"), 25, centred}, {QStringLiteral("Ф"), 25, centred},
+            {QStringLiteral("回"), 25, centred}, {QStringLiteral("file"), 250, Qt::AlignLeft}};
+}
+
+constexpr int kPathPanel = 5;
+
+}  // namespace
+
+TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings settings,
+                     QWidget* parent)
+    : QMainWindow(parent),
+      m_prompts(prompts),
+      m_settings(settings),
+      source_memo(new SourceMemo),
+      StatusBar1(new StatusPanels(design_panels())),
+      m_editor(*source_memo) {
+    setObjectName(QStringLiteral("Vela_pad"));
+    source_memo->setObjectName(QStringLiteral("source_memo"));
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    source_memo->setFont(song_font(16));
+    m_editor.set_word_wrap(true);
+    m_editor.set_scroll_bars(ScrollBars::Vertical);
+
+    auto* client = new QWidget;
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(source_memo);
+    layout->addWidget(StatusBar1);
+    setCentralWidget(client);
+    build_menu();
+    // 696 x 480 outside under a frame of 4 pixels a side and a caption; the editor is the
+    // client area's full width, 688 pixels, from which the width-based limits start.
+    resize(688, 446);
+
+    connect(source_memo->document(), &QTextDocument::contentsChange, this,
+            [this](int, int removed, int added) {
+                if (removed || added) source_memoChange();
+            });
+    FormCreate(args);
+    source_memo->setFocus();
+}
+
+TVela_pad::~TVela_pad() = default;
+
+void TVela_pad::guarded(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& e) {
+        m_prompts.error(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TVela_pad::FormCreate(const QStringList& args) {
+    set_current_path(kNewFileName);
+    bool opened = false;
+    if (!args.isEmpty()) {
+        const QString& path = args.first();
+        if (QFileInfo(path).isFile()) {
+            guarded([&] {
+                load_file(path);
+                set_current_path(path);
+                file_untitled = false;
+                set_caption_from_path();
+                opened = true;
+            });
+        } else {
+            m_prompts.warning(QStringLiteral("提示讯息"),
+                              QStringLiteral("找不到指定的文本文件:") + path);
+        }
+    }
+    if (!opened) {
+        m_editor.load_text("");
+        file_untitled = true;
+        setWindowTitle(kNewFileName + QStringLiteral(" ") + kCaptionSuffix);
+    }
+    file_changed = false;
+}
+
+void TVela_pad::load_file(const QString& path) {
+    const Bytes bytes =
+        load_text_file(QFile::encodeName(path).toStdString(), m_settings.max_document_bytes);
+    m_editor.load_text(bytes);
+}
+
+QString TVela_pad::current_path() const { return StatusBar1->panel_text(kPathPanel); }
+
+void TVela_pad::set_current_path(const QString& path) { StatusBar1->set_panel_text(kPathPanel, path); }
+
+void TVela_pad::set_caption_from_path() {
+    const Bytes name = strip_path(QFile::encodeName(current_path()).toStdString());
+    setWindowTitle(QFile::decodeName(QByteArray::fromStdString(name)) + kCaptionSuffix);
+}
+
+QAction* TVela_pad::menu_item(const QString& name) const {
+    const auto it = m_items.find(name);
+    return it == m_items.end() ? nullptr : it->second;
+}
+
+void TVela_pad::run_on_rows(const std::function<void(ByteLines&)>& command) {
+    ByteLines rows = m_editor.rows();
+    const auto before = rows.change_count();
+    command(rows);
+    if (rows.change_count() != before) m_editor.replace_text(rows.text());
+}
+
+// File commands.
+void TVela_pad::n_newClick() {}
+void TVela_pad::n_openClick() {}
+void TVela_pad::n_quitsaveClick() {}
+void TVela_pad::n_saveClick() {}
+void TVela_pad::n_printClick() {}
+void TVela_pad::n_exitClick() { close(); }
+
+// Edit commands: the editor's own operations, reached only through the menu's keys.
+void TVela_pad::N_undoClick() { m_editor.undo(); }
+void TVela_pad::N_cutClick() { m_editor.cut_to_clipboard(); }
+void TVela_pad::N_copyClick() { m_editor.copy_to_clipboard(); }
+void TVela_pad::N_pasteClick() { m_editor.paste_from_clipboard(); }
+void TVela_pad::N_delectClick() {
+    if (m_editor.selection().length) m_editor.replace_selection("");
+}
+void TVela_pad::N_searchClick() {}
+void TVela_pad::N_nextClick() {}
+void TVela_pad::N_replaceClick() {}
+void TVela_pad::N_turntoClick() {}
+void TVela_pad::N_selectallClick() { m_editor.select_all(); }
+
+// Format commands.
+void TVela_pad::word_wrapClick() {
+    const bool on = !m_editor.word_wrap();
+    m_editor.set_word_wrap(on);
+    menu_item(QStringLiteral("word_wrap"))->setChecked(on);
+    m_editor.set_scroll_bars(on ? ScrollBars::Vertical : ScrollBars::Both);
+}
+void TVela_pad::N1Click() {}
+
+// Whole-text commands.
+void TVela_pad::n_h2v_txtClick() {}
+void TVela_pad::n_v2h_txtClick() {}
+void TVela_pad::n_mirr_txtClick() {}
+void TVela_pad::n_add_empty_lineClick() {}
+void TVela_pad::n_add_empty_listClick() {}
+void TVela_pad::n_dec_empty_lineClick() {}
+void TVela_pad::n_dec_empty_spaceClick() {}
+void TVela_pad::n_undo_txtClick() {
+    run_on_rows([this](ByteLines& rows) { restore_special(rows, txt_memo, pop_memo); });
+}
+void TVela_pad::N_break_Click(int) {}
+void TVela_pad::N_unbreak_Click(int) {}
+
+// Help commands.
+void TVela_pad::n_homepageClick() {}
+void TVela_pad::n_my_emailClick() {}
+void TVela_pad::n_aboutClick() {}
+void TVela_pad::n_updateClick() {}
+
+}  // namespace kelpo

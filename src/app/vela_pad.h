@@ -1,0 +1,104 @@
+#pragma once
+// The main window: one document in the editor, the work buffers of the whole-text commands,
+// the status bar and the menu. Handlers are thin: they call the libraries and hand the
+// result to the editor through its adapter.
+
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <map>
+
+#include "app/editor_adapter.h"
+#include "app/settings.h"
+#include "text/byte_lines.h"
+
+class QAction;
+class QMenuBar;
+
+namespace kelpo {
+
+class Prompts;
+class SourceMemo;
+class StatusPanels;
+
+inline const QString kNewFileName = QStringLiteral("新文件.txt");
+inline const QString kCaptionSuffix = QStringLiteral("-墨舟");
+
+class TVela_pad : public QMainWindow {
+    Q_OBJECT
+public:
+    // args are the command-line arguments after the program's name.
+    TVela_pad(Prompts& prompts, const QStringList& args, AppSettings settings = {},
+              QWidget* parent = nullptr);
+    ~TVela_pad() override;
+
+    // Menu handlers, in the order of the menu.
+    void n_newClick();
+    void n_openClick();
+    void n_quitsaveClick();
+    void n_saveClick();
+    void n_printClick();
+    void n_exitClick();
+    void N_undoClick();
+    void N_cutClick();
+    void N_copyClick();
+    void N_pasteClick();
+    void N_delectClick();
+    void N_searchClick();
+    void N_nextClick();
+    void N_replaceClick();
+    void N_turntoClick();
+    void N_selectallClick();
+    void word_wrapClick();
+    void N1Click();
+    void n_h2v_txtClick();
+    void n_v2h_txtClick();
+    void n_mirr_txtClick();
+    void n_add_empty_lineClick();
+    void n_add_empty_listClick();
+    void n_dec_empty_lineClick();
+    void n_dec_empty_spaceClick();
+    void n_undo_txtClick();
+    void N_break_Click(int tag);
+    void N_unbreak_Click(int tag);
+    void n_homepageClick();
+    void n_my_emailClick();
+    void n_aboutClick();
+    void n_updateClick();
+
+    void source_memoChange() { file_changed = true; }
+
+    // The menu item of the given design name (n_open, word_wrap, ...), nullptr if none.
+    QAction* menu_item(const QString& name) const;
+    EditorAdapter& editor() { return m_editor; }
+    SourceMemo* memo() const { return source_memo; }
+    StatusPanels* status_bar() const { return StatusBar1; }
+    // The current path: the text of status panel 5.
+    QString current_path() const;
+
+    bool file_changed = false;
+    bool file_untitled = false;
+    ByteLines txt_memo;
+    ByteLines pop_memo;
+
+private:
+    void FormCreate(const QStringList& args);
+    void build_menu();
+    // Runs a command; an exception ends it and is shown in the application's error box.
+    void guarded(const std::function<void()>& command);
+    // Runs a whole-text command on a copy of the editor's rows and writes the result back
+    // as one undoable edit when the command changed them.
+    void run_on_rows(const std::function<void(ByteLines&)>& command);
+    void load_file(const QString& path);
+    void set_current_path(const QString& path);
+    void set_caption_from_path();
+
+    Prompts& m_prompts;
+    AppSettings m_settings;
+    SourceMemo* source_memo;
+    StatusPanels* StatusBar1;
+    EditorAdapter m_editor;
+    std::map<QString, QAction*> m_items;
+};
+
+}  // namespace kelpo

@@ -1,0 +1,121 @@
+// Every byte string without a zero byte goes into the editor and comes back byte for byte.
+
+#include <QPlainTextEdit>
+#include <QTest>
+#include <random>
+
+#include "app/editor_adapter.h"
+#include "app/gbk_codec.h"
+
+using kelpo::Bytes;
+
+class CodecTest : public QObject {
+    Q_OBJECT
+
+    static Bytes all_single_bytes() {
+        Bytes t;
+        for (int b = 1; b < 256; ++b) {
+            t += static_cast<char>(b);
+            t += "\r\n";
+        }
+        return t;
+    }
+    static Bytes all_pairs() {
+        Bytes t;
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                t += static_cast<char>(lead);
+                t += static_cast<char>(trail);
+            }
+            t += "\r\n";
+        }
+        return t;
+    }
+
+    // Through the widget both ways: as a loaded document and as an undoable edit.
+    static void expect_round_trip(const Bytes& bytes) {
+        QPlainTextEdit widget;
+        kelpo::EditorAdapter editor(widget);
+        editor.load_text(bytes);
+        QCOMPARE(editor.text(), bytes);
+        editor.replace_text("x");
+        editor.replace_text(bytes);
+        QCOMPARE(editor.text(), bytes);
+        QCOMPARE(editor.rows().text(), bytes);  // wrap off: rows are the hard lines
+    }
+
+private slots:
+    void every_single_byte() { expect_round_trip(all_single_bytes()); }
+    void every_lead_trail_pair() { expect_round_trip(all_pairs()); }
+
+    void bytes_that_are_no_character() {
+        const Bytes cases[] = {
+            "a\rb\nc",              // lone CR and LF inside a row
+            "\n\r",                 // LF before CR is two lone bytes
+            "\r",
+            "\xD6\r\n",             // a lead byte before the break
+            "\xD6",                 // a lead byte at the end
+            "\xD6" "a\xD6\x7F",     // lead + ASCII letter, lead + invalid trail
+            "\x80\xFF\xFF\x80",
+            "\xA1\x40\xFE\xFE\xAA\xA1",  // pairs GBK leaves unassigned
+            "\t\x01\x1F\x7F",
+        };
+        for (const auto& c : cases) expect_round_trip(c);
+    }
+
+    void random_bytes() {
+        std::mt19937 rng(20261220);
+        for (int round = 0; round < 200; ++round) {
+            Bytes t(rng() % 400, ' ');
+            for (char& c : t) c = static_cast<char>(1 + rng() % 255);
+            expect_round_trip(t);
+        }
+    }
+
+    void editing_elsewhere_keeps_the_bytes() {
+        QPlainTextEdit widget;
+        kelpo::EditorAdapter editor(widget);
+        const Bytes odd = "\x80\xD6\r\xFF\xA1\x40";
+        editor.load_text(odd + "\r\nsecond");
+        editor.set_selection({odd.size() + 2, 6});
+        editor.replace_selection("\xD6\xD0");
+        QCOMPARE(editor.text(), odd + "\r\n\xD6\xD0");
+    }
+
+    void selection_in_byte_offsets() {
+        QPlainTextEdit widget;
+        kelpo::EditorAdapter editor(widget);
+        editor.load_text("a\xD6\xD0\r\n\x80z");
+        struct Case {
+            kelpo::ByteSelection set, expected;
+        } cases[] = {
+            {{0, 1}, {0, 1}},
+            {{1, 2}, {1, 2}},
+            {{3, 2}, {3, 2}},   // the break is one unit of two bytes
+            {{5, 2}, {5, 2}},   // the escape of 0x80 and z
+            {{2, 1}, {1, 2}},   // a start inside a character moves back to its start
+            {{0, 99}, {0, 7}},
+        };
+        for (const auto& c : cases) {
+            editor.set_selection(c.set);
+            QCOMPARE(editor.selection().start, c.expected.start);
+            QCOMPARE(editor.selection().length, c.expected.length);
+        }
+    }
+
+    void escapes_are_visible_characters() {
+        const QString s = kelpo::GbkCodec::instance().decode("\x80");
+        QCOMPARE(s.size(), 1);
+        QCOMPARE(s[0].unicode(), char16_t(0xF780));
+    }
+
+    void characters_gbk_cannot_hold_become_question_marks() {
+        const auto& codec = kelpo::GbkCodec::instance();
+        const QString text = QString::fromUtf8("a😀b\u0e01");  // U+1F600 and a Thai letter: not in GBK
+        QCOMPARE(codec.encode(text), Bytes("a?b?"));
+        QCOMPARE(codec.encoded_length(text), std::size_t{4});
+    }
+};
+
+QTEST_MAIN(CodecTest)
+#include "codec_test.moc"

@@ -1,0 +1,121 @@
+// Start-up: the document state, caption and status panel for each kind of argument.
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/editor_adapter.h"
+#include "app/status_panels.h"
+#include "app/vela_pad.h"
+#include "fake_prompts.h"
+
+using kelpo::TVela_pad;
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+
+    static void expect_new_document(TVela_pad& w) {
+        QCOMPARE(w.windowTitle(), QStringLiteral("新文件.txt -墨舟"));
+        QCOMPARE(w.current_path(), QStringLiteral("新文件.txt"));
+        QVERIFY(w.file_untitled);
+        QVERIFY(!w.file_changed);
+        QCOMPARE(w.editor().text(), kelpo::Bytes());
+    }
+
+private slots:
+    void no_argument() {
+        FakePrompts prompts;
+        TVela_pad w(prompts, {});
+        expect_new_document(w);
+        QVERIFY(prompts.shown.isEmpty());
+    }
+
+    void existing_file_by_absolute_path() {
+        const QString path = write("a.txt", "line one\nline two\r\n\xD6\xD0");
+        FakePrompts prompts;
+        TVela_pad w(prompts, {path});
+        QCOMPARE(w.editor().text(), kelpo::Bytes("line one\r\nline two\r\n\xD6\xD0"));
+        QCOMPARE(w.current_path(), path);
+        QCOMPARE(w.windowTitle(), QStringLiteral("a.txt-墨舟"));
+        QVERIFY(!w.file_untitled);
+        QVERIFY(!w.file_changed);  // the load itself is no change
+        QVERIFY(!w.editor().can_undo());
+    }
+
+    void existing_file_by_relative_path() {
+        write("rel.txt", "relative");
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+        FakePrompts prompts;
+        TVela_pad w(prompts, {QStringLiteral("rel.txt")});
+        QDir::setCurrent(old);
+        QCOMPARE(w.current_path(), QStringLiteral("rel.txt"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("rel.txt-墨舟"));
+        QCOMPARE(w.editor().text(), kelpo::Bytes("relative"));
+    }
+
+    void missing_path_and_directory_warn_then_start_new() {
+        const QString missing = m_dir.filePath("missing.txt");
+        for (const QString& arg : {missing, m_dir.path()}) {
+            FakePrompts prompts;
+            TVela_pad w(prompts, {arg});
+            QCOMPARE(prompts.shown.size(), 1);
+            QCOMPARE(prompts.shown[0].kind, QStringLiteral("warning"));
+            QCOMPARE(prompts.shown[0].caption, QStringLiteral("提示讯息"));
+            QCOMPARE(prompts.shown[0].text, QStringLiteral("找不到指定的文本文件:") + arg);
+            expect_new_document(w);
+        }
+    }
+
+    void only_the_first_argument_counts() {
+        const QString first = write("first.txt", "one");
+        FakePrompts prompts;
+        TVela_pad w(prompts, {first, m_dir.filePath("nothing-here.txt"), QStringLiteral("-x")});
+        QCOMPARE(w.editor().text(), kelpo::Bytes("one"));
+        QVERIFY(prompts.shown.isEmpty());
+    }
+
+    void caption_is_the_name_after_the_last_slash() {
+        QDir(m_dir.path()).mkdir("sub");
+        const QString path = write("sub/b\\c.txt", "x");  // a backslash is part of the name
+        FakePrompts prompts;
+        TVela_pad w(prompts, {path});
+        QCOMPARE(w.windowTitle(), QStringLiteral("b\\c.txt-墨舟"));
+    }
+
+    void unreadable_files_show_the_error_and_start_new() {
+        struct Case {
+            QString name;
+            QByteArray bytes;
+            QString message_part;
+        } cases[] = {
+            {"zero.txt", QByteArray("ab\0cd", 5), "offset 2"},
+            {"big.txt", QByteArray(65, 'x'), "Text exceeds memo capacity"},
+        };
+        for (const auto& c : cases) {
+            const QString path = write(c.name, c.bytes);
+            FakePrompts prompts;
+            kelpo::AppSettings settings;
+            settings.max_document_bytes = 64;
+            TVela_pad w(prompts, {path}, settings);
+            QCOMPARE(prompts.shown.size(), 1);
+            QCOMPARE(prompts.shown[0].kind, QStringLiteral("error"));
+            QVERIFY2(prompts.shown[0].text.contains(c.message_part), qPrintable(prompts.shown[0].text));
+            expect_new_document(w);
+        }
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"

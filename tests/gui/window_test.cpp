@@ -1,0 +1,223 @@
+// The main window as a person uses it: menu, keys, status bar, change tracking, restore.
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/source_memo.h"
+#include "app/status_panels.h"
+#include "app/vela_pad.h"
+#include "fake_prompts.h"
+
+using kelpo::Bytes;
+using kelpo::TVela_pad;
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+    FakePrompts m_prompts;
+    std::unique_ptr<TVela_pad> m_window;
+
+    TVela_pad& window() { return *m_window; }
+    kelpo::SourceMemo* memo() { return m_window->memo(); }
+    void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(memo(), static_cast<Qt::Key>(key), mods);
+    }
+
+private slots:
+    void init() {
+        m_window = std::make_unique<TVela_pad>(m_prompts, QStringList{});
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        memo()->setFocus();
+    }
+    void cleanup() {
+        m_window->file_changed = false;
+        m_window.reset();
+    }
+
+    void menu_captions_and_shortcuts() {
+        struct Row {
+            const char* menu;
+            QStringList items;  // name=caption=shortcut value
+        };
+        const Row rows[] = {
+            {"文件 (&F)", {"n_new|新建 (&N)|Ctrl+N", "n_open|打开 (&O)|Ctrl+O",
+                           "n_quitsave|保存 (&S)|Ctrl+S", "n_save|另存为 (&A)|", "N3|-|",
+                           "n_print|打印 (&P)|Ctrl+P", "MenuItem6|-|", "n_exit|退出(&X)|"}},
+            {"编辑 (&E)", {"N_undo|撤销 (&U)|Ctrl+Z", "N2|-|", "N_cut|剪切 (&T)|Ctrl+X",
+                           "N_copy|复制 (&C)|Ctrl+C", "N_paste|粘贴 (&P)|Ctrl+V",
+                           "N_delect|删除 (&L)|Del", "N8|-|", "N_search|查找 (&F)|Ctrl+F",
+                           "N_next|查找下一个(&N)|F3", "N_replace|替换 (&R)|Ctrl+H",
+                           "N_turnto|转到(&G)|Ctrl+G", "N12|-|", "N_selectall|全选 (&A)|Ctrl+A"}},
+            {"格式 (&0)", {"word_wrap|自动换行(&W)|", "N1|字体 (&F)|"}},
+            {"特别处理 (&X)", {"n_h2v_txt|横读变竖读 |", "n_v2h_txt|竖读变横读|",
+                               "n_mirr_txt|左右置换 |", "N16|-|", "n_add_empty_line|加空行|",
+                               "n_add_empty_list|加空列|", "n_dec_empty_line|去空行|",
+                               "n_dec_empty_space|去空格|", "N22|-|", "n_undo_txt|恢复特别处理|"}},
+            {"文本加密(&m)", {"N_break_list|列序加密|", "N_break_array|行序加密|", "N5|-|",
+                              "N_unbreak_list|列序解密|", "N_unbreak_array|行序解密|"}},
+            {"关于 (&H)", {"n_homepage|访问主页|F2", "n_my_email|给我Email|F11", "MenuItem33|-|",
+                           "n_about|(&A) 关于|F1", "n_update|关于加密解密|"}},
+        };
+        const QList<QAction*> top = window().menuBar()->actions();
+        QCOMPARE(top.size(), int(std::size(rows)));
+        for (int m = 0; m < top.size(); ++m) {
+            QCOMPARE(top[m]->text(), QString::fromUtf8(rows[m].menu));
+            const QList<QAction*> items = top[m]->menu()->actions();
+            QCOMPARE(items.size(), rows[m].items.size());
+            for (int i = 0; i < items.size(); ++i) {
+                const QStringList f = rows[m].items[i].split('|');
+                QCOMPARE(items[i]->objectName(), f[0]);
+                if (f[1] == "-") {
+                    QVERIFY(items[i]->isSeparator());
+                    continue;
+                }
+                QCOMPARE(items[i]->text(), f[1]);
+                QCOMPARE(items[i]->shortcut(), QKeySequence(f[2]));
+                QVERIFY(items[i]->isEnabled());
+                QCOMPARE(items[i]->isChecked(), f[0] == "word_wrap");
+            }
+        }
+        const char* tagged[] = {"N_break_list", "N_break_array", "N_unbreak_list", "N_unbreak_array"};
+        for (int t = 0; t < 4; ++t) QCOMPARE(window().menu_item(tagged[t])->data().toInt(), t + 1);
+    }
+
+    void window_editor_and_status_bar_at_start() {
+        QCOMPARE(memo()->width(), 688);
+        QCOMPARE(window().editor().width(), 688);
+        QVERIFY(window().editor().word_wrap());
+        QCOMPARE(memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        const QStringList texts = {"↓", "◎", "◇", "Ф", "回", "新文件.txt"};
+        const int widths[] = {25, 25, 25, 25, 25, 250};
+        kelpo::StatusPanels* bar = window().status_bar();
+        QCOMPARE(bar->panel_count(), 6);
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(bar->panel_text(i), texts[i]);
+            QCOMPARE(bar->panel_width(i), widths[i]);
+        }
+    }
+
+    void tab_inserts_a_tab() {
+        QTest::keyClicks(memo(), "a");
+        press(Qt::Key_Tab);
+        QCOMPARE(window().editor().text(), Bytes("a\t"));
+        QCOMPARE(QApplication::focusWidget(), memo());
+    }
+
+    void menu_keys_run_the_menu_commands_not_the_editor() {
+        QTest::keyClicks(memo(), "abc");
+        struct Case {
+            const char* item;
+            int key;
+            Qt::KeyboardModifiers mods;
+        } cases[] = {
+            {"N_selectall", Qt::Key_A, Qt::ControlModifier},
+            {"N_copy", Qt::Key_C, Qt::ControlModifier},
+            {"N_undo", Qt::Key_Z, Qt::ControlModifier},
+            {"N_delect", Qt::Key_Delete, Qt::NoModifier},
+            {"N_search", Qt::Key_F, Qt::ControlModifier},
+            {"N_turnto", Qt::Key_G, Qt::ControlModifier},
+            {"N_next", Qt::Key_F3, Qt::NoModifier},
+        };
+        for (const auto& c : cases) {
+            QSignalSpy spy(window().menu_item(c.item), &QAction::triggered);
+            press(c.key, c.mods);
+            QCOMPARE(spy.count(), 1);
+        }
+    }
+
+    void del_without_a_selection_deletes_nothing() {
+        QTest::keyClicks(memo(), "abc");
+        press(Qt::Key_Home);
+        press(Qt::Key_Delete);
+        QCOMPARE(window().editor().text(), Bytes("abc"));
+        press(Qt::Key_Right, Qt::ShiftModifier);
+        press(Qt::Key_Delete);
+        QCOMPARE(window().editor().text(), Bytes("bc"));
+    }
+
+    void undo_cut_paste_through_the_menu_keys() {
+        QTest::keyClicks(memo(), "hello");
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(window().editor().text(), Bytes());
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("hello"));
+        press(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(window().editor().text(), Bytes("hello"));
+        press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(window().editor().text(), Bytes());
+    }
+
+    void pasted_line_breaks_become_cr_lf() {
+        QApplication::clipboard()->setText(QStringLiteral("a\r\nb\rc\nd"));
+        press(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(window().editor().text(), Bytes("a\r\nb\r\nc\r\nd"));
+    }
+
+    void change_flag_follows_text_changes_only() {
+        QVERIFY(!window().file_changed);
+        window().word_wrapClick();
+        window().word_wrapClick();
+        memo()->setFont(QFont(QStringLiteral("Monospace"), 20));
+        window().editor().select_all();
+        window().N_copyClick();
+        QVERIFY(!window().file_changed);
+        QTest::keyClicks(memo(), "x");
+        QVERIFY(window().file_changed);
+        window().file_changed = false;
+        press(Qt::Key_Z, Qt::ControlModifier);  // undo changes the text too
+        QVERIFY(window().file_changed);
+    }
+
+    void word_wrap_toggle_keeps_check_mark_and_scroll_bars_in_step() {
+        QAction* item = window().menu_item("word_wrap");
+        item->trigger();
+        QVERIFY(!window().editor().word_wrap());
+        QVERIFY(!item->isChecked());
+        QCOMPARE(memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        item->trigger();
+        QVERIFY(window().editor().word_wrap());
+        QVERIFY(item->isChecked());
+        QCOMPARE(memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+
+    void restore_swaps_with_the_backup_and_is_one_undo_step() {
+        window().editor().load_text("typed\r\ntext");
+        window().menu_item("n_undo_txt")->trigger();
+        QCOMPARE(window().editor().text(), Bytes());
+        QCOMPARE(window().txt_memo.text(), Bytes("typed\r\ntext\r\n"));
+        QVERIFY(window().file_changed);
+        window().menu_item("n_undo_txt")->trigger();
+        QCOMPARE(window().editor().text(), Bytes("typed\r\ntext\r\n"));
+        QCOMPARE(window().txt_memo.text(), Bytes());
+        press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(window().editor().text(), Bytes());
+        press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(window().editor().text(), Bytes("typed\r\ntext"));
+    }
+
+    void restore_with_word_wrap_keeps_display_rows_as_lines() {
+        const Bytes para(400, 'w');  // wider than the editor: several display rows
+        window().editor().load_text(para);
+        const kelpo::ByteLines rows = window().editor().rows();
+        QVERIFY(rows.count() > 1);
+        window().n_undo_txtClick();
+        QCOMPARE(window().txt_memo.count(), rows.count());
+        window().n_undo_txtClick();
+        const Bytes back = window().editor().text();
+        // No byte is lost; each former display row now ends in a break of its own.
+        Bytes joined;
+        for (kelpo::RowIndex i = 0; i < rows.count(); ++i) joined += rows.get(i);
+        QCOMPARE(joined, para);
+        QCOMPARE(back, rows.text() + "\r\n");
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
