@@ -2,8 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOption>
+#include <qdrawutil.h>
 
 namespace kelpo {
 
@@ -29,12 +28,7 @@ void StatusPanels::paintEvent(QPaintEvent*) {
     int x = 0;
     for (const auto& p : m_panels) {
         const QRect cell(x, 0, p.width, height());
-        QStyleOptionFrame frame;
-        frame.initFrom(this);
-        frame.rect = cell.adjusted(0, 1, -2, -1);
-        frame.state |= QStyle::State_Sunken;
-        frame.lineWidth = 1;
-        style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &frame, &painter, this);
+        qDrawShadePanel(&painter, cell.adjusted(0, 1, -2, -1), palette(), true, 1);
         painter.drawText(cell.adjusted(3, 0, -4, 0), static_cast<int>(p.alignment | Qt::AlignVCenter),
                          p.text);
         x += p.width;

@@ -46,7 +46,7 @@ int run(const std::vector<std::string>& words) {
         const bool from_stdin = inv.input == "-";
         Bytes raw = from_stdin ? read_descriptor(STDIN_FILENO, "standard input")
                                : read_file_bytes(inv.input);
-        lines.set_text(load_text_bytes(std::move(raw), from_stdin ? "standard input" : inv.input));
+        lines.take_text(load_text_bytes(std::move(raw), from_stdin ? "standard input" : inv.input));
     } catch (const std::exception& e) {
         throw cli::CliError(2, e.what());
     }

@@ -56,9 +56,11 @@ Bytes ByteLines::text() const {
     return out;
 }
 
-void ByteLines::set_text(BytesView s) {
-    Bytes copy(cut_at_zero(s));
-    m_arena = std::move(copy);
+void ByteLines::set_text(BytesView s) { take_text(Bytes(cut_at_zero(s))); }
+
+void ByteLines::take_text(Bytes&& s) {
+    m_arena = std::move(s);
+    if (const auto z = m_arena.find('\0'); z != Bytes::npos) m_arena.resize(z);
     m_rows.clear();
     m_live = 0;
     append_split(m_rows, m_arena);

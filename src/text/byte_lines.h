@@ -27,6 +27,8 @@ public:
     void clear() override;
     Bytes text() const override;
     void set_text(BytesView s) override;
+    // set_text without a copy: the list keeps s's buffer.
+    void take_text(Bytes&& s);
 
     // Row i without copying; valid until the next change. i must be a row (0..rows()-1).
     BytesView row(RowIndex i) const;

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs every benchmark: the Google Benchmark binaries, then each end-to-end script beside this
+# one. Usage: run_all.sh BUILD_DIR [FILTER]   (FILTER picks benchmark binaries and scripts)
+set -euo pipefail
+build=$(cd "$1" && pwd)
+filter=${2:-}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+export KELPO_BENCH_DATA=${KELPO_BENCH_DATA:-/tmp/kelpo-bench}
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+mkdir -p "$KELPO_BENCH_DATA"
+
+for b in "$build"/bench/*_bench; do
+    [ -x "$b" ] || continue
+    [[ -n "$filter" && "$b" != *"$filter"* ]] && continue
+    echo "== $(basename "$b")"
+    "$b" --benchmark_counters_tabular=true
+done
+for s in "$here"/*.sh; do
+    [ "$(basename "$s")" = run_all.sh ] && continue
+    [[ -n "$filter" && "$s" != *"$filter"* ]] && continue
+    echo "== $(basename "$s")"
+    bash "$s" "$build"
+done

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian 12 machine: installs what is missing, builds, then
+#   run [FILE]   starts Kelpo (FILE is passed through)
+#   test         runs every test
+#   bench        builds and runs the benchmarks (see bench/README.md)
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$here/build"
+
+packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev
+          fonts-arphic-uming)
+bench_packages=(libbenchmark-dev time)
+
+install_missing() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+}
+
+configure_and_build() {
+    local dir=$1 type=$2
+    shift 2
+    cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+    cmake --build "$dir" -j "$(nproc)"
+}
+
+cmd=${1:-}
+[ $# -gt 0 ] && shift
+case "$cmd" in
+    run)
+        install_missing "${packages[@]}"
+        configure_and_build "$build" RelWithDebInfo -DKELPO_TESTS=OFF
+        exec "$build/src/app/kelpo" "$@"
+        ;;
+    test)
+        install_missing "${packages[@]}"
+        configure_and_build "$build" RelWithDebInfo -DKELPO_TESTS=ON
+        export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+        cd "$build"
+        exec ctest -j "$(nproc)" --output-on-failure --timeout 600
+        ;;
+    bench)
+        install_missing "${packages[@]}" "${bench_packages[@]}"
+        configure_and_build "$here/build-bench" Release -DKELPO_TESTS=OFF -DKELPO_BENCH=ON
+        exec bash "$here/bench/run_all.sh" "$here/build-bench" "$@"
+        ;;
+    *)
+        echo "usage: bash scripts/kelpo.sh run [FILE] | test | bench" >&2
+        exit 2
+        ;;
+esac
