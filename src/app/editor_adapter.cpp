@@ -20,6 +20,13 @@ const GbkCodec& codec() { return GbkCodec::instance(); }
 
 }  // namespace
 
+void EditorAdapter::set_change_handler(std::function<void()> handler) {
+    QObject::connect(m_widget.document(), &QTextDocument::contentsChange, &m_widget,
+                     [handler = std::move(handler)](int, int removed, int added) {
+                         if (removed || added) handler();
+                     });
+}
+
 Bytes EditorAdapter::text() const { return codec().encode(m_widget.document()->toRawText()); }
 
 ByteLines EditorAdapter::rows() const {

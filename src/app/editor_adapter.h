@@ -5,6 +5,7 @@
 // widget's place behind the same calls.
 
 #include <cstddef>
+#include <functional>
 
 #include "text/byte_lines.h"
 
@@ -22,6 +23,10 @@ enum class ScrollBars { Vertical, Both };
 class EditorAdapter {
 public:
     explicit EditorAdapter(QPlainTextEdit& widget) : m_widget(widget) {}
+
+    // Called after every change of the text, whoever made it; not for layout, font,
+    // selection or word wrap.
+    void set_change_handler(std::function<void()> handler);
 
     Bytes text() const;
     // The rows as commands see them: display rows while word wrap is on (the widget's

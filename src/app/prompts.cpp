@@ -1,6 +1,10 @@
 #include "app/prompts.h"
 
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace kelpo {
 
@@ -9,6 +13,34 @@ namespace {
 void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+// "文本文件|*.txt|所有文件|*.*" -> {"文本文件 (*.txt)", "所有文件 (*.*)"}
+QStringList name_filters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out.append(parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(';', ' ') +
+                   QStringLiteral(")"));
+    return out;
+}
+
+std::optional<QString> run_file_dialog(QWidget* parent, const FileDialogSetup& setup,
+                                       QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(parent, setup.title);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                        : QFileDialog::AnyFile);
+    // Overwriting is asked by the command itself.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setDefaultSuffix(setup.default_suffix);
+    const QStringList filters = name_filters(setup.filter);
+    dialog.setNameFilters(filters);
+    if (setup.filter_index >= 1 && setup.filter_index <= filters.size())
+        dialog.selectNameFilter(filters[setup.filter_index - 1]);
+    if (!setup.file_name.isEmpty()) dialog.selectFile(setup.file_name);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first();
 }
 
 }  // namespace
@@ -23,6 +55,39 @@ void QtPrompts::warning(const QString& caption, const QString& text) {
 
 void QtPrompts::error(const QString& text) {
     show_box(m_parent, QMessageBox::Critical, kApplicationTitle, text);
+}
+
+Answer QtPrompts::question(const QString& text, Buttons buttons) {
+    const bool cancel = buttons == Buttons::YesNoCancel;
+    QMessageBox box(QMessageBox::Question, kApplicationTitle, text,
+                    QMessageBox::Yes | QMessageBox::No | (cancel ? QMessageBox::Cancel : QMessageBox::NoButton),
+                    m_parent);
+    box.setEscapeButton(cancel ? QMessageBox::Cancel : QMessageBox::No);
+    switch (box.exec()) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        default: return cancel ? Answer::Cancel : Answer::No;
+    }
+}
+
+std::optional<QString> QtPrompts::open_file(const FileDialogSetup& setup) {
+    return run_file_dialog(m_parent, setup, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> QtPrompts::save_file(const FileDialogSetup& setup) {
+    return run_file_dialog(m_parent, setup, QFileDialog::AcceptSave);
+}
+
+std::optional<QFont> QtPrompts::choose_font(const QFont& initial) {
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, m_parent);
+    if (!ok) return std::nullopt;
+    return font;
+}
+
+void QtPrompts::open_with_shell(const QString& target) {
+    const QUrl url = target.contains(QLatin1Char(':')) ? QUrl(target) : QUrl::fromLocalFile(target);
+    QDesktopServices::openUrl(url);
 }
 
 }  // namespace kelpo

@@ -1,12 +1,27 @@
 #pragma once
-// Every box and dialog that waits for the user goes through this interface, so that tests
-// can answer where a person would.
+// Every box and dialog that waits for the user, and every hand-over to the desktop, goes
+// through this interface, so that tests can answer where a person would.
 
+#include <QFont>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
 namespace kelpo {
+
+enum class Answer { Yes, No, Cancel, YesToAll };
+enum class Buttons { YesNo, YesNoCancel };
+
+// How a file dialog opens. filter is in the "文本文件|*.txt|所有文件|*.*" form: pairs of a
+// description and its patterns; filter_index counts from 1.
+struct FileDialogSetup {
+    QString title;
+    QString filter;
+    int filter_index = 1;
+    QString file_name;
+    QString default_suffix = QStringLiteral("txt");
+};
 
 class Prompts {
 public:
@@ -17,9 +32,19 @@ public:
     virtual void warning(const QString& caption, const QString& text) = 0;
     // The application's error box: error icon, caption "Kelpo".
     virtual void error(const QString& text) = 0;
+    // A confirmation box with a question icon and the caption "Kelpo"; closing it any other
+    // way answers Cancel (or No when there is no Cancel).
+    virtual Answer question(const QString& text, Buttons buttons) = 0;
+    // The chosen path, or nothing when the user cancels.
+    virtual std::optional<QString> open_file(const FileDialogSetup& setup) = 0;
+    virtual std::optional<QString> save_file(const FileDialogSetup& setup) = 0;
+    // The chosen font, or nothing when the user cancels.
+    virtual std::optional<QFont> choose_font(const QFont& initial) = 0;
+    // Hands a file name, web address or mailto: address to the desktop; failures are silent.
+    virtual void open_with_shell(const QString& target) = 0;
 };
 
-// The real boxes, owned by a parent window.
+// The real boxes and dialogs, owned by a parent window.
 class QtPrompts final : public Prompts {
 public:
     explicit QtPrompts(QWidget* parent = nullptr) : m_parent(parent) {}
@@ -28,6 +53,11 @@ public:
     void message(const QString& text) override;
     void warning(const QString& caption, const QString& text) override;
     void error(const QString& text) override;
+    Answer question(const QString& text, Buttons buttons) override;
+    std::optional<QString> open_file(const FileDialogSetup& setup) override;
+    std::optional<QString> save_file(const FileDialogSetup& setup) override;
+    std::optional<QFont> choose_font(const QFont& initial) override;
+    void open_with_shell(const QString& target) override;
 
 private:
     QWidget* m_parent;

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "app/prompts.h"
@@ -59,14 +62,12 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     layout->addWidget(StatusBar1);
     setCentralWidget(client);
     build_menu();
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     // 696 x 480 outside under a frame of 4 pixels a side and a caption; the editor is the
     // client area's full width, 688 pixels, from which the width-based limits start.
     resize(688, 446);
 
-    connect(source_memo->document(), &QTextDocument::contentsChange, this,
-            [this](int, int removed, int added) {
-                if (removed || added) source_memoChange();
-            });
+    m_editor.set_change_handler([this] { source_memoChange(); });
     FormCreate(args);
     source_memo->setFocus();
 }
@@ -108,6 +109,9 @@ void TVela_pad::FormCreate(const QStringList& args) {
 }
 
 void TVela_pad::load_file(const QString& path) {
+    // A big file takes seconds to lay out: show that the program is busy.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore_cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     const Bytes bytes =
         load_text_file(QFile::encodeName(path).toStdString(), m_settings.max_document_bytes);
     m_editor.load_text(bytes);

@@ -119,11 +119,15 @@ private slots:
         } cases[] = {
             {"N_selectall", Qt::Key_A, Qt::ControlModifier},
             {"N_copy", Qt::Key_C, Qt::ControlModifier},
+            {"N_cut", Qt::Key_X, Qt::ControlModifier},
+            {"N_paste", Qt::Key_V, Qt::ControlModifier},
             {"N_undo", Qt::Key_Z, Qt::ControlModifier},
             {"N_delect", Qt::Key_Delete, Qt::NoModifier},
             {"N_search", Qt::Key_F, Qt::ControlModifier},
             {"N_turnto", Qt::Key_G, Qt::ControlModifier},
             {"N_next", Qt::Key_F3, Qt::NoModifier},
+            {"N_replace", Qt::Key_H, Qt::ControlModifier},
+            {"n_new", Qt::Key_N, Qt::ControlModifier},
         };
         for (const auto& c : cases) {
             QSignalSpy spy(window().menu_item(c.item), &QAction::triggered);
