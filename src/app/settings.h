@@ -1,6 +1,7 @@
 #pragma once
 // The program's settings, kept in one place.
 
+#include <QString>
 #include <cstddef>
 
 namespace kelpo {
@@ -10,6 +11,8 @@ struct AppSettings {
     // byte of GBK text and lays a 100 MB file out in about ten seconds; past 256 MiB a
     // file is refused with "Text exceeds memo capacity" before anything changes.
     std::size_t max_document_bytes = std::size_t{256} << 20;
+    // Print goes to this PDF file instead of the default printer when it is set.
+    QString print_to_pdf;
 };
 
 }  // namespace kelpo

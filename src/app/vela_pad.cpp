@@ -68,6 +68,7 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     resize(688, 446);
 
     m_editor.set_change_handler([this] { source_memoChange(); });
+    connect_session_manager();
     FormCreate(args);
     source_memo->setFocus();
 }
@@ -138,13 +139,7 @@ void TVela_pad::run_on_rows(const std::function<void(ByteLines&)>& command) {
     if (rows.change_count() != before) m_editor.replace_text(rows.text());
 }
 
-// File commands.
-void TVela_pad::n_newClick() {}
-void TVela_pad::n_openClick() {}
-void TVela_pad::n_quitsaveClick() {}
-void TVela_pad::n_saveClick() {}
-void TVela_pad::n_printClick() {}
-void TVela_pad::n_exitClick() { close(); }
+// File commands: vela_pad_file.cpp.
 
 // Edit commands: the editor's own operations, reached only through the menu's keys.
 void TVela_pad::N_undoClick() { m_editor.undo(); }

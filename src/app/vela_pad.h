@@ -68,6 +68,12 @@ public:
 
     void source_memoChange() { file_changed = true; }
 
+    // Asks whether to save a changed document; afterwards file_changed false means go on.
+    void check_save_file();
+    void creat_new_file();
+    // Whether the window may close: the save prompt has been answered and not cancelled.
+    bool FormCloseQuery();
+
     // The menu item of the given design name (n_open, word_wrap, ...), nullptr if none.
     QAction* menu_item(const QString& name) const;
     EditorAdapter& editor() { return m_editor; }
@@ -81,8 +87,15 @@ public:
     ByteLines txt_memo;
     ByteLines pop_memo;
 
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void FormCreate(const QStringList& args);
+    void save_as_chosen(const QString& path, bool& done);
+    // The session manager's quit asks the same close query.
+    void connect_session_manager();
+    void print_rows(const ByteLines& rows);
     void build_menu();
     // Runs a command; an exception ends it and is shown in the application's error box.
     void guarded(const std::function<void()>& command);

@@ -1,0 +1,173 @@
+// The file commands of TVela_pad: new, open, save, save as, print, exit and the close query.
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSessionManager>
+#include <stdexcept>
+
+#include "app/gbk_codec.h"
+#include "app/prompts.h"
+#include "app/status_panels.h"
+#include "app/vela_pad.h"
+#include "text/page_layout.h"
+#include "text/text_file.h"
+
+namespace kelpo {
+
+namespace {
+
+const QString kTextFilter = QStringLiteral("文本文件|*.txt");
+const QString kOpenFilter = QStringLiteral("文本文件|*.txt|所有文件|*.*");
+
+std::string path_bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QFont print_font() {
+    QFont font;
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
+                      QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")});
+    font.setPointSize(12);
+    return font;
+}
+
+}  // namespace
+
+void TVela_pad::check_save_file() {
+    if (!file_changed) return;
+    const QString text =
+        QStringLiteral("文件已经改变，是否保存“") + current_path() + QStringLiteral("”?");
+    switch (m_prompts.question(text, Buttons::YesNoCancel)) {
+        case Answer::Yes: n_quitsaveClick(); break;
+        case Answer::No: file_changed = false; break;
+        default: break;
+    }
+}
+
+void TVela_pad::n_newClick() {
+    check_save_file();
+    if (!file_changed) creat_new_file();
+}
+
+void TVela_pad::creat_new_file() {
+    m_editor.load_text("");
+    file_untitled = true;
+    file_changed = false;
+    set_current_path(kNewFileName);
+    set_caption_from_path();
+}
+
+void TVela_pad::n_openClick() {
+    check_save_file();
+    if (file_changed) return;
+    FileDialogSetup setup;
+    setup.filter = kOpenFilter;
+    setup.file_name = QStringLiteral("*.txt");
+    const auto chosen = m_prompts.open_file(setup);
+    if (!chosen) return;
+    load_file(*chosen);
+    file_untitled = false;
+    file_changed = false;
+    set_current_path(*chosen);
+    set_caption_from_path();
+}
+
+void TVela_pad::n_quitsaveClick() {
+    if (file_untitled) {
+        n_saveClick();
+        if (!file_changed) file_untitled = false;
+        return;
+    }
+    save_file_atomic(path_bytes(current_path()), m_editor.text());
+    file_changed = false;
+}
+
+void TVela_pad::n_saveClick() {
+    FileDialogSetup setup;
+    setup.title = QStringLiteral("另存为");
+    setup.filter = kTextFilter;
+    setup.filter_index = 1;
+    setup.file_name = current_path();
+    bool done = false;
+    while (!done) {
+        const auto chosen = m_prompts.save_file(setup);
+        if (!chosen) {
+            done = true;
+            continue;
+        }
+        const QString& path = *chosen;
+        if (QFileInfo(path).isFile()) {
+            const QString ask = path + QStringLiteral("已经存在，是否覆盖它？");
+            if (m_prompts.question(ask, Buttons::YesNo) == Answer::Yes)
+                save_as_chosen(path, done);
+            else
+                setup.file_name = path;
+        } else {
+            save_as_chosen(path, done);
+        }
+    }
+}
+
+void TVela_pad::save_as_chosen(const QString& path, bool& done) {
+    done = true;
+    save_file_atomic(path_bytes(path), m_editor.text());
+    set_current_path(path);
+    set_caption_from_path();
+    file_untitled = false;
+    file_changed = false;
+}
+
+void TVela_pad::n_printClick() { print_rows(m_editor.rows()); }
+
+void TVela_pad::print_rows(const ByteLines& rows) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (m_settings.print_to_pdf.isEmpty()) {
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (info.isNull()) throw std::runtime_error("There is no default printer currently selected");
+        printer.setPrinterName(info.printerName());
+    } else {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_settings.print_to_pdf);
+    }
+    printer.setDocName(QString());
+    const PageLayout layout =
+        layout_pages(static_cast<std::size_t>(rows.count()), printer.logicalDpiX(), printer.height());
+    QPainter canvas;
+    if (!canvas.begin(&printer)) throw std::runtime_error("Printing could not be started");
+    canvas.setFont(print_font());
+    const GbkCodec& codec = GbkCodec::instance();
+    for (std::size_t p = 0; p < layout.pages.size(); ++p) {
+        if (p > 0) printer.newPage();
+        for (const PrintedRow& r : layout.pages[p]) {
+            const QRect box(0, r.y, printer.width(), layout.line_step * 2);
+            canvas.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                            codec.decode(rows.row(static_cast<RowIndex>(r.row))));
+        }
+    }
+    canvas.end();
+}
+
+void TVela_pad::n_exitClick() { close(); }
+
+bool TVela_pad::FormCloseQuery() {
+    guarded([this] { check_save_file(); });
+    return !file_changed;
+}
+
+void TVela_pad::closeEvent(QCloseEvent* e) { e->setAccepted(FormCloseQuery()); }
+
+void TVela_pad::connect_session_manager() {
+    auto* app = qobject_cast<QGuiApplication*>(QGuiApplication::instance());
+    if (!app) return;
+    connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!manager.allowsInteraction()) return;
+        const bool may_quit = FormCloseQuery();
+        manager.release();
+        if (!may_quit) manager.cancel();
+    });
+}
+
+}  // namespace kelpo
