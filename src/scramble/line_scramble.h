@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "scramble/pick_order.h"
 #include "text/bytes.h"
 
 namespace kelpo {
@@ -27,5 +28,9 @@ struct UnbrokenLine {
 // unchanged when marker is on, and is put back whole when it is off (an odd last byte is a
 // half cell that moves as one byte); either way mark_missing is set.
 UnbrokenLine unbreak_line(BytesView row, std::int32_t p, bool marker);
+
+// The same with the orders of a command's password, kept across its rows.
+Bytes break_line(BytesView row, ColumnPickOrders& orders, bool marker);
+UnbrokenLine unbreak_line(BytesView row, ColumnPickOrders& orders, bool marker);
 
 }  // namespace kelpo

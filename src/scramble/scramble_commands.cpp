@@ -90,8 +90,9 @@ ScrambleResult scramble_text(ScrambleMode mode, LineList& editor, LineList& txt_
     begin(editor, txt_memo, pop_memo);
     if (mode == ScrambleMode::columns) {
         const std::int64_t limit = scramble_width_limit(editor_width);
+        ColumnPickOrders orders(password);
         for (RowIndex i = 0; i < n; ++i) {
-            const Bytes scrambled = break_line(pad_wide(editor.get(i)), password, marker);
+            const Bytes scrambled = break_line(pad_wide(editor.get(i)), orders, marker);
             if (static_cast<std::int64_t>(scrambled.size()) > limit) result.word_wrap_off = true;
             // Cut here rather than in add: a zero byte handed to add would take the row's
             // break with it, and a following empty row would vanish.
@@ -113,8 +114,9 @@ ScrambleResult unscramble_text(ScrambleMode mode, LineList& editor, LineList& tx
     if (password < 1 || (mode == ScrambleMode::rows && n == 0)) return result;
     begin(editor, txt_memo, pop_memo);
     if (mode == ScrambleMode::columns) {
+        ColumnPickOrders orders(password);
         for (RowIndex i = 0; i < n; ++i) {
-            UnbrokenLine line = unbreak_line(editor.get(i), password, marker);
+            UnbrokenLine line = unbreak_line(editor.get(i), orders, marker);
             if (line.mark_missing) result.unmarked_rows.push_back(i + 1);
             pop_memo.add(line.row);
         }

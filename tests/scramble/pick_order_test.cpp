@@ -190,6 +190,29 @@ TEST(PickOrder, MatchesTheListRuleForEveryCountUpTo300) {
     }
 }
 
+// Counts on both sides of the 64- and 512-element blocks of the fast version.
+TEST(PickOrder, MatchesTheListRuleAcrossBlockBoundaries) {
+    for (const std::uint32_t n : {511u, 512u, 513u, 575u, 576u, 577u, 1023u, 1024u, 1025u,
+                                  1536u, 4097u, 6000u}) {
+        for (const std::int32_t p : {1, 2, 511, 512, 513, 100003, kMaxPassword}) {
+            ASSERT_EQ(one_based(column_pick_order(n, p)), reference_column_order(n, p))
+                << "n " << n << " p " << p;
+            ASSERT_EQ(one_based(row_pick_order(n, p)), reference_row_order(n, p))
+                << "n " << n << " p " << p;
+        }
+    }
+}
+
+// Kept orders, orders too long to keep, and asking again all give the plain order.
+TEST(ColumnPickOrders, GivesTheSameOrdersAsBuildingThemAfresh) {
+    ColumnPickOrders orders(7777);
+    EXPECT_EQ(orders.password(), 7777);
+    for (const std::size_t n : {std::size_t{0}, std::size_t{40}, std::size_t{41}, std::size_t{40},
+                                ColumnPickOrders::kMaxKept + 1, std::size_t{41},
+                                ColumnPickOrders::kMaxKept + 1})
+        EXPECT_EQ(orders.get(n), column_pick_order(n, 7777)) << n;
+}
+
 TEST(PickOrder, TheRulesDifferAndEdgePasswordsPickAsDocumented) {
     // A multiple of the count: the column rule starts at the first cell, the row rule at
     // the last row.
