@@ -47,5 +47,7 @@ const std::vector<Verb>& all_verbs();
 
 // Defined beside the library each verb runs.
 int run_normalize(ByteLines& text, const Options& options, std::ostream& diag);
+int run_scramble(ByteLines& text, const Options& options, std::ostream& diag);
+int run_unscramble(ByteLines& text, const Options& options, std::ostream& diag);
 
 }  // namespace kelpo::cli

@@ -1,0 +1,49 @@
+#include "cli/verbs.h"
+#include "scramble/password_text.h"
+#include "scramble/scramble_commands.h"
+
+namespace kelpo::cli {
+
+namespace {
+
+ScrambleMode mode_option(const Options& options) {
+    const auto by = options.find("--by");
+    if (by == options.end()) throw usage_error("option --by columns|rows is required");
+    if (by->second == "columns") return ScrambleMode::columns;
+    if (by->second == "rows") return ScrambleMode::rows;
+    throw usage_error("option --by takes columns or rows, not '" + by->second + "'");
+}
+
+std::int32_t password_option(const Options& options) {
+    const auto it = options.find("--password");
+    if (it == options.end()) throw usage_error("option --password N is required");
+    const auto p = parse_password(it->second);
+    if (!p) throw usage_error("option --password takes digits only, 1 to 999999999, not '" + it->second + "'");
+    return *p;
+}
+
+}  // namespace
+
+int run_scramble(ByteLines& text, const Options& options, std::ostream&) {
+    const ScrambleMode mode = mode_option(options);
+    const std::int32_t password = password_option(options);
+    ByteLines txt_memo, pop_memo;
+    // No editor here, so no width: word wrap does not apply.
+    scramble_text(mode, text, txt_memo, pop_memo, password, !options.count("--no-marker"), 0);
+    return 0;
+}
+
+// Without --marker or --no-marker, the marker option is preset as the dialog presets it.
+int run_unscramble(ByteLines& text, const Options& options, std::ostream& diag) {
+    const ScrambleMode mode = mode_option(options);
+    const std::int32_t password = password_option(options);
+    const bool on = options.count("--marker"), off = options.count("--no-marker");
+    if (on && off) throw usage_error("options --marker and --no-marker exclude each other");
+    const bool marker = on || (!off && marker_preset(text));
+    ByteLines txt_memo, pop_memo;
+    const ScrambleResult r = unscramble_text(mode, text, txt_memo, pop_memo, password, marker);
+    for (const RowIndex row : r.unmarked_rows) diag << row << "\n";
+    return r.unmarked_rows.empty() ? 0 : 1;
+}
+
+}  // namespace kelpo::cli

@@ -1,0 +1,136 @@
+#include "scramble/scramble_commands.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "scramble/line_scramble.h"
+#include "scramble/pick_order.h"
+#include "special/line_routines.h"
+#include "special/work_buffers.h"
+#include "text/round.h"
+
+namespace kelpo {
+
+namespace {
+
+// 设定加密密码 / 密码必须为数字,请牢记密码，否则文章无法复原.    (建议设密码前先存盘) / 加入标记符
+constexpr const char* kScrambleCaption = "\xC9\xE8\xB6\xA8\xBC\xD3\xC3\xDC\xC3\xDC\xC2\xEB";
+constexpr const char* kScramblePrompt =
+    "\xC3\xDC\xC2\xEB\xB1\xD8\xD0\xEB\xCE\xAA\xCA\xFD\xD7\xD6,\xC7\xEB\xC0\xCE\xBC\xC7\xC3\xDC"
+    "\xC2\xEB\xA3\xAC\xB7\xF1\xD4\xF2\xCE\xC4\xD5\xC2\xCE\xDE\xB7\xA8\xB8\xB4\xD4\xAD.    ("
+    "\xBD\xA8\xD2\xE9\xC9\xE8\xC3\xDC\xC2\xEB\xC7\xB0\xCF\xC8\xB4\xE6\xC5\xCC)";
+constexpr const char* kScrambleCheckBox = "\xBC\xD3\xC8\xEB\xB1\xEA\xBC\xC7\xB7\xFB";
+// 输入加密密码 / 请输入解压密码,请确保密码正确，否则文章无法复原。 / 检验标记符
+constexpr const char* kUnscrambleCaption = "\xCA\xE4\xC8\xEB\xBC\xD3\xC3\xDC\xC3\xDC\xC2\xEB";
+constexpr const char* kUnscramblePrompt =
+    "\xC7\xEB\xCA\xE4\xC8\xEB\xBD\xE2\xD1\xB9\xC3\xDC\xC2\xEB,\xC7\xEB\xC8\xB7\xB1\xA3\xC3\xDC"
+    "\xC2\xEB\xD5\xFD\xC8\xB7\xA3\xAC\xB7\xF1\xD4\xF2\xCE\xC4\xD5\xC2\xCE\xDE\xB7\xA8\xB8\xB4"
+    "\xD4\xAD\xA1\xA3";
+constexpr const char* kUnscrambleCheckBox = "\xBC\xEC\xD1\xE9\xB1\xEA\xBC\xC7\xB7\xFB";
+// 还原出错行：
+constexpr BytesView kUnmarkedRowsHeading = "\xBB\xB9\xD4\xAD\xB3\xF6\xB4\xED\xD0\xD0\xA3\xBA";
+constexpr BytesView kLfCr = "\n\r";
+
+Bytes unmarked_rows_message(const std::vector<RowIndex>& rows) {
+    Bytes out(kUnmarkedRowsHeading);
+    out += kLfCr;
+    for (const RowIndex row : rows) {
+        out.append(9, ' ');
+        out += std::to_string(row);
+        out += kLfCr;
+    }
+    return out;
+}
+
+// Starts a command that goes ahead: the backup of the editor's rows and an empty scratch.
+void begin(const LineList& editor, LineList& txt_memo, LineList& pop_memo) {
+    backup_txt(editor, txt_memo);
+    pop_memo.clear();
+}
+
+}  // namespace
+
+const std::array<ScrambleCommand, 4>& scramble_commands() {
+    static const std::array<ScrambleCommand, 4> commands = {{
+        {1, "\xC1\xD0\xD0\xF2\xBC\xD3\xC3\xDC", false, ScrambleMode::columns, kScrambleCaption,
+         kScramblePrompt, kScrambleCheckBox},
+        {2, "\xD0\xD0\xD0\xF2\xBC\xD3\xC3\xDC", false, ScrambleMode::rows, kScrambleCaption,
+         kScramblePrompt, kScrambleCheckBox},
+        {3, "\xC1\xD0\xD0\xF2\xBD\xE2\xC3\xDC", true, ScrambleMode::columns, kUnscrambleCaption,
+         kUnscramblePrompt, kUnscrambleCheckBox},
+        {4, "\xD0\xD0\xD0\xF2\xBD\xE2\xC3\xDC", true, ScrambleMode::rows, kUnscrambleCaption,
+         kUnscramblePrompt, kUnscrambleCheckBox},
+    }};
+    return commands;
+}
+
+const ScrambleCommand& scramble_command(int tag) {
+    if (tag < 1 || tag > 4) throw std::out_of_range("no scramble command has Tag " + std::to_string(tag));
+    return scramble_commands()[static_cast<std::size_t>(tag - 1)];
+}
+
+std::int64_t scramble_width_limit(int editor_width) {
+    return round_half_even(std::int64_t{editor_width} - 8, 16);
+}
+
+bool marker_preset(const LineList& editor) {
+    const RowIndex n = editor.count();
+    RowIndex marked = 0;
+    for (RowIndex i = 0; i < n; ++i)
+        if (has_mark(editor.get(i))) ++marked;
+    return marked > round_half_even(n, 2);
+}
+
+ScrambleResult scramble_text(ScrambleMode mode, LineList& editor, LineList& txt_memo,
+                             LineList& pop_memo, std::int32_t password, bool marker,
+                             int editor_width) {
+    ScrambleResult result;
+    const RowIndex n = editor.count();
+    if (password < 1 || (mode == ScrambleMode::rows && n == 0)) return result;
+    begin(editor, txt_memo, pop_memo);
+    if (mode == ScrambleMode::columns) {
+        const std::int64_t limit = scramble_width_limit(editor_width);
+        ColumnPickOrders orders(password);
+        for (RowIndex i = 0; i < n; ++i) {
+            const Bytes scrambled = break_line(pad_wide(editor.get(i)), orders, marker);
+            if (static_cast<std::int64_t>(scrambled.size()) > limit) result.word_wrap_off = true;
+            // Cut here rather than in add: a zero byte handed to add would take the row's
+            // break with it, and a following empty row would vanish.
+            pop_memo.add(cut_at_zero(scrambled));
+        }
+    } else {
+        for (const std::uint32_t row : row_pick_order(static_cast<std::size_t>(n), password))
+            pop_memo.add(editor.get(row));
+    }
+    source_memo_copyback(editor, pop_memo);
+    result.replaced = true;
+    return result;
+}
+
+ScrambleResult unscramble_text(ScrambleMode mode, LineList& editor, LineList& txt_memo,
+                               LineList& pop_memo, std::int32_t password, bool marker) {
+    ScrambleResult result;
+    const RowIndex n = editor.count();
+    if (password < 1 || (mode == ScrambleMode::rows && n == 0)) return result;
+    begin(editor, txt_memo, pop_memo);
+    if (mode == ScrambleMode::columns) {
+        ColumnPickOrders orders(password);
+        for (RowIndex i = 0; i < n; ++i) {
+            UnbrokenLine line = unbreak_line(editor.get(i), orders, marker);
+            if (line.mark_missing) result.unmarked_rows.push_back(i + 1);
+            pop_memo.add(line.row);
+        }
+    } else {
+        // Editor row j stood at place order[j]; so place k takes the row j with order[j] = k.
+        const PickOrder order = row_pick_order(static_cast<std::size_t>(n), password);
+        std::vector<std::uint32_t> inverse(order.size());
+        for (std::size_t j = 0; j < order.size(); ++j) inverse[order[j]] = static_cast<std::uint32_t>(j);
+        for (const std::uint32_t row : inverse) pop_memo.add(editor.get(row));
+    }
+    source_memo_copyback(editor, pop_memo);
+    result.replaced = true;
+    if (!result.unmarked_rows.empty()) result.message = unmarked_rows_message(result.unmarked_rows);
+    return result;
+}
+
+}  // namespace kelpo

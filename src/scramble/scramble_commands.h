@@ -1,0 +1,73 @@
+#pragma once
+// The four commands of the scramble menu, on the whole text: the work that follows the
+// password dialog, written once against LineList. The caller shows the dialog, then hands
+// over the editor's rows, the password and the check box; it writes the rows back and does
+// what the result asks.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "text/line_list.h"
+
+namespace kelpo {
+
+enum class ScrambleMode { columns, rows };
+
+// A menu item of the scramble menu, by its Tag, with what its password dialog shows.
+// Texts are GBK bytes.
+struct ScrambleCommand {
+    int tag;
+    const char* menu_caption;
+    bool unscramble;
+    ScrambleMode mode;
+    const char* dialog_caption;   // the dialog's window caption
+    const char* prompt;           // Label1
+    const char* check_box;        // CB_yes; a scramble checks it, an unscramble presets it
+                                  // with marker_preset
+};
+
+// Tags 1-4: 列序加密, 行序加密, 列序解密, 行序解密.
+const std::array<ScrambleCommand, 4>& scramble_commands();
+// Throws std::out_of_range for a tag outside 1-4.
+const ScrambleCommand& scramble_command(int tag);
+
+// What the caller must do once the rows are written back.
+struct ScrambleResult {
+    // txt_memo holds the text from before and the editor's rows were replaced by pop_memo's.
+    // False when the command did not go ahead (password below 1, a row mode on an empty
+    // editor); then editor, txt_memo and pop_memo are untouched.
+    bool replaced = false;
+    // Column scramble: a scrambled row, marker included, is longer than
+    // scramble_width_limit: switch word wrap off, uncheck its menu item, show both scroll bars.
+    bool word_wrap_off = false;
+    // Column unscramble: 1-based numbers, ascending, of the rows that had no recognised
+    // marker (left as they were with the marker option on, put back whole with it off).
+    std::vector<RowIndex> unmarked_rows;
+    // For a plain message box after the rows are written back; empty for none. Column
+    // unscramble: "还原出错行：" LF CR, then nine spaces, the number and LF CR for each row.
+    Bytes message;
+};
+
+// Round((editor_width - 8) / 16.0), halves to even: the longest scrambled row, in bytes, that
+// the editor shows without switching word wrap off.
+std::int64_t scramble_width_limit(int editor_width);
+
+// The unscramble dialog's check box: whether more rows than Round(n / 2.0) pass has_mark
+// (empty rows included), n being the row count.
+bool marker_preset(const LineList& editor);
+
+// 列序加密 / 行序加密 with the dialog's password and check box. Columns: every row through
+// pad_wide and break_line. Rows: the rows in row pick order. A zero marker byte ends its
+// row, not the text: the row keeps its break, and an empty row stays an empty row.
+ScrambleResult scramble_text(ScrambleMode mode, LineList& editor, LineList& txt_memo,
+                             LineList& pop_memo, std::int32_t password, bool marker,
+                             int editor_width);
+
+// 列序解密 / 行序解密. Columns: every row through unbreak_line, rows without a recognised
+// marker listed. Rows: the inverse of the row pick order for the current row count. The
+// marker option plays no part in the row mode.
+ScrambleResult unscramble_text(ScrambleMode mode, LineList& editor, LineList& txt_memo,
+                               LineList& pop_memo, std::int32_t password, bool marker);
+
+}  // namespace kelpo
