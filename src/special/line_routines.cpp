@@ -18,12 +18,20 @@ Bytes pad_wide(BytesView line) {
     Bytes out;
     if (line.empty()) return out;
     out.reserve(line.size() + line.size() / 2 + 1);
-    out += line[0];
+    // Copy runs between the places that take a space; a wide byte after a wide byte never does.
+    std::size_t run = 0;
+    std::size_t length = 1;  // of the result so far, counting the pending run
     for (std::size_t i = 1; i < line.size(); ++i) {
         const unsigned char b = byte_at(line, i);
-        if (b >= 0x80 && out.size() % 2 == 1 && byte_at(line, i - 1) < 0x80) out += ' ';
-        out += static_cast<char>(b);
+        if (b >= 0x80 && length % 2 == 1 && byte_at(line, i - 1) < 0x80) {
+            out.append(line.substr(run, i - run));
+            out += ' ';
+            run = i;
+            ++length;
+        }
+        ++length;
     }
+    out.append(line.substr(run));
     if (out.size() % 2 == 1) out += ' ';
     return out;
 }

@@ -114,6 +114,10 @@ void ByteLines::insert(RowIndex i, BytesView s) {
     if (i < 0) return;
     const BytesView kept = cut_at_zero(s);
     const bool cut = kept.size() != s.size();
+    if (i == rows() - 1 && m_rows.back().length == 0 && !cut) {
+        append_before_final_row(kept);
+        return;
+    }
     if (has_row(i)) {
         if (!cut) {
             // s CR LF before row i: row i keeps its bytes; s adds rows of its own.
@@ -136,6 +140,21 @@ void ByteLines::insert(RowIndex i, BytesView s) {
         joined += kept;
         replace_rows(i - 1, i, joined);
     }
+}
+
+// The common add: s CR LF goes in before the uncounted final empty row, without copies.
+void ByteLines::append_before_final_row(BytesView s) {
+    Bytes owned;
+    if (points_into(m_arena, s)) {
+        owned.assign(s);
+        s = owned;
+    }
+    const std::size_t base = m_arena.size();
+    m_arena += s;
+    m_rows.pop_back();
+    append_split(m_rows, BytesView(m_arena).substr(base));
+    m_rows.push_back(Span{m_arena.size(), 0});
+    ++m_changes;
 }
 
 void ByteLines::remove(RowIndex i) {

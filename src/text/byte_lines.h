@@ -52,6 +52,7 @@ private:
     // Rows [first, last) become the rows of joined, which holds no zero byte.
     void replace_rows(RowIndex first, RowIndex last, BytesView joined);
     void append_split(std::vector<Span>& out, BytesView joined);
+    void append_before_final_row(BytesView s);
     void maybe_compact();
 
     Bytes m_arena;
