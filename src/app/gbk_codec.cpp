@@ -86,6 +86,22 @@ QString GbkCodec::decode(BytesView bytes) const {
     return out;
 }
 
+QString GbkCodec::decode_message(BytesView bytes) const {
+    Bytes lines;
+    lines.reserve(bytes.size() + 16);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            const char other = c == '\r' ? '\n' : '\r';
+            if (i + 1 < bytes.size() && bytes[i + 1] == other) ++i;
+            lines += kCrLf;
+        } else {
+            lines += c;
+        }
+    }
+    return decode(lines);
+}
+
 std::size_t GbkCodec::unit_length(QStringView text, qsizetype i) const {
     const char16_t c = text[i].unicode();
     if (is_break(c)) return 2;

@@ -26,6 +26,8 @@ public:
     static constexpr char16_t kEscapeBase = 0xF700;
 
     QString decode(BytesView bytes) const;
+    // For a message box: as decode, but LF CR, CR LF, a lone CR and a lone LF all break lines.
+    QString decode_message(BytesView bytes) const;
     Bytes encode(QStringView text) const;
     // Bytes that encode(text) would give, without building them.
     std::size_t encoded_length(QStringView text) const;

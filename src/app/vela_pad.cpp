@@ -11,6 +11,7 @@
 #include "app/prompts.h"
 #include "app/source_memo.h"
 #include "app/status_panels.h"
+#include "scramble/password_dialog.h"
 #include "special/work_buffers.h"
 #include "text/path_name.h"
 #include "text/text_file.h"
@@ -70,6 +71,7 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     m_editor.set_change_handler([this] { source_memoChange(); });
     connect_session_manager();
     FormCreate(args);
+    password = new Tpassword(m_prompts, this);
     source_memo->setFocus();
 }
 
@@ -156,8 +158,9 @@ void TVela_pad::N_turntoClick() {}
 void TVela_pad::N_selectallClick() { m_editor.select_all(); }
 
 // Format commands.
-void TVela_pad::word_wrapClick() {
-    const bool on = !m_editor.word_wrap();
+void TVela_pad::word_wrapClick() { set_word_wrap(!m_editor.word_wrap()); }
+
+void TVela_pad::set_word_wrap(bool on) {
     m_editor.set_word_wrap(on);
     menu_item(QStringLiteral("word_wrap"))->setChecked(on);
     m_editor.set_scroll_bars(on ? ScrollBars::Vertical : ScrollBars::Both);
@@ -175,8 +178,7 @@ void TVela_pad::n_dec_empty_spaceClick() {}
 void TVela_pad::n_undo_txtClick() {
     run_on_rows([this](ByteLines& rows) { restore_special(rows, txt_memo, pop_memo); });
 }
-void TVela_pad::N_break_Click(int) {}
-void TVela_pad::N_unbreak_Click(int) {}
+// Scramble commands: vela_pad_scramble.cpp.
 
 // Help commands.
 void TVela_pad::n_homepageClick() {}

@@ -20,6 +20,7 @@ namespace kelpo {
 class Prompts;
 class SourceMemo;
 class StatusPanels;
+class Tpassword;
 
 inline const QString kNewFileName = QStringLiteral("新文件.txt");
 inline const QString kCaptionSuffix = QStringLiteral("-墨舟");
@@ -79,6 +80,7 @@ public:
     EditorAdapter& editor() { return m_editor; }
     SourceMemo* memo() const { return source_memo; }
     StatusPanels* status_bar() const { return StatusBar1; }
+    Tpassword* password_dialog() const { return password; }
     // The current path: the text of status panel 5.
     QString current_path() const;
 
@@ -103,6 +105,8 @@ private:
     // as one undoable edit when the command changed them.
     void run_on_rows(const std::function<void(ByteLines&)>& command);
     void load_file(const QString& path);
+    // Word wrap on or off together with its check mark and the scroll bars.
+    void set_word_wrap(bool on);
     void set_current_path(const QString& path);
     void set_caption_from_path();
 
@@ -111,6 +115,7 @@ private:
     SourceMemo* source_memo;
     StatusPanels* StatusBar1;
     EditorAdapter m_editor;
+    Tpassword* password = nullptr;
     std::map<QString, QAction*> m_items;
 };
 

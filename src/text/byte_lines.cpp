@@ -1,5 +1,6 @@
 #include "text/byte_lines.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kelpo {
@@ -97,10 +98,24 @@ void ByteLines::replace_rows(RowIndex first, RowIndex last, BytesView joined) {
     for (RowIndex i = first; i < last; ++i) m_live -= m_rows[static_cast<std::size_t>(i)].length;
     const std::size_t base = m_arena.size();
     m_arena += joined;
+    if (last - first == 1 && joined.find(kCrLf) == BytesView::npos) {
+        m_rows[static_cast<std::size_t>(first)] = Span{base, joined.size()};
+        m_live += joined.size();
+        ++m_changes;
+        maybe_compact();
+        return;
+    }
     std::vector<Span> fresh;
     append_split(fresh, BytesView(m_arena).substr(base));
-    m_rows.erase(m_rows.begin() + first, m_rows.begin() + last);
-    m_rows.insert(m_rows.begin() + first, fresh.begin(), fresh.end());
+    // Rows replaced one for one (the usual put) take no shift of the row table.
+    const auto old_count = static_cast<std::size_t>(last - first);
+    const std::size_t common = std::min(old_count, fresh.size());
+    std::copy(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(common), m_rows.begin() + first);
+    if (fresh.size() > old_count)
+        m_rows.insert(m_rows.begin() + first + static_cast<std::ptrdiff_t>(common),
+                      fresh.begin() + static_cast<std::ptrdiff_t>(common), fresh.end());
+    else if (fresh.size() < old_count)
+        m_rows.erase(m_rows.begin() + first + static_cast<std::ptrdiff_t>(common), m_rows.begin() + last);
     ++m_changes;
     maybe_compact();
 }

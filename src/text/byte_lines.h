@@ -8,8 +8,9 @@
 namespace kelpo {
 
 // A LineList over one byte string: the rows are spans of an arena that holds the text.
-// Reading a row is O(its length); put and add are amortised O(length of the new bytes);
-// insert and remove in the middle shift the row table, O(rows). The arena is compacted
+// Reading a row is O(its length); put of one row and add are amortised O(length of the new
+// bytes); insert and remove in the middle, and a put that splits a row, shift the row table,
+// O(rows). The arena is compacted
 // when replaced bytes outweigh live ones, so memory stays linear in the text.
 class ByteLines final : public LineList {
 public:

@@ -109,6 +109,12 @@ private slots:
         QCOMPARE(s[0].unicode(), char16_t(0xF780));
     }
 
+    void messages_break_lines_at_every_kind_of_break() {
+        const auto& codec = kelpo::GbkCodec::instance();
+        QCOMPARE(codec.decode_message("a\n\rb\r\nc\rd\ne\xD6\xD0"),
+                 QString::fromUtf8("a\nb\nc\nd\ne中"));
+    }
+
     void characters_gbk_cannot_hold_become_question_marks() {
         const auto& codec = kelpo::GbkCodec::instance();
         const QString text = QString::fromUtf8("a😀b\u0e01");  // U+1F600 and a Thai letter: not in GBK

@@ -1,0 +1,270 @@
+// The password dialog and the four scramble commands as a person uses them.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "app/editor_adapter.h"
+#include "app/source_memo.h"
+#include "app/vela_pad.h"
+#include "fake_prompts.h"
+#include "scramble/password_dialog.h"
+
+using kelpo::Bytes;
+using kelpo::TVela_pad;
+using kelpo::Tpassword;
+
+class ScrambleTest : public QObject {
+    Q_OBJECT
+
+    FakePrompts m_prompts;
+    std::unique_ptr<TVela_pad> m_window;
+
+    TVela_pad& window() { return *m_window; }
+    Tpassword& dialog() { return *m_window->password_dialog(); }
+
+    // Runs a menu command whose password dialog is answered by `answer` once it shows.
+    void run_with_dialog(const char* item, const std::function<void(Tpassword&)>& answer) {
+        QTimer::singleShot(0, this, [this, answer] {
+            QTRY_VERIFY(dialog().isVisible());
+            answer(dialog());
+            if (dialog().isVisible()) dialog().reject();  // never leave a test hanging
+        });
+        window().menu_item(item)->trigger();
+    }
+    static void type_password(Tpassword& d, const char* digits) {
+        QTest::keyClicks(d.Edit_passin, digits);
+        QTest::keyClick(d.Edit_passin, Qt::Key_Return);
+    }
+    void run_with_password(const char* item, const char* digits) {
+        run_with_dialog(item, [digits](Tpassword& d) { type_password(d, digits); });
+    }
+
+private slots:
+    void init() {
+        m_prompts.shown.clear();
+        m_window = std::make_unique<TVela_pad>(m_prompts, QStringList{});
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    void cleanup() {
+        m_window->file_changed = false;
+        m_window.reset();
+    }
+
+    void dialog_opens_halfway_to_the_main_windows_far_corner() {
+        // A frame of 696 x 480 at (244, 163), whatever the platform's frame margins are.
+        const QSize margins = window().frameGeometry().size() - window().geometry().size();
+        window().resize(QSize(696, 480) - margins);
+        window().move(244, 163);
+        QTRY_COMPARE(window().frameGeometry(), QRect(244, 163, 696, 480));
+        QPoint at;
+        run_with_dialog("N_break_list", [&](Tpassword& d) { at = d.pos(); });
+        QCOMPARE(at, QPoint(470, 322));  // 643 / 2.0 = 321.5 goes to the even 322
+    }
+
+    void dialog_texts_per_command() {
+        QString caption, prompt, box;
+        bool checked = false;
+        auto grab = [&](Tpassword& d) {
+            caption = d.windowTitle();
+            prompt = d.Label1->text();
+            box = d.CB_yes->text();
+            checked = d.CB_yes->isChecked();
+        };
+        run_with_dialog("N_break_array", grab);
+        QCOMPARE(caption, QStringLiteral("设定加密密码"));
+        QCOMPARE(prompt, QStringLiteral("密码必须为数字,请牢记密码，否则文章无法复原.    (建议设密码前先存盘)"));
+        QCOMPARE(box, QStringLiteral("加入标记符"));
+        QVERIFY(checked);
+        run_with_dialog("N_unbreak_list", grab);
+        QCOMPARE(caption, QStringLiteral("输入加密密码"));
+        QCOMPARE(prompt, QStringLiteral("请输入解压密码,请确保密码正确，否则文章无法复原。"));
+        QCOMPARE(box, QStringLiteral("检验标记符"));
+        QVERIFY(!checked);  // an empty editor has no marked rows
+    }
+
+    void key_filter_wipes_the_edit_on_any_other_key() {
+        struct Case {
+            const char* name;
+            std::function<void(QLineEdit*)> keys;
+            QString left;
+            int messages;
+        } cases[] = {
+            {"digits", [](QLineEdit* e) { QTest::keyClicks(e, "0123"); }, "0123", 0},
+            {"keypad digits", [](QLineEdit* e) {
+                 QTest::keyClick(e, Qt::Key_7, Qt::KeypadModifier);
+                 QTest::keyClick(e, Qt::Key_8, Qt::KeypadModifier);
+             }, "78", 0},
+            {"arrows, backspace, delete", [](QLineEdit* e) {
+                 QTest::keyClicks(e, "12");
+                 QTest::keyClick(e, Qt::Key_Left);
+                 QTest::keyClick(e, Qt::Key_Backspace);
+                 QTest::keyClick(e, Qt::Key_Delete);
+                 QTest::keyClick(e, Qt::Key_Right);
+             }, "", 0},
+            {"a letter", [](QLineEdit* e) { QTest::keyClicks(e, "12a"); }, "", 1},
+            {"shift alone", [](QLineEdit* e) {
+                 QTest::keyClicks(e, "12");
+                 QTest::keyClick(e, Qt::Key_Shift);
+             }, "", 1},
+            {"escape", [](QLineEdit* e) {
+                 QTest::keyClicks(e, "5");
+                 QTest::keyClick(e, Qt::Key_Escape);
+             }, "", 1},
+            {"a tenth digit", [](QLineEdit* e) { QTest::keyClicks(e, "1234567890"); }, "123456789", 0},
+        };
+        for (const auto& c : cases) {
+            m_prompts.shown.clear();
+            QString left;
+            bool still_open = false;
+            run_with_dialog("N_break_list", [&](Tpassword& d) {
+                c.keys(d.Edit_passin);
+                left = d.Edit_passin->text();
+                still_open = d.isVisible();
+            });
+            QVERIFY2(left == c.left, c.name);
+            QVERIFY2(still_open, c.name);
+            QVERIFY2(m_prompts.count("message") == c.messages, c.name);
+            if (c.messages) QCOMPARE(m_prompts.shown[0].text, QStringLiteral("只能输入数字作为密码！"));
+        }
+        QCOMPARE(dialog().Edit_passin->contextMenuPolicy(), Qt::NoContextMenu);
+    }
+
+    void ok_cancel_and_close_box() {
+        struct Case {
+            const char* name;
+            std::function<void(Tpassword&)> act;
+            int pass_num;
+            bool closed;
+            QString box;  // kind:text of the one box expected, or empty
+        } cases[] = {
+            {"enter", [](Tpassword& d) { type_password(d, "0042"); }, 42, true, ""},
+            {"ok button", [](Tpassword& d) {
+                 QTest::keyClicks(d.Edit_passin, "7");
+                 QTest::mouseClick(d.B_OK, Qt::LeftButton);
+             }, 7, true, ""},
+            {"zeros", [](Tpassword& d) { type_password(d, "000"); }, 0, true, ""},
+            {"empty", [](Tpassword& d) { QTest::keyClick(d.Edit_passin, Qt::Key_Return); }, 5, false,
+             "message:请输入密码！"},
+            {"no integer", [](Tpassword& d) {
+                 d.Edit_passin->setText("12a");
+                 d.password_OK();
+             }, 5, false, "error:'12a' is not a valid integer value"},
+            {"cancel", [](Tpassword& d) { QTest::mouseClick(d.B_cancle, Qt::LeftButton); }, 0, true, ""},
+            {"enter on cancel", [](Tpassword& d) {
+                 d.B_cancle->setFocus();
+                 QTest::keyClick(d.B_cancle, Qt::Key_Return);
+             }, 0, true, ""},
+            {"close box", [](Tpassword& d) { d.close(); }, 0, true, ""},
+        };
+        for (const auto& c : cases) {
+            m_prompts.shown.clear();
+            dialog().pass_num = 5;
+            bool closed = false;
+            run_with_dialog("N_break_array", [&](Tpassword& d) {
+                c.act(d);
+                closed = !d.isVisible();
+            });
+            QVERIFY2(dialog().pass_num == c.pass_num, c.name);
+            QVERIFY2(closed == c.closed, c.name);
+            if (c.box.isEmpty()) {
+                QVERIFY2(m_prompts.shown.isEmpty(), c.name);
+            } else {
+                QVERIFY2(m_prompts.shown.size() == 1, c.name);
+                QCOMPARE(m_prompts.shown[0].kind + ":" + m_prompts.shown[0].text, c.box);
+            }
+        }
+    }
+
+    void escape_closes_nothing() {
+        bool open = false;
+        run_with_dialog("N_break_list", [&](Tpassword& d) {
+            QTest::keyClick(&d, Qt::Key_Escape);
+            open = d.isVisible();
+        });
+        QVERIFY(open);
+    }
+
+    void column_scramble_and_unscramble_give_the_text_back() {
+        window().word_wrapClick();  // rows are hard lines
+        const Bytes text = "\xD6\xD0\xCE\xC4\xD7\xD6" "abc\r\n\r\nx\xD6\xD0\r\n";
+        window().editor().load_text(text);
+        run_with_password("N_break_list", "31415");
+        const Bytes scrambled = window().editor().text();
+        QVERIFY(scrambled != text);
+        QVERIFY(window().file_changed);
+        QCOMPARE(window().txt_memo.text(), text);
+        bool preset = false;
+        run_with_dialog("N_unbreak_list", [&](Tpassword& d) {
+            preset = d.CB_yes->isChecked();
+            type_password(d, "31415");
+        });
+        QVERIFY(preset);  // every row carries a marker
+        // pad_wide's alignment spaces stay: "中文字abc" gains one at its end, "x中" one inside.
+        QCOMPARE(window().editor().text(),
+                 Bytes("\xD6\xD0\xCE\xC4\xD7\xD6" "abc \r\n\r\nx \xD6\xD0\r\n"));
+        QVERIFY(m_prompts.shown.isEmpty());
+        // Each command is one undo step.
+        QTest::keyClick(window().memo(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(window().editor().text(), scrambled);
+    }
+
+    void row_scramble_round_trip_and_restore() {
+        window().word_wrapClick();
+        const Bytes text = "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n";
+        window().editor().load_text(text);
+        run_with_password("N_break_array", "2");
+        QVERIFY(window().editor().text() != text);
+        window().n_undo_txtClick();
+        QCOMPARE(window().editor().text(), text);
+        window().n_undo_txtClick();
+        run_with_password("N_unbreak_array", "2");
+        QCOMPARE(window().editor().text(), text);
+    }
+
+    void cancel_changes_nothing() {
+        window().editor().load_text("keep");
+        window().file_changed = false;
+        run_with_dialog("N_break_list", [](Tpassword& d) { d.B_cancle->click(); });
+        QCOMPARE(window().editor().text(), Bytes("keep"));
+        QVERIFY(!window().file_changed);
+        QCOMPARE(window().txt_memo.text(), Bytes());
+    }
+
+    void a_scrambled_row_wider_than_the_editor_switches_word_wrap_off() {
+        struct Case {
+            std::size_t row_bytes;  // even: a scrambled row of row_bytes + 1 with its marker
+            bool wrap_after;
+        } cases[] = {{40, true}, {42, false}};  // limit Round(680 / 16.0) = 42
+        for (const auto& c : cases) {
+            init();
+            window().editor().load_text(Bytes(c.row_bytes, 'a'));
+            run_with_password("N_break_list", "9");
+            QCOMPARE(window().editor().word_wrap(), c.wrap_after);
+            QCOMPARE(window().menu_item("word_wrap")->isChecked(), c.wrap_after);
+            QCOMPARE(window().memo()->horizontalScrollBarPolicy(),
+                     c.wrap_after ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+            cleanup();
+        }
+        init();
+    }
+
+    void unmarked_rows_are_listed_after_a_column_unscramble() {
+        window().word_wrapClick();
+        // Row 3 ends in its length less one (a marker); rows 1, 2 and 4 do not.
+        window().editor().load_text("ab\r\ncd\r\nab\x02\r\nef\r\n");
+        run_with_password("N_unbreak_list", "3");
+        QCOMPARE(m_prompts.count("message"), 1);
+        QCOMPARE(m_prompts.shown[0].text,
+                 QStringLiteral("还原出错行：\n         1\n         2\n         4\n"));
+    }
+};
+
+QTEST_MAIN(ScrambleTest)
+#include "scramble_test.moc"
