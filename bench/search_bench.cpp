@@ -125,9 +125,10 @@ void BM_ReplaceAllManyNoCaseWholeWord(benchmark::State& s) {
     replace_all(s, kMany, "X", frDown | frWholeWord);
 }
 
-// Worst cases for the scanning: every byte starts an occurrence that whole word rejects, and
-// a 10 MB run of double-byte characters where every odd offset holds an occurrence that
-// starts inside a character.
+// Worst cases for the scanning, 10 MB each: every byte starts an occurrence that whole word
+// rejects; a run of double-byte characters where every odd offset holds an occurrence that
+// starts inside a character; a match every 3 bytes whose first letter never occurs in the
+// pattern's case.
 const Bytes& worst(int which) {
     static const Bytes letters(10 << 20, 'a');
     static const Bytes pairs = [] {
@@ -135,7 +136,12 @@ const Bytes& worst(int which) {
         for (int i = 0; i < (5 << 20); ++i) s += "\xD6\xD0";
         return s;
     }();
-    return which == 0 ? letters : pairs;
+    static const Bytes words = [] {
+        Bytes s;
+        while (s.size() < (10 << 20)) s += "ab ";
+        return s;
+    }();
+    return which == 0 ? letters : which == 1 ? pairs : words;
 }
 
 void worst_case(benchmark::State& state, int which, const Bytes& pattern, FindOptions options) {
@@ -158,10 +164,12 @@ void BM_WorstOverlapWholeWordNoCaseUp(benchmark::State& s) {
 }
 void BM_WorstInsideCharacters(benchmark::State& s) { worst_case(s, 1, "\xD0\xD6", frDown); }
 void BM_WorstInsideCharactersUp(benchmark::State& s) { worst_case(s, 1, "\xD0\xD6", 0); }
+void BM_WorstNoCaseDense(benchmark::State& s) { worst_case(s, 2, "AB", frDown | frWholeWord); }
 BENCHMARK(BM_WorstOverlapWholeWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorstOverlapWholeWordNoCaseUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorstInsideCharacters)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorstInsideCharactersUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorstNoCaseDense)->Unit(benchmark::kMillisecond);
 
 #define KELPO_SIZES ->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_FindNextFew) KELPO_SIZES;

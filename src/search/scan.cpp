@@ -99,22 +99,28 @@ ForwardScan::ForwardScan(const Matcher& matcher, BytesView text, std::size_t sta
                          LeftContext left, std::size_t limit, bool whole_word)
     : m_matcher(matcher),
       m_text(text),
-      m_start(start),
-      m_left(left),
       m_limit(std::min(limit, text.size())),
       m_whole_word(whole_word),
-      m_floor(start),
-      m_word_before_floor(left.has_prev && left.prev_starts_char && is_word_byte(left.prev)),
-      m_probe(text, start),
-      m_i(start),
-      m_known_at(start) {
-    if (ends_in_pending_lead(left) && start < text.size() && is_gbk_trail(byte_at(text, start))) {
+      m_probe(text, start) {
+    restart(start, left);
+}
+
+void ForwardScan::restart(std::size_t start, LeftContext left) {
+    m_start = start;
+    m_left = left;
+    m_floor = start;
+    m_word_before_floor = left.has_prev && left.prev_starts_char && is_word_byte(left.prev);
+    if (ends_in_pending_lead(left) && start < m_text.size() &&
+        is_gbk_trail(byte_at(m_text, start))) {
         // The lead byte before start takes the byte at start: the next boundary is after it.
         m_floor = start + 1;
         m_word_before_floor = false;
-        m_probe = BoundaryProbe(text, m_floor);
-        m_i = m_known_at = m_floor;
     }
+    m_probe = BoundaryProbe(m_text, m_floor);
+    m_i = m_known_at = m_floor;
+    m_k = 0;
+    m_after_lead = false;
+    m_known_boundary = true;
 }
 
 std::size_t ForwardScan::next_candidate() {
@@ -244,9 +250,8 @@ std::vector<std::size_t> run_down(const Matcher& matcher, BytesView text, std::s
         after_pending = left_after(replacement, true);
         after_plain = left_after(replacement, false);
     }
-    std::size_t start = from;
+    ForwardScan scan(matcher, text, from, left, text.size(), whole_word);
     while (found.size() < max_count) {
-        ForwardScan scan(matcher, text, start, left, text.size(), whole_word);
         std::size_t p;
         do {
             p = scan.next_candidate();
@@ -259,7 +264,7 @@ std::vector<std::size_t> run_down(const Matcher& matcher, BytesView text, std::s
             left = at;
         else
             left = ends_in_pending_lead(at) ? after_pending : after_plain;
-        start = p + m;
+        scan.restart(p + m, left);
     }
     return found;
 }

@@ -82,6 +82,9 @@ class ForwardScan {
 public:
     ForwardScan(const Matcher& matcher, BytesView text, std::size_t start, LeftContext left,
                 std::size_t limit, bool whole_word);
+    // Scans again from a later start, as if new; what it learnt of the bytes beyond stays,
+    // so a run of restarts costs no more than one scan.
+    void restart(std::size_t start, LeftContext left);
     std::size_t next_candidate();  // npos when none is left
     // The byte before a returned candidate p, as the scanned text stands.
     LeftContext left_of(std::size_t p);
@@ -93,17 +96,17 @@ private:
 
     const Matcher& m_matcher;
     BytesView m_text;
-    std::size_t m_start;
-    LeftContext m_left;
     std::size_t m_limit;
     bool m_whole_word;
-    std::size_t m_floor;  // first boundary at or after start
-    bool m_word_before_floor;
     BoundaryProbe m_probe;
-    std::size_t m_i;       // next byte to read
+    std::size_t m_start = 0;
+    LeftContext m_left;
+    std::size_t m_floor = 0;  // first boundary at or after start
+    bool m_word_before_floor = false;
+    std::size_t m_i = 0;       // next byte to read
     std::uint32_t m_k = 0;  // KMP state: pattern bytes matched before m_i
     bool m_after_lead = false;  // folding only: byte m_i - 1 is a lead byte starting a character
-    std::size_t m_known_at;     // folding only: a position whose boundary status is known
+    std::size_t m_known_at = 0;  // folding only: a position whose boundary status is known
     bool m_known_boundary = true;
     std::size_t m_next_upper = npos, m_next_lower = npos;  // cached first-byte positions
 };
