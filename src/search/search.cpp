@@ -1,0 +1,76 @@
+#include "search/search.h"
+
+#include <algorithm>
+
+#include "search/scan.h"
+#include "text/gbk.h"
+
+namespace kelpo {
+
+using search_detail::Matcher;
+
+BytesView cut_dialog_text(BytesView text) { return gbk_prefix(text, kMaxDialogText); }
+
+Bytes fold_case(BytesView text) {
+    Bytes out(text);
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = gbk_char_length(text, i);
+        if (n == 1) out[i] = static_cast<char>(fold_ascii(byte_at(text, i)));
+        i += n;
+    }
+    return out;
+}
+
+std::size_t pos_forward(BytesView text, BytesView pattern, std::size_t from,
+                        FindOptions options) {
+    const Matcher matcher(pattern, has_option(options, frMatchCase));
+    const auto found = search_detail::run_down(matcher, text, from, {},
+                                               has_option(options, frWholeWord), 1);
+    return found.empty() ? npos : found.front();
+}
+
+std::size_t pos_backward(BytesView text, BytesView pattern, std::size_t end,
+                         FindOptions options) {
+    const Matcher matcher(pattern, has_option(options, frMatchCase));
+    const auto found =
+        search_detail::run_up(matcher, text, end, {}, has_option(options, frWholeWord), 1);
+    return found.empty() ? npos : found.front();
+}
+
+Bytes apply_edit(BytesView text, const TextEdit& edit) {
+    Bytes out;
+    out.reserve(text.size() - edit.length + edit.bytes.size());
+    out.append(text.substr(0, edit.start));
+    out.append(edit.bytes);
+    out.append(text.substr(edit.start + edit.length));
+    return out;
+}
+
+ReplaceRunResult replace_run(BytesView text, BytesView pattern, BytesView replacement,
+                             std::size_t bound, FindOptions options, std::size_t max_count) {
+    const Matcher matcher(pattern, has_option(options, frMatchCase));
+    const bool whole_word = has_option(options, frWholeWord);
+    const bool down = has_option(options, frDown);
+    auto found = down ? search_detail::run_down(matcher, text, bound, replacement, whole_word,
+                                                max_count)
+                      : search_detail::run_up(matcher, text, bound, replacement, whole_word,
+                                              max_count);
+    ReplaceRunResult result;
+    result.count = found.size();
+    if (found.empty()) return result;
+    if (!down) std::reverse(found.begin(), found.end());
+    const std::size_t m = pattern.size();
+    TextEdit& edit = result.edit;
+    edit.start = found.front();
+    edit.length = found.back() + m - edit.start;
+    edit.bytes.reserve(edit.length - found.size() * m + found.size() * replacement.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (i > 0) edit.bytes.append(text.substr(found[i - 1] + m, found[i] - found[i - 1] - m));
+        edit.bytes.append(replacement);
+    }
+    // Down, the last one found is the rightmost; up, the leftmost, before every other edit.
+    result.last_start = down ? edit.start + edit.bytes.size() - replacement.size() : edit.start;
+    return result;
+}
+
+}  // namespace kelpo
