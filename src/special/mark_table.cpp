@@ -1,0 +1,28 @@
+#include "special/mark_table.h"
+
+#include <stdexcept>
+
+namespace kelpo {
+
+namespace {
+
+std::size_t key(BytesView cell) { return std::size_t{byte_at(cell, 0)} << 8 | byte_at(cell, 1); }
+
+}  // namespace
+
+MarkTable::MarkTable(std::span<const MarkEntry> entries)
+    : m_entries(entries), m_entry_of(std::make_unique<std::array<std::uint8_t, 65536>>()) {
+    if (entries.size() >= kNone) throw std::length_error("MarkTable: too many entries");
+    m_entry_of->fill(static_cast<std::uint8_t>(kNone));
+    for (std::size_t e = entries.size(); e-- > 0;)  // earlier entries overwrite later ones
+        for (const BytesView cell : entries[e].cells)
+            if (cell.size() == 2) (*m_entry_of)[key(cell)] = static_cast<std::uint8_t>(e);
+}
+
+BytesView MarkTable::operator()(BytesView cell) const {
+    if (cell.size() != 2) return cell;
+    const std::size_t e = (*m_entry_of)[key(cell)];
+    return e == kNone ? cell : m_entries[e].becomes;
+}
+
+}  // namespace kelpo
