@@ -47,5 +47,12 @@ const std::vector<Verb>& all_verbs();
 
 // Defined beside the library each verb runs.
 int run_normalize(ByteLines& text, const Options& options, std::ostream& diag);
+int run_h2v(ByteLines& text, const Options& options, std::ostream& diag);
+int run_v2h(ByteLines& text, const Options& options, std::ostream& diag);
+int run_mirror(ByteLines& text, const Options& options, std::ostream& diag);
+int run_add_lines(ByteLines& text, const Options& options, std::ostream& diag);
+int run_add_columns(ByteLines& text, const Options& options, std::ostream& diag);
+int run_remove_lines(ByteLines& text, const Options& options, std::ostream& diag);
+int run_remove_spaces(ByteLines& text, const Options& options, std::ostream& diag);
 
 }  // namespace kelpo::cli

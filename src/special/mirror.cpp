@@ -33,18 +33,27 @@ const MarkTable& mirror_table() {
     return table;
 }
 
-// Row r mirrored across `columns` cells. A row whose own cells are all blank gives one
-// space at once, without building the alignment it would lose to the trim.
+// A row mirrored across `columns` cells. A row whose own cells are all blank gives one
+// space at once, without building the alignment the trim would take away again.
 Bytes mirror_row(BytesView row, std::size_t columns) {
     if (columns == 0) return Bytes();
     if (row.find_first_not_of(' ') == BytesView::npos) return Bytes(" ");
+    const MarkTable& table = mirror_table();
     const std::size_t cells = (row.size() + 1) / 2;
-    Bytes out;
-    out.reserve(2 * columns);
-    out.append(2 * (columns - cells), ' ');
-    for (std::size_t j = cells; j-- > 0;) out += mirror_mark(row.substr(2 * j, 2));
-    out.resize(out.find_last_not_of(' ') + 1);
-    return out;
+    Bytes out(2 * columns, ' ');
+    char* w = out.data() + 2 * (columns - cells);
+    for (std::size_t j = cells; j-- > 0;) {
+        const std::size_t p = 2 * j;
+        if (p + 1 == row.size()) {  // a half cell moves as its one byte
+            *w++ = row[p];
+            continue;
+        }
+        const char* r = table.find(byte_at(row, p), byte_at(row, p + 1));
+        *w++ = r ? r[0] : row[p];
+        *w++ = r ? r[1] : row[p + 1];
+    }
+    out.resize(static_cast<std::size_t>(w - out.data()));
+    return trim_right_space(out);
 }
 
 }  // namespace

@@ -1,12 +1,23 @@
 #include "special/row_array.h"
 
-#include <utility>
+#include <cstring>
 
 #include "text/byte_lines.h"
 
 namespace kelpo {
 
+namespace {
+
+constexpr std::size_t kCompactSlack = std::size_t{1} << 16;
+
+}  // namespace
+
 RowIndex RowArray::count() const { return ends_with_break() ? rows() - 1 : rows(); }
+
+BytesView RowArray::row(RowIndex i) const {
+    const Span& s = m_rows[static_cast<std::size_t>(i)];
+    return BytesView(m_arena).substr(s.offset, s.length);
+}
 
 Bytes RowArray::get(RowIndex i) const { return has_row(i) ? Bytes(row(i)) : Bytes(); }
 
@@ -20,7 +31,18 @@ void RowArray::put(RowIndex i, BytesView s) {
         set_text(lines.text());
         return;
     }
-    m_rows[static_cast<std::size_t>(i)].assign(kept);
+    Span& span = m_rows[static_cast<std::size_t>(i)];
+    m_live = m_live - span.length + kept.size();
+    if (kept.size() <= span.length) {
+        if (!kept.empty())  // kept may overlap the span
+            std::memmove(m_arena.data() + span.offset, kept.data(), kept.size());
+    } else {
+        const Bytes copy(kept);  // kept may point into the arena, which may move
+        span.offset = m_arena.size();
+        m_arena += copy;
+    }
+    span.length = kept.size();
+    compact_if_sparse();
 }
 
 void RowArray::insert(RowIndex i, BytesView s) {
@@ -35,37 +57,44 @@ void RowArray::remove(RowIndex i) {
     set_text(lines.text());
 }
 
-void RowArray::clear() { m_rows.assign(1, Bytes()); }
+void RowArray::clear() { set_text(BytesView()); }
 
 Bytes RowArray::text() const {
-    std::size_t size = 2 * (m_rows.size() - 1);
-    for (const Bytes& r : m_rows) size += r.size();
     Bytes out;
-    out.reserve(size);
+    out.reserve(text_size());
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         if (i) out += kCrLf;
-        out += m_rows[i];
+        out += row(static_cast<RowIndex>(i));
     }
     return out;
 }
 
 void RowArray::set_text(BytesView s) {
-    const BytesView text = cut_at_zero(s);
-    std::vector<Bytes> rows;
+    m_arena.assign(cut_at_zero(s));
+    m_live = 0;
+    m_rows.clear();
+    const BytesView text(m_arena);
     std::size_t start = 0;
     while (true) {
         const std::size_t br = text.find(kCrLf, start);
         const std::size_t end = br == BytesView::npos ? text.size() : br;
-        rows.emplace_back(text.substr(start, end - start));
+        m_rows.push_back(Span{start, end - start});
+        m_live += end - start;
         if (br == BytesView::npos) break;
         start = br + 2;
     }
-    m_rows = std::move(rows);
 }
 
-void RowArray::assign(std::vector<Bytes> counted, bool final_break) {
-    m_rows = std::move(counted);
-    if (final_break || m_rows.empty()) m_rows.emplace_back();
+void RowArray::compact_if_sparse() {
+    if (m_arena.size() - m_live <= m_live + kCompactSlack) return;
+    Bytes packed;
+    packed.reserve(m_live);
+    for (Span& s : m_rows) {
+        const std::size_t at = packed.size();
+        packed.append(m_arena, s.offset, s.length);
+        s.offset = at;
+    }
+    m_arena = std::move(packed);
 }
 
 }  // namespace kelpo

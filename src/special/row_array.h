@@ -6,12 +6,12 @@
 
 namespace kelpo {
 
-// A LineList over a vector of rows: the private working copy of a whole-text command.
-// get and put cost only the bytes of the row, whatever the number of rows, so a command can
-// rewrite every row of a large text in linear time. insert and remove go through the whole
-// text (O(text)) and are not meant for loops; commands that add or drop rows build a fresh
-// vector instead. Invariant: at least one row; no row holds CR LF or a zero byte; a last
-// row "" is the uncounted final empty row.
+// A LineList for the private working copy of a whole-text command: rows are spans of one
+// arena, and put costs only the bytes of the row, however many rows there are (a row that
+// gets no longer is rewritten in place, a longer one goes to the end of the arena), so a
+// command rewrites every row of a large text in linear time. insert and remove go through
+// the whole text (O(text)) and are not meant for loops. Invariant: at least one row; no
+// row holds CR LF or a zero byte; a last row "" is the uncounted final empty row.
 class RowArray final : public LineList {
 public:
     RowArray() = default;
@@ -29,19 +29,25 @@ public:
     void set_text(BytesView s) override;
 
     // Row i (0..rows()-1) without copying; valid until the next change.
-    BytesView row(RowIndex i) const { return m_rows[static_cast<std::size_t>(i)]; }
+    BytesView row(RowIndex i) const;
     // All rows, the uncounted final empty one included: always at least 1.
     RowIndex rows() const { return static_cast<RowIndex>(m_rows.size()); }
+    // Bytes of text() without building it.
+    std::size_t text_size() const { return m_live + 2 * (m_rows.size() - 1); }
     // Whether the text ends with CR LF (or is empty): the last row is the uncounted one.
-    bool ends_with_break() const { return m_rows.back().empty(); }
-    // Takes counted rows and whether a final break follows them; rows must hold neither
-    // CR LF nor a zero byte. Without a final break an empty last row reads as one.
-    void assign(std::vector<Bytes> counted, bool final_break);
+    bool ends_with_break() const { return m_rows.back().length == 0; }
 
 private:
+    struct Span {
+        std::size_t offset;
+        std::size_t length;
+    };
     bool has_row(RowIndex i) const { return i >= 0 && i < rows(); }
+    void compact_if_sparse();
 
-    std::vector<Bytes> m_rows{Bytes()};
+    Bytes m_arena;
+    std::vector<Span> m_rows{Span{0, 0}};
+    std::size_t m_live = 0;  // bytes of m_arena that rows point at
 };
 
 }  // namespace kelpo

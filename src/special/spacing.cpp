@@ -1,8 +1,6 @@
 #include "special/spacing.h"
 
 #include <algorithm>
-#include <utility>
-#include <vector>
 
 #include "special/line_routines.h"
 #include "special/row_array.h"
@@ -38,27 +36,25 @@ SpecialEffects add_empty_lines(LineList& editor, LineList& txt_memo) {
     const RowArray rows = RowArray::copy_of(editor);
     const RowIndex n = rows.count();
     if (n < 2) return fx;
-    std::vector<Bytes> out;
-    out.reserve(static_cast<std::size_t>(2 * n - 1));
+    Bytes text;
+    text.reserve(rows.text_size() + 2 * static_cast<std::size_t>(n));
     for (RowIndex r = 0; r < n; ++r) {
-        if (r > 0) out.emplace_back();
-        out.emplace_back(rows.row(r));
+        if (r > 0) text += "\r\n\r\n";
+        text += rows.row(r);
     }
-    RowArray result;
-    result.assign(std::move(out), rows.ends_with_break());
-    editor.set_text(result.text());
+    if (rows.ends_with_break()) text += kCrLf;
+    editor.set_text(text);
     return fx;
 }
 
 SpecialEffects add_empty_columns(LineList& editor, LineList& txt_memo) {
     backup_txt(editor, txt_memo);
     rewrite_rows(editor, [](BytesView row) {
-        const Bytes cells = pad_wide(row);
-        Bytes out;
-        out.reserve(2 * cells.size());
+        const Bytes cells = pad_wide(row);  // even length
+        Bytes out(2 * cells.size(), ' ');
         for (std::size_t p = 0; p < cells.size(); p += 2) {
-            out.append(cells, p, 2);
-            out += "  ";
+            out[2 * p] = cells[p];
+            out[2 * p + 1] = cells[p + 1];
         }
         return out;
     });
@@ -70,15 +66,17 @@ SpecialEffects remove_empty_lines(LineList& editor, LineList& txt_memo) {
     const SpecialEffects fx = glyph(1, kGlyphRemoveLines);
     const RowArray rows = RowArray::copy_of(editor);
     const RowIndex n = rows.count();
-    std::vector<Bytes> kept;
-    for (RowIndex r = 0; r < n; ++r)
-        if (!is_blank_row(rows.row(r))) kept.emplace_back(rows.row(r));
-    if (static_cast<RowIndex>(kept.size()) == n) return fx;
+    Bytes text;
+    RowIndex kept = 0;
+    for (RowIndex r = 0; r < n; ++r) {
+        if (is_blank_row(rows.row(r))) continue;
+        if (kept++ > 0) text += kCrLf;
+        text += rows.row(r);
+    }
+    if (kept == n) return fx;
     // A removed last row loses only its bytes, so its break stays as the final break.
-    const bool final_break = rows.ends_with_break() || is_blank_row(rows.row(n - 1));
-    RowArray result;
-    result.assign(std::move(kept), final_break);
-    editor.set_text(result.text());
+    if (kept > 0 && (rows.ends_with_break() || is_blank_row(rows.row(n - 1)))) text += kCrLf;
+    editor.set_text(text);
     return fx;
 }
 

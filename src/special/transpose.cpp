@@ -76,8 +76,6 @@ const MarkTable& table_of(TurnMode mode) {
     return mode == TurnMode::to_horizontal ? to_horizontal : to_vertical;
 }
 
-bool is_blank_cell(BytesView cell) { return cell.find_first_not_of(' ') == BytesView::npos; }
-
 // For every cell column, the last row whose cell there is not blank (-1: none). A column
 // holds only spaces below that row, and no table turns a blank cell into anything else or
 // anything into a blank cell, so the column's row ends there once trimmed. O(cells).
@@ -85,22 +83,22 @@ std::vector<RowIndex> last_filled_rows(const RowArray& grid, RowIndex n, std::si
     std::vector<RowIndex> last(columns, -1);
     for (RowIndex i = 0; i < n; ++i) {
         const BytesView row = grid.row(i);
-        for (std::size_t k = 0; k < columns && 2 * k < row.size(); ++k)
-            if (!is_blank_cell(row.substr(2 * k, 2))) last[k] = i;
+        for (std::size_t p = 0; p < row.size() && p < 2 * columns; ++p)
+            if (row[p] != ' ') last[p / 2] = i;
     }
     return last;
 }
 
-// Cell k (from 0) of row as a two-byte piece: two spaces when missing, byte and space when
-// it is a half cell.
-void append_cell(Bytes& out, BytesView row, std::size_t k) {
-    if (2 * k >= row.size()) {
-        out += "  ";
-        return;
+// Column k (from 0) of rows 0..last as two-byte pieces: cell k of each row, two spaces
+// where it is missing, the byte and a space where it is a half cell.
+void gather_column(Bytes& out, const RowArray& grid, RowIndex last, std::size_t k) {
+    out.assign(2 * static_cast<std::size_t>(last + 1), ' ');
+    char* w = out.data();
+    for (RowIndex i = 0; i <= last; ++i, w += 2) {
+        const BytesView row = grid.row(i);
+        if (2 * k < row.size()) w[0] = row[2 * k];
+        if (2 * k + 1 < row.size()) w[1] = row[2 * k + 1];
     }
-    const BytesView cell = row.substr(2 * k, 2);
-    out += cell;
-    if (cell.size() == 1) out += ' ';
 }
 
 }  // namespace
@@ -111,10 +109,8 @@ std::span<const MarkEntry> turn_marks_entries(TurnMode mode) {
 }
 
 Bytes turn_marks(BytesView line, TurnMode mode) {
-    const MarkTable& table = table_of(mode);
-    Bytes out;
-    out.reserve(line.size());
-    for (std::size_t p = 0; p < line.size(); p += 2) out += table(line.substr(p, 2));
+    Bytes out(line);
+    table_of(mode).apply(out.data(), out.size());
     return out;
 }
 
@@ -137,14 +133,18 @@ SpecialEffects turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizo
     const RowIndex n = grid.count();
     const auto columns = static_cast<std::size_t>(round_half_even(std::int64_t(widest), 2));
     const std::vector<RowIndex> last = last_filled_rows(grid, n, columns);
-    const TurnMode mode = to_horizontal ? TurnMode::to_horizontal : TurnMode::to_vertical;
+    const MarkTable& table =
+        table_of(to_horizontal ? TurnMode::to_horizontal : TurnMode::to_vertical);
 
     bool long_rows = false;
     Bytes out;
     for (std::size_t k = 0; k < columns; ++k) {
-        out.clear();
-        for (RowIndex i = 0; i <= last[k]; ++i) append_cell(out, grid.row(i), k);
-        const Bytes line = last[k] < 0 ? Bytes(" ") : trim_right_space(turn_marks(out, mode));
+        Bytes line(" ");  // a blank column trims to one space
+        if (last[k] >= 0) {
+            gather_column(out, grid, last[k], k);
+            table.apply(out.data(), out.size());
+            line = trim_right_space(out);
+        }
         if (view.word_wrap && static_cast<std::int64_t>(line.size()) > limit) long_rows = true;
         pop_memo.add(line);
     }

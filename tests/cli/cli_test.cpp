@@ -1,59 +1,14 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "text/text_file.h"
+#include "cli_run.h"
 
 namespace kelpo {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliRun {
-    int status;
-    Bytes out;
-    Bytes err;
-};
-
-std::string fixture(const std::string& name) { return std::string(KELPO_CLI_FIXTURES) + "/" + name; }
-
-class CliTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/kelpo-cli-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    std::string path(const std::string& name) const { return (m_dir / name).string(); }
-
-    // Runs kelpo-text with args, standard input from stdin_bytes.
-    CliRun run(const std::vector<std::string>& args, const Bytes& stdin_bytes = "") {
-        const std::string in = path("stdin"), out = path("stdout"), err = path("stderr");
-        std::ofstream(in, std::ios::binary) << stdin_bytes;
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::dup2(::open(in.c_str(), O_RDONLY), 0);
-            ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-            ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-            std::vector<char*> argv{const_cast<char*>(KELPO_TEXT_BINARY)};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(KELPO_TEXT_BINARY, argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file_bytes(out),
-                read_file_bytes(err)};
-    }
-    fs::path m_dir;
-};
 
 TEST_F(CliTest, NormalizeAFileToStandardOutput) {
     const CliRun r = run({"normalize", fixture("mixed_breaks.txt")});

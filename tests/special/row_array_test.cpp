@@ -23,8 +23,13 @@ TEST(RowArray, AgreesWithByteLinesUnderRandomOperations) {
         for (int step = 0; step < 12; ++step) {
             const Bytes s = pieces[rng() % std::size(pieces)] + pieces[rng() % std::size(pieces)];
             const RowIndex i = static_cast<RowIndex>(rng() % 6) - 1;
-            switch (rng() % 7) {
+            switch (rng() % 8) {
                 case 0: ref.put(i, s), rows.put(i, s); break;
+                case 6: {
+                    const RowIndex j = static_cast<RowIndex>(rng() % 3);
+                    if (j < rows.rows()) ref.put(i, ref.get(j)), rows.put(i, rows.row(j));
+                    break;
+                }
                 case 1: ref.insert(i, s), rows.insert(i, s); break;
                 case 2: ref.add(s), rows.add(s); break;
                 case 3: ref.remove(i), rows.remove(i); break;
@@ -40,15 +45,18 @@ TEST(RowArray, AgreesWithByteLinesUnderRandomOperations) {
     }
 }
 
-TEST(RowArray, AssignAddsTheFinalBreak) {
-    RowArray rows;
-    rows.assign({"a", "b"}, true);
-    EXPECT_EQ(rows.text(), "a\r\nb\r\n");
-    rows.assign({"a", "b"}, false);
-    EXPECT_EQ(rows.text(), "a\r\nb");
-    rows.assign({}, false);
-    EXPECT_EQ(rows.text(), "");
-    EXPECT_EQ(rows.count(), 0);
+TEST(RowArray, PutTakesBytesOfItsOwnRowsAndStaysCompact) {
+    RowArray rows("abc\r\nde\r\nf");
+    rows.put(0, rows.row(0).substr(1));  // shorter, overlapping: rewritten in place
+    rows.put(2, rows.row(1));            // longer: moves to the end of the arena
+    rows.put(1, rows.row(0));
+    EXPECT_EQ(rows.text(), "bc\r\nbc\r\nde");
+    // Rewriting rows many times over keeps the bytes they hold and nothing else alive.
+    const Bytes wide(1000, 'w');
+    for (int round = 0; round < 200; ++round)
+        for (RowIndex r = 0; r < 3; ++r) rows.put(r, wide.substr(0, 100 + round));
+    EXPECT_EQ(rows.get(2), wide.substr(0, 299));
+    EXPECT_EQ(rows.text_size(), 3u * 299 + 4);
 }
 
 }  // namespace
