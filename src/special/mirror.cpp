@@ -33,15 +33,19 @@ const MarkTable& mirror_table() {
     return table;
 }
 
-// A row mirrored across `columns` cells. A row whose own cells are all blank gives one
-// space at once, without building the alignment the trim would take away again.
-Bytes mirror_row(BytesView row, std::size_t columns) {
-    if (columns == 0) return Bytes();
-    if (row.find_first_not_of(' ') == BytesView::npos) return Bytes(" ");
+// Appends a row mirrored across `columns` cells to out. A row whose own cells are all
+// blank gives one space at once, without building the alignment the trim would take away.
+void append_mirrored(Bytes& out, BytesView row, std::size_t columns) {
+    if (columns == 0) return;
+    if (row.find_first_not_of(' ') == BytesView::npos) {
+        out += ' ';
+        return;
+    }
     const MarkTable& table = mirror_table();
     const std::size_t cells = (row.size() + 1) / 2;
-    Bytes out(2 * columns, ' ');
-    char* w = out.data() + 2 * (columns - cells);
+    const std::size_t start = out.size();
+    out.resize(start + 2 * columns, ' ');
+    char* w = out.data() + start + 2 * (columns - cells);
     for (std::size_t j = cells; j-- > 0;) {
         const std::size_t p = 2 * j;
         if (p + 1 == row.size()) {  // a half cell moves as its one byte
@@ -52,8 +56,18 @@ Bytes mirror_row(BytesView row, std::size_t columns) {
         *w++ = r ? r[0] : row[p];
         *w++ = r ? r[1] : row[p + 1];
     }
-    out.resize(static_cast<std::size_t>(w - out.data()));
-    return trim_right_space(out);
+    // trim_right_space: the row has a byte that is not a space, and so has its mirror.
+    out.resize(BytesView(out).find_last_not_of(' ', static_cast<std::size_t>(w - out.data())) + 1);
+}
+
+// Bytes of the mirrored text: blank rows take one, the others at most 2 * columns.
+std::size_t mirrored_size(const RowArray& grid, std::size_t columns) {
+    std::size_t size = 2 * static_cast<std::size_t>(grid.rows());
+    for (RowIndex r = 0; r < grid.count(); ++r) {
+        const BytesView row = grid.row(r);
+        size += row.find_first_not_of(' ') == BytesView::npos ? 1 : 2 * columns;
+    }
+    return size;
 }
 
 }  // namespace
@@ -64,11 +78,19 @@ BytesView mirror_mark(BytesView cell) { return mirror_table()(cell); }
 
 SpecialEffects mirror_txt(LineList& editor, LineList& txt_memo) {
     backup_txt(editor, txt_memo);
-    RowArray grid = RowArray::copy_of(editor);
+    RowArray grid(editor.text());
     const std::size_t widest = sourcememo_max_wide(grid);
     const auto columns = static_cast<std::size_t>(round_half_even(std::int64_t(widest), 2));
-    for (RowIndex r = grid.count() - 1; r >= 0; --r) grid.put(r, mirror_row(grid.row(r), columns));
-    if (grid.count() > 0) editor.set_text(grid.text());
+    const RowIndex n = grid.count();
+    if (n == 0) return {};
+    // Rows are independent, so they are built first to last into the new text at once.
+    Bytes text;
+    text.reserve(mirrored_size(grid, columns));
+    for (RowIndex r = 0; r < grid.rows(); ++r) {
+        if (r > 0) text += kCrLf;
+        if (r < n) append_mirrored(text, grid.row(r), columns);
+    }
+    editor.set_text(text);
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "special/row_array.h"
 
 #include <cstring>
+#include <utility>
 
 #include "text/byte_lines.h"
 
@@ -9,6 +10,10 @@ namespace kelpo {
 namespace {
 
 constexpr std::size_t kCompactSlack = std::size_t{1} << 16;
+
+bool points_into(const Bytes& arena, BytesView s) {
+    return !s.empty() && s.data() >= arena.data() && s.data() < arena.data() + arena.size();
+}
 
 }  // namespace
 
@@ -36,10 +41,13 @@ void RowArray::put(RowIndex i, BytesView s) {
     if (kept.size() <= span.length) {
         if (!kept.empty())  // kept may overlap the span
             std::memmove(m_arena.data() + span.offset, kept.data(), kept.size());
-    } else {
-        const Bytes copy(kept);  // kept may point into the arena, which may move
+    } else if (points_into(m_arena, kept)) {
+        const Bytes copy(kept);  // the arena may move as it grows
         span.offset = m_arena.size();
         m_arena += copy;
+    } else {
+        span.offset = m_arena.size();
+        m_arena += kept;
     }
     span.length = kept.size();
     compact_if_sparse();
@@ -69,8 +77,17 @@ Bytes RowArray::text() const {
     return out;
 }
 
+RowArray::RowArray(Bytes text) : m_arena(std::move(text)) {
+    m_arena.resize(cut_at_zero(m_arena).size());
+    split_arena();
+}
+
 void RowArray::set_text(BytesView s) {
     m_arena.assign(cut_at_zero(s));
+    split_arena();
+}
+
+void RowArray::split_arena() {
     m_live = 0;
     m_rows.clear();
     const BytesView text(m_arena);

@@ -15,7 +15,8 @@ namespace kelpo {
 class RowArray final : public LineList {
 public:
     RowArray() = default;
-    explicit RowArray(BytesView text) { set_text(text); }
+    // The rows of text up to its first zero byte; an rvalue is taken without a copy.
+    explicit RowArray(Bytes text);
     // The rows of list, the final empty one included: O(text).
     static RowArray copy_of(const LineList& list) { return RowArray(list.text()); }
 
@@ -43,6 +44,7 @@ private:
         std::size_t length;
     };
     bool has_row(RowIndex i) const { return i >= 0 && i < rows(); }
+    void split_arena();
     void compact_if_sparse();
 
     Bytes m_arena;

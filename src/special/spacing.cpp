@@ -1,7 +1,5 @@
 #include "special/spacing.h"
 
-#include <algorithm>
-
 #include "special/line_routines.h"
 #include "special/row_array.h"
 #include "special/work_buffers.h"
@@ -17,13 +15,21 @@ SpecialEffects glyph(int panel, std::string_view text) {
     return fx;
 }
 
-// Rewrites every counted row through f; the editor is written when there was a row.
+// The editor's new text: every counted row appended through f(out, row), the final break
+// kept. The editor is written when there was a row. growth: the expected size of the result
+// over the size of the text, to reserve it at once.
 template <class F>
-void rewrite_rows(LineList& editor, F f) {
-    RowArray rows = RowArray::copy_of(editor);
+void rewrite_rows(LineList& editor, std::size_t growth, F f) {
+    const RowArray rows(editor.text());
     const RowIndex n = rows.count();
-    for (RowIndex r = n - 1; r >= 0; --r) rows.put(r, f(rows.row(r)));
-    if (n > 0) editor.set_text(rows.text());
+    if (n == 0) return;
+    Bytes text;
+    text.reserve(growth * rows.text_size());
+    for (RowIndex r = 0; r < rows.rows(); ++r) {
+        if (r > 0) text += kCrLf;
+        if (r < n) f(text, rows.row(r));
+    }
+    editor.set_text(text);
 }
 
 bool is_blank_row(BytesView row) { return row.find_first_not_of(" \r\t") == BytesView::npos; }
@@ -33,7 +39,7 @@ bool is_blank_row(BytesView row) { return row.find_first_not_of(" \r\t") == Byte
 SpecialEffects add_empty_lines(LineList& editor, LineList& txt_memo) {
     backup_txt(editor, txt_memo);
     const SpecialEffects fx = glyph(1, kGlyphAddLines);
-    const RowArray rows = RowArray::copy_of(editor);
+    const RowArray rows(editor.text());
     const RowIndex n = rows.count();
     if (n < 2) return fx;
     Bytes text;
@@ -49,14 +55,14 @@ SpecialEffects add_empty_lines(LineList& editor, LineList& txt_memo) {
 
 SpecialEffects add_empty_columns(LineList& editor, LineList& txt_memo) {
     backup_txt(editor, txt_memo);
-    rewrite_rows(editor, [](BytesView row) {
+    rewrite_rows(editor, 2, [](Bytes& out, BytesView row) {
         const Bytes cells = pad_wide(row);  // even length
-        Bytes out(2 * cells.size(), ' ');
-        for (std::size_t p = 0; p < cells.size(); p += 2) {
-            out[2 * p] = cells[p];
-            out[2 * p + 1] = cells[p + 1];
+        std::size_t at = out.size();
+        out.resize(at + 2 * cells.size(), ' ');
+        for (std::size_t p = 0; p < cells.size(); p += 2, at += 4) {
+            out[at] = cells[p];
+            out[at + 1] = cells[p + 1];
         }
-        return out;
     });
     return glyph(2, kGlyphAddColumns);
 }
@@ -64,7 +70,7 @@ SpecialEffects add_empty_columns(LineList& editor, LineList& txt_memo) {
 SpecialEffects remove_empty_lines(LineList& editor, LineList& txt_memo) {
     backup_txt(editor, txt_memo);
     const SpecialEffects fx = glyph(1, kGlyphRemoveLines);
-    const RowArray rows = RowArray::copy_of(editor);
+    const RowArray rows(editor.text());
     const RowIndex n = rows.count();
     Bytes text;
     RowIndex kept = 0;
@@ -82,11 +88,9 @@ SpecialEffects remove_empty_lines(LineList& editor, LineList& txt_memo) {
 
 SpecialEffects remove_spaces(LineList& editor, LineList& txt_memo) {
     backup_txt(editor, txt_memo);
-    rewrite_rows(editor, [](BytesView row) {
-        Bytes out(row);
-        out.erase(std::remove_if(out.begin(), out.end(), [](char c) { return c == ' ' || c == '\t'; }),
-                  out.end());
-        return out;
+    rewrite_rows(editor, 1, [](Bytes& out, BytesView row) {
+        for (const char c : row)
+            if (c != ' ' && c != '\t') out += c;
     });
     return glyph(2, kGlyphRemoveSpaces);
 }

@@ -128,7 +128,7 @@ SpecialEffects turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizo
         fx.message = kTooManyLinesMessage;
         return fx;
     }
-    RowArray grid = RowArray::copy_of(editor);
+    RowArray grid(editor.text());
     const std::size_t widest = sourcememo_max_wide(grid);
     const RowIndex n = grid.count();
     const auto columns = static_cast<std::size_t>(round_half_even(std::int64_t(widest), 2));
