@@ -56,8 +56,10 @@ void append_mirrored(Bytes& out, BytesView row, std::size_t columns) {
         *w++ = r ? r[0] : row[p];
         *w++ = r ? r[1] : row[p + 1];
     }
-    // trim_right_space: the row has a byte that is not a space, and so has its mirror.
-    out.resize(BytesView(out).find_last_not_of(' ', static_cast<std::size_t>(w - out.data())) + 1);
+    // trim_right_space of the new row: its mirror of a byte that is not a space ends it.
+    const std::size_t last = BytesView(out).find_last_not_of(' ');
+    out.resize(last == BytesView::npos || last < start ? start : last + 1);
+    if (out.size() == start) out += ' ';
 }
 
 // Bytes of the mirrored text: blank rows take one, the others at most 2 * columns.

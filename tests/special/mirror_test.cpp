@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "random_text.h"
+#include "rewrapping_editor.h"
 #include "special/line_routines.h"
 #include "special/mirror.h"
 #include "text/byte_lines.h"
@@ -192,6 +193,15 @@ TEST(MirrorTxt, TwiceGivesTheNormalisedRowsBackOnRandomText) {
 TEST(MirrorTxt, TwiceSwapsTheAsymmetricCellsAsDocumented) {
     EXPECT_EQ(mirrored(mirrored("( \" ) ' ")), "\xA3\xA8\xA1\xB1\xA3\xA9\xA1\xAF");
     EXPECT_EQ(mirrored(mirrored("[  ]")), " []");  // "[ " and " ]" come back as " [" and "] "
+}
+
+TEST(MirrorTxt, TakesEveryRowEvenWhereNormalisingWouldReWrapThem) {
+    const Bytes text = "a\tb\r\nc\td\r\nlast\tf\r\n";
+    testing_text::RewrappingEditor editor(text, 6);
+    ByteLines txt;
+    mirror_txt(editor, txt);
+    EXPECT_EQ(editor.text(), mirrored(text));
+    EXPECT_EQ(editor.text(), "b       a\r\nd       c\r\nf     stla\r\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "random_text.h"
+#include "rewrapping_editor.h"
 #include "special/line_routines.h"
 #include "special/transpose.h"
 #include "text/byte_lines.h"
@@ -221,39 +222,16 @@ TEST(Transpose, ThereAndBackGivesTheNormalisedRowsOnRandomText) {
     }
 }
 
-// An editor that re-wraps a row which grows past its width when it is put back, as a
-// wrapping widget would while a command writes normalised rows into it.
-class RewrappingEditor final : public LineList {
-public:
-    RewrappingEditor(BytesView text, std::size_t width) : m_lines(text), m_width(width) {}
-    RowIndex count() const override { return m_lines.count(); }
-    Bytes get(RowIndex i) const override { return m_lines.get(i); }
-    void put(RowIndex i, BytesView s) override {
-        m_lines.put(i, s.substr(0, m_width));
-        for (std::size_t at = m_width; at < s.size(); at += m_width)
-            m_lines.insert(++i, s.substr(at, m_width));
-    }
-    void insert(RowIndex i, BytesView s) override { m_lines.insert(i, s); }
-    void remove(RowIndex i) override { m_lines.remove(i); }
-    void clear() override { m_lines.clear(); }
-    Bytes text() const override { return m_lines.text(); }
-    void set_text(BytesView s) override { m_lines.set_text(s); }
-
-private:
-    ByteLines m_lines;
-    std::size_t m_width;
-};
-
 TEST(Transpose, TakesEveryRowEvenWhereNormalisingWouldReWrapThem) {
     // Tabs make every row grow past the width of 6 bytes.
     const Bytes text = "a\tb\r\nc\td\r\n" + kZhong + "\te\r\nlast\tf\r\n";
     {
-        RewrappingEditor probe(text, 6);
+        testing_text::RewrappingEditor probe(text, 6);
         sourcememo_max_wide(probe);
         ASSERT_GT(probe.count(), 4);  // the hazard: in place, the rows would multiply
     }
     for (const bool to_horizontal : {false, true}) {
-        RewrappingEditor editor(text, 6);
+        testing_text::RewrappingEditor editor(text, 6);
         ByteLines plain(text), txt, pop;
         to_horizontal ? v2h_txt(editor, txt, pop, {}) : h2v_txt(editor, txt, pop, {});
         to_horizontal ? v2h_txt(plain, txt, pop, {}) : h2v_txt(plain, txt, pop, {});
