@@ -16,6 +16,16 @@ const std::vector<Verb>& all_verbs() {
          "      listed on standard error, one number a line (exit status 1)",
          {{"--by", true}, {"--password", true}, {"--marker", false}, {"--no-marker", false}},
          run_unscramble},
+        {"h2v", "", "turn horizontal reading into vertical reading (at most 256 lines)", {}, run_h2v},
+        {"v2h", "", "turn vertical reading into horizontal reading (at most 256 lines)", {}, run_v2h},
+        {"mirror", "", "mirror every line cell by cell, swapping paired brackets and quotes", {},
+         run_mirror},
+        {"add-lines", "", "insert an empty line between every two lines", {}, run_add_lines},
+        {"add-columns", "", "put two spaces after every two-byte cell of every line", {},
+         run_add_columns},
+        {"remove-lines", "", "remove lines made only of spaces, tabs and carriage returns", {},
+         run_remove_lines},
+        {"remove-spaces", "", "remove every space and tab", {}, run_remove_spaces},
     };
     return verbs;
 }

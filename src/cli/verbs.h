@@ -49,5 +49,12 @@ const std::vector<Verb>& all_verbs();
 int run_normalize(ByteLines& text, const Options& options, std::ostream& diag);
 int run_scramble(ByteLines& text, const Options& options, std::ostream& diag);
 int run_unscramble(ByteLines& text, const Options& options, std::ostream& diag);
+int run_h2v(ByteLines& text, const Options& options, std::ostream& diag);
+int run_v2h(ByteLines& text, const Options& options, std::ostream& diag);
+int run_mirror(ByteLines& text, const Options& options, std::ostream& diag);
+int run_add_lines(ByteLines& text, const Options& options, std::ostream& diag);
+int run_add_columns(ByteLines& text, const Options& options, std::ostream& diag);
+int run_remove_lines(ByteLines& text, const Options& options, std::ostream& diag);
+int run_remove_spaces(ByteLines& text, const Options& options, std::ostream& diag);
 
 }  // namespace kelpo::cli

@@ -1,0 +1,25 @@
+#pragma once
+// Mirror: every row reversed cell by cell, paired brackets and quotes swapped.
+
+#include <span>
+
+#include "special/mark_table.h"
+#include "special/special_effects.h"
+#include "text/line_list.h"
+
+namespace kelpo {
+
+// The mirror table, in its order of lookup.
+std::span<const MarkEntry> mirror_mark_entries();
+
+// The mirror image of a cell; a cell listed nowhere (a one-byte cell too) comes back as is.
+BytesView mirror_mark(BytesView cell);
+
+// 左右置换: txt_memo is refreshed; every row is normalised (pad_wide(expand_tabs)), then
+// rebuilt from its cells last to first through mirror_mark, right-aligned to the widest row
+// (missing cells become leading spaces) and trimmed of trailing spaces; a row that was
+// blank becomes one space unless every row is empty. Cells keep their byte order. Sets no
+// panel. Linear in input plus output (the alignment spaces are part of the output).
+SpecialEffects mirror_txt(LineList& editor, LineList& txt_memo);
+
+}  // namespace kelpo

@@ -1,0 +1,98 @@
+#include "special/spacing.h"
+
+#include "special/line_routines.h"
+#include "special/row_array.h"
+#include "special/work_buffers.h"
+
+namespace kelpo {
+
+namespace {
+
+SpecialEffects glyph(int panel, std::string_view text) {
+    SpecialEffects fx;
+    fx.panel = panel;
+    fx.glyph = text;
+    return fx;
+}
+
+// The editor's new text: every counted row appended through f(out, row), the final break
+// kept. The editor is written when there was a row. growth: the expected size of the result
+// over the size of the text, to reserve it at once.
+template <class F>
+void rewrite_rows(LineList& editor, std::size_t growth, F f) {
+    const RowArray rows(editor.text());
+    const RowIndex n = rows.count();
+    if (n == 0) return;
+    Bytes text;
+    text.reserve(growth * rows.text_size());
+    for (RowIndex r = 0; r < rows.rows(); ++r) {
+        if (r > 0) text += kCrLf;
+        if (r < n) f(text, rows.row(r));
+    }
+    editor.set_text(text);
+}
+
+bool is_blank_row(BytesView row) { return row.find_first_not_of(" \r\t") == BytesView::npos; }
+
+}  // namespace
+
+SpecialEffects add_empty_lines(LineList& editor, LineList& txt_memo) {
+    backup_txt(editor, txt_memo);
+    const SpecialEffects fx = glyph(1, kGlyphAddLines);
+    const RowArray rows(editor.text());
+    const RowIndex n = rows.count();
+    if (n < 2) return fx;
+    Bytes text;
+    text.reserve(rows.text_size() + 2 * static_cast<std::size_t>(n));
+    for (RowIndex r = 0; r < n; ++r) {
+        if (r > 0) text += "\r\n\r\n";
+        text += rows.row(r);
+    }
+    if (rows.ends_with_break()) text += kCrLf;
+    editor.set_text(text);
+    return fx;
+}
+
+SpecialEffects add_empty_columns(LineList& editor, LineList& txt_memo) {
+    backup_txt(editor, txt_memo);
+    rewrite_rows(editor, 2, [](Bytes& out, BytesView row) {
+        const Bytes cells = pad_wide(row);  // even length
+        std::size_t at = out.size();
+        out.resize(at + 2 * cells.size(), ' ');
+        for (std::size_t p = 0; p < cells.size(); p += 2, at += 4) {
+            out[at] = cells[p];
+            out[at + 1] = cells[p + 1];
+        }
+    });
+    return glyph(2, kGlyphAddColumns);
+}
+
+SpecialEffects remove_empty_lines(LineList& editor, LineList& txt_memo) {
+    backup_txt(editor, txt_memo);
+    const SpecialEffects fx = glyph(1, kGlyphRemoveLines);
+    const RowArray rows(editor.text());
+    const RowIndex n = rows.count();
+    Bytes text;
+    RowIndex kept = 0;
+    for (RowIndex r = 0; r < n; ++r) {
+        if (is_blank_row(rows.row(r))) continue;
+        if (kept++ > 0) text += kCrLf;
+        text += rows.row(r);
+    }
+    if (kept == n) return fx;
+    // A removed last row loses only its bytes, so its break stays as the final break.
+    if (kept > 0 && (rows.ends_with_break() || is_blank_row(rows.row(n - 1)))) text += kCrLf;
+    editor.set_text(text);
+    return fx;
+}
+
+SpecialEffects remove_spaces(LineList& editor, LineList& txt_memo) {
+    backup_txt(editor, txt_memo);
+    rewrite_rows(editor, 1, [](Bytes& out, BytesView row) {
+        for (const char c : row)
+            if (c != ' ' && c != '\t') out += c;
+    });
+    return glyph(2, kGlyphRemoveSpaces);
+}
+
+}  // namespace kelpo
