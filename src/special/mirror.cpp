@@ -1,7 +1,7 @@
 #include "special/mirror.h"
 
 #include "special/line_routines.h"
-#include "special/row_array.h"
+#include "text/byte_lines.h"
 #include "special/work_buffers.h"
 #include "text/round.h"
 
@@ -63,7 +63,7 @@ void append_mirrored(Bytes& out, BytesView row, std::size_t columns) {
 }
 
 // Bytes of the mirrored text: blank rows take one, the others at most 2 * columns.
-std::size_t mirrored_size(const RowArray& grid, std::size_t columns) {
+std::size_t mirrored_size(const ByteLines& grid, std::size_t columns) {
     std::size_t size = 2 * static_cast<std::size_t>(grid.rows());
     for (RowIndex r = 0; r < grid.count(); ++r) {
         const BytesView row = grid.row(r);
@@ -80,7 +80,7 @@ BytesView mirror_mark(BytesView cell) { return mirror_table()(cell); }
 
 SpecialEffects mirror_txt(LineList& editor, LineList& txt_memo) {
     backup_txt(editor, txt_memo);
-    RowArray grid(editor.text());
+    ByteLines grid = ByteLines::from_text(editor.text());
     const std::size_t widest = sourcememo_max_wide(grid);
     const auto columns = static_cast<std::size_t>(round_half_even(std::int64_t(widest), 2));
     const RowIndex n = grid.count();

@@ -1,7 +1,7 @@
 #include "special/spacing.h"
 
 #include "special/line_routines.h"
-#include "special/row_array.h"
+#include "text/byte_lines.h"
 #include "special/work_buffers.h"
 
 namespace kelpo {
@@ -20,7 +20,7 @@ SpecialEffects glyph(int panel, std::string_view text) {
 // over the size of the text, to reserve it at once.
 template <class F>
 void rewrite_rows(LineList& editor, std::size_t growth, F f) {
-    const RowArray rows(editor.text());
+    const ByteLines rows = ByteLines::from_text(editor.text());
     const RowIndex n = rows.count();
     if (n == 0) return;
     Bytes text;
@@ -39,7 +39,7 @@ bool is_blank_row(BytesView row) { return row.find_first_not_of(" \r\t") == Byte
 SpecialEffects add_empty_lines(LineList& editor, LineList& txt_memo) {
     backup_txt(editor, txt_memo);
     const SpecialEffects fx = glyph(1, kGlyphAddLines);
-    const RowArray rows(editor.text());
+    const ByteLines rows = ByteLines::from_text(editor.text());
     const RowIndex n = rows.count();
     if (n < 2) return fx;
     Bytes text;
@@ -70,7 +70,7 @@ SpecialEffects add_empty_columns(LineList& editor, LineList& txt_memo) {
 SpecialEffects remove_empty_lines(LineList& editor, LineList& txt_memo) {
     backup_txt(editor, txt_memo);
     const SpecialEffects fx = glyph(1, kGlyphRemoveLines);
-    const RowArray rows(editor.text());
+    const ByteLines rows = ByteLines::from_text(editor.text());
     const RowIndex n = rows.count();
     Bytes text;
     RowIndex kept = 0;

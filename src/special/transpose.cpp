@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "special/line_routines.h"
-#include "special/row_array.h"
+#include "text/byte_lines.h"
 #include "special/work_buffers.h"
 #include "text/round.h"
 
@@ -79,7 +79,7 @@ const MarkTable& table_of(TurnMode mode) {
 // For every cell column, the last row whose cell there is not blank (-1: none). A column
 // holds only spaces below that row, and no table turns a blank cell into anything else or
 // anything into a blank cell, so the column's row ends there once trimmed. O(cells).
-std::vector<RowIndex> last_filled_rows(const RowArray& grid, RowIndex n, std::size_t columns) {
+std::vector<RowIndex> last_filled_rows(const ByteLines& grid, RowIndex n, std::size_t columns) {
     std::vector<RowIndex> last(columns, -1);
     for (RowIndex i = 0; i < n; ++i) {
         const BytesView row = grid.row(i);
@@ -91,7 +91,7 @@ std::vector<RowIndex> last_filled_rows(const RowArray& grid, RowIndex n, std::si
 
 // Column k (from 0) of rows 0..last as two-byte pieces: cell k of each row, two spaces
 // where it is missing, the byte and a space where it is a half cell.
-void gather_column(Bytes& out, const RowArray& grid, RowIndex last, std::size_t k) {
+void gather_column(Bytes& out, const ByteLines& grid, RowIndex last, std::size_t k) {
     out.assign(2 * static_cast<std::size_t>(last + 1), ' ');
     char* w = out.data();
     for (RowIndex i = 0; i <= last; ++i, w += 2) {
@@ -128,7 +128,7 @@ SpecialEffects turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizo
         fx.message = kTooManyLinesMessage;
         return fx;
     }
-    RowArray grid(editor.text());
+    ByteLines grid = ByteLines::from_text(editor.text());
     const std::size_t widest = sourcememo_max_wide(grid);
     const RowIndex n = grid.count();
     const auto columns = static_cast<std::size_t>(round_half_even(std::int64_t(widest), 2));

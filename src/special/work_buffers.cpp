@@ -1,13 +1,21 @@
 #include "special/work_buffers.h"
 
+#include <utility>
+
 namespace kelpo {
 
 namespace {
 
+// The same text as clearing `to` and adding every row of `from`: each row then ends in
+// CR LF. Built in one piece, since a row never holds CR LF or a zero byte.
 void copy_rows(const LineList& from, LineList& to) {
-    to.clear();
+    Bytes text;
     const RowIndex n = from.count();
-    for (RowIndex i = 0; i < n; ++i) to.add(from.get(i));
+    for (RowIndex i = 0; i < n; ++i) {
+        from.append_row(i, text);
+        text += kCrLf;
+    }
+    to.take_text(std::move(text));
 }
 
 }  // namespace

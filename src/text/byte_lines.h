@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "text/line_list.h"
@@ -19,6 +20,12 @@ public:
     // Rows as given, joined by CR LF; a last row "" means the text ends with CR LF.
     // Rows must not hold CR LF or a zero byte.
     static ByteLines from_rows(const std::vector<Bytes>& rows);
+    // The rows of text up to its first zero byte, keeping text's buffer.
+    static ByteLines from_text(Bytes&& text) {
+        ByteLines lines;
+        lines.take_text(std::move(text));
+        return lines;
+    }
 
     RowIndex count() const override;
     Bytes get(RowIndex i) const override;
@@ -28,8 +35,11 @@ public:
     void clear() override;
     Bytes text() const override;
     void set_text(BytesView s) override;
+    void append_row(RowIndex i, Bytes& out) const override {
+        if (has_row(i)) out += row(i);
+    }
     // set_text without a copy: the list keeps s's buffer.
-    void take_text(Bytes&& s);
+    void take_text(Bytes&& s) override;
 
     // Row i without copying; valid until the next change. i must be a row (0..rows()-1).
     BytesView row(RowIndex i) const;
@@ -37,6 +47,8 @@ public:
     RowIndex rows() const { return static_cast<RowIndex>(m_rows.size()); }
     // Bytes of text() without building it.
     std::size_t text_size() const;
+    // Whether the text ends with CR LF (or is empty): the last row is the uncounted one.
+    bool ends_with_break() const { return m_rows.back().length == 0; }
     // How many changing operations have acted on the list (the "nothing happens" cases
     // do not count). A command compares it before and after to know whether it changed
     // the text.

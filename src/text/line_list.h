@@ -34,6 +34,10 @@ public:
     virtual Bytes text() const = 0;
     // Replaces the whole text by s up to its first zero byte.
     virtual void set_text(BytesView s) = 0;
+    // set_text for a text the list may keep instead of copying.
+    virtual void take_text(Bytes&& s) { set_text(s); }
+    // Appends row i (as get gives it) to out; lists that hold their rows do it without a copy.
+    virtual void append_row(RowIndex i, Bytes& out) const { out += get(i); }
 };
 
 }  // namespace kelpo

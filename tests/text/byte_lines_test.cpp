@@ -123,10 +123,18 @@ TEST(ByteLinesFromRows, JoinsWithBreaksAndAFinalEmptyRowMeansAFinalBreak) {
     EXPECT_EQ(ByteLines::from_rows({"a", ""}).count(), 1);
 }
 
-TEST(ByteLinesPut, AcceptsItsOwnRowAsTheNewText) {
-    ByteLines lines("abc\r\ndef");
+TEST(ByteLinesPut, AcceptsItsOwnRowsAsTheNewText) {
+    ByteLines lines("abc\r\nde\r\nf");
+    lines.put(0, lines.row(0).substr(1));  // shorter and overlapping itself
+    lines.put(2, lines.row(1));
     lines.put(1, lines.row(0));
-    EXPECT_EQ(lines.text(), "abc\r\nabc");
+    EXPECT_EQ(lines.text(), "bc\r\nbc\r\nde");
+    // Rewriting rows many times over keeps only the bytes they hold.
+    const Bytes wide(1000, 'w');
+    for (int round = 0; round < 200; ++round)
+        for (RowIndex r = 0; r < 3; ++r) lines.put(r, BytesView(wide).substr(0, 100 + round));
+    EXPECT_EQ(lines.get(2), wide.substr(0, 299));
+    EXPECT_EQ(lines.text_size(), 3u * 299 + 4);
 }
 
 // Random operations against a model that edits the joined text directly, the way an edit
