@@ -12,7 +12,6 @@
 #include "app/source_memo.h"
 #include "app/status_panels.h"
 #include "scramble/password_dialog.h"
-#include "special/work_buffers.h"
 #include "text/path_name.h"
 #include "text/text_file.h"
 
@@ -70,6 +69,8 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
 
     m_editor.set_change_handler([this] { source_memoChange(); });
     connect_session_manager();
+    connect(StatusBar1, &StatusPanels::mouse_moved, this, &TVela_pad::StatusBar1MouseMove);
+    connect(StatusBar1, &StatusPanels::clicked, this, [this] { guarded([this] { StatusBar1Click(); }); });
     FormCreate(args);
     password = new Tpassword(m_prompts, this);
     source_memo->setFocus();
@@ -167,17 +168,7 @@ void TVela_pad::set_word_wrap(bool on) {
 }
 void TVela_pad::N1Click() {}
 
-// Whole-text commands.
-void TVela_pad::n_h2v_txtClick() {}
-void TVela_pad::n_v2h_txtClick() {}
-void TVela_pad::n_mirr_txtClick() {}
-void TVela_pad::n_add_empty_lineClick() {}
-void TVela_pad::n_add_empty_listClick() {}
-void TVela_pad::n_dec_empty_lineClick() {}
-void TVela_pad::n_dec_empty_spaceClick() {}
-void TVela_pad::n_undo_txtClick() {
-    run_on_rows([this](ByteLines& rows) { restore_special(rows, txt_memo, pop_memo); });
-}
+// Whole-text commands and the quick buttons: vela_pad_special.cpp.
 // Scramble commands: vela_pad_scramble.cpp.
 
 // Help commands.

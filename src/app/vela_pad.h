@@ -10,6 +10,7 @@
 
 #include "app/editor_adapter.h"
 #include "app/settings.h"
+#include "special/special_effects.h"
 #include "text/byte_lines.h"
 
 class QAction;
@@ -68,6 +69,9 @@ public:
     void n_updateClick();
 
     void source_memoChange() { file_changed = true; }
+    void StatusBar1MouseMove(int x) { bar_mouse_x = x; }
+    // A click on the bar acts at the x of the last mouse movement over it.
+    void StatusBar1Click();
 
     // Asks whether to save a changed document; afterwards file_changed false means go on.
     void check_save_file();
@@ -88,6 +92,7 @@ public:
     bool file_untitled = false;
     ByteLines txt_memo;
     ByteLines pop_memo;
+    int bar_mouse_x = 0;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -104,6 +109,10 @@ private:
     // Runs a whole-text command on a copy of the editor's rows and writes the result back
     // as one undoable edit when the command changed them.
     void run_on_rows(const std::function<void(ByteLines&)>& command);
+    // A special-processing command: its effects (panel, word wrap, message) in order, then
+    // its rows written back as one undoable edit unless it refused.
+    void run_special(const std::function<SpecialEffects(ByteLines&)>& command);
+    EditorView editor_view() const;
     void load_file(const QString& path);
     // Word wrap on or off together with its check mark and the scroll bars.
     void set_word_wrap(bool on);

@@ -1,0 +1,86 @@
+// The special-processing commands of TVela_pad and the status bar's quick buttons.
+
+#include <QAction>
+
+#include "app/prompts.h"
+#include "app/status_panels.h"
+#include "app/vela_pad.h"
+#include "special/mirror.h"
+#include "special/quick_buttons.h"
+#include "special/spacing.h"
+#include "special/transpose.h"
+#include "special/work_buffers.h"
+
+namespace kelpo {
+
+EditorView TVela_pad::editor_view() const {
+    return {m_editor.width(), menu_item(QStringLiteral("word_wrap"))->isChecked()};
+}
+
+void TVela_pad::run_special(const std::function<SpecialEffects(ByteLines&)>& command) {
+    ByteLines rows = m_editor.rows();
+    const auto before = rows.change_count();
+    const SpecialEffects fx = command(rows);
+    if (fx.panel >= 0) StatusBar1->set_panel_text(fx.panel, QString::fromUtf8(fx.glyph));
+    if (fx.word_wrap_off) set_word_wrap(false);
+    if (!fx.message.empty()) m_prompts.message(QString::fromUtf8(fx.message));
+    if (!fx.refused && rows.change_count() != before) m_editor.replace_text(rows.text());
+}
+
+void TVela_pad::n_h2v_txtClick() {
+    const EditorView view = editor_view();
+    run_special([&](ByteLines& rows) { return h2v_txt(rows, txt_memo, pop_memo, view); });
+}
+
+void TVela_pad::n_v2h_txtClick() {
+    const EditorView view = editor_view();
+    run_special([&](ByteLines& rows) { return v2h_txt(rows, txt_memo, pop_memo, view); });
+}
+
+void TVela_pad::n_mirr_txtClick() {
+    run_special([this](ByteLines& rows) { return mirror_txt(rows, txt_memo); });
+}
+
+void TVela_pad::n_add_empty_lineClick() {
+    run_special([this](ByteLines& rows) { return add_empty_lines(rows, txt_memo); });
+}
+
+void TVela_pad::n_add_empty_listClick() {
+    run_special([this](ByteLines& rows) { return add_empty_columns(rows, txt_memo); });
+}
+
+void TVela_pad::n_dec_empty_lineClick() {
+    run_special([this](ByteLines& rows) { return remove_empty_lines(rows, txt_memo); });
+}
+
+void TVela_pad::n_dec_empty_spaceClick() {
+    run_special([this](ByteLines& rows) { return remove_spaces(rows, txt_memo); });
+}
+
+void TVela_pad::n_undo_txtClick() {
+    run_on_rows([this](ByteLines& rows) { restore_special(rows, txt_memo, pop_memo); });
+}
+
+void TVela_pad::StatusBar1Click() {
+    const QByteArray p0 = StatusBar1->panel_text(0).toUtf8();
+    const QByteArray p1 = StatusBar1->panel_text(1).toUtf8();
+    const QByteArray p2 = StatusBar1->panel_text(2).toUtf8();
+    const QuickClick click = status_bar_click(
+        bar_mouse_x, {{p0.constData(), static_cast<std::size_t>(p0.size())},
+                      {p1.constData(), static_cast<std::size_t>(p1.size())},
+                      {p2.constData(), static_cast<std::size_t>(p2.size())}});
+    if (click.panel >= 0) StatusBar1->set_panel_text(click.panel, QString::fromUtf8(click.glyph));
+    switch (click.command) {
+        case SpecialCommand::none: break;
+        case SpecialCommand::h2v_txt: n_h2v_txtClick(); break;
+        case SpecialCommand::v2h_txt: n_v2h_txtClick(); break;
+        case SpecialCommand::add_empty_lines: n_add_empty_lineClick(); break;
+        case SpecialCommand::remove_empty_lines: n_dec_empty_lineClick(); break;
+        case SpecialCommand::add_empty_columns: n_add_empty_listClick(); break;
+        case SpecialCommand::remove_spaces: n_dec_empty_spaceClick(); break;
+        case SpecialCommand::mirror_txt: n_mirr_txtClick(); break;
+        case SpecialCommand::restore: n_undo_txtClick(); break;
+    }
+}
+
+}  // namespace kelpo

@@ -1,0 +1,179 @@
+// The special-processing menu and the status bar's quick buttons in the window.
+
+#include <QAction>
+#include <QTest>
+
+#include "app/editor_adapter.h"
+#include "app/source_memo.h"
+#include "app/status_panels.h"
+#include "app/vela_pad.h"
+#include "fake_prompts.h"
+
+using kelpo::Bytes;
+using kelpo::TVela_pad;
+
+class SpecialTest : public QObject {
+    Q_OBJECT
+
+    FakePrompts m_prompts;
+    std::unique_ptr<TVela_pad> m_window;
+
+    TVela_pad& window() { return *m_window; }
+    kelpo::StatusPanels* bar() { return m_window->status_bar(); }
+    QString panel(int i) { return bar()->panel_text(i); }
+    void click_bar(int x) {
+        QTest::mouseMove(bar(), QPoint(x, 5));
+        QTest::mouseClick(bar(), Qt::LeftButton, {}, QPoint(x, 5));
+    }
+    static Bytes lines(int n, const Bytes& row) {
+        Bytes t;
+        for (int i = 0; i < n; ++i) t += row + "\r\n";
+        return t;
+    }
+
+private slots:
+    void init() {
+        m_prompts.shown.clear();
+        m_window = std::make_unique<TVela_pad>(m_prompts, QStringList{});
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    void cleanup() {
+        m_window->file_changed = false;
+        m_window.reset();
+    }
+
+    void menu_commands_set_their_glyphs() {
+        struct Case {
+            const char* item;
+            int panel;
+            QString glyph;
+        } cases[] = {
+            {"n_h2v_txt", 0, "→"},          {"n_v2h_txt", 0, "↓"},
+            {"n_add_empty_line", 1, "◎"},   {"n_dec_empty_line", 1, "○"},
+            {"n_add_empty_list", 2, "◆"},   {"n_dec_empty_space", 2, "◇"},
+        };
+        window().editor().load_text("ab\r\ncd\r\n");
+        for (const auto& c : cases) {
+            window().menu_item(c.item)->trigger();
+            QVERIFY2(panel(c.panel) == c.glyph, c.item);
+        }
+    }
+
+    void quick_buttons_answer_only_inside_their_zones() {
+        struct Case {
+            int x;
+            int panel;        // the panel whose text changes, -1 none
+            QString glyph;
+            bool text_changes;
+        } cases[] = {
+            {1, 0, "→", true},   {25, -1, "", false}, {26, 1, "○", false}, {50, -1, "", false},
+            {75, -1, "", false}, {100, -1, "", false}, {101, -1, "", true}, {124, -1, "", true},
+            {125, -1, "", false},
+        };
+        for (const auto& c : cases) {
+            init();
+            window().editor().load_text("ab\r\ncd\r\n");
+            window().file_changed = false;
+            const QStringList before = {panel(0), panel(1), panel(2)};
+            click_bar(c.x);
+            for (int p = 0; p < 3; ++p) {
+                const QString expected = p == c.panel ? c.glyph : before[p];
+                QVERIFY2(panel(p) == expected, qPrintable(QString("x=%1 panel %2").arg(c.x).arg(p)));
+            }
+            QVERIFY2(window().file_changed == c.text_changes, qPrintable(QString("x=%1").arg(c.x)));
+            cleanup();
+        }
+        init();
+    }
+
+    void quick_buttons_toggle_between_the_pair() {
+        window().editor().load_text("a b\r\n\r\nc\r\n");
+        click_bar(30);  // panel 1 shows ◎: removes empty lines, shows ○
+        QCOMPARE(panel(1), QStringLiteral("○"));
+        QCOMPARE(window().editor().text(), Bytes("a b\r\nc\r\n"));
+        click_bar(30);  // now adds them
+        QCOMPARE(panel(1), QStringLiteral("◎"));
+        click_bar(60);  // panel 2 shows ◇: adds empty columns, shows ◆
+        QCOMPARE(panel(2), QStringLiteral("◆"));
+        QCOMPARE(window().editor().text(), Bytes("a   b   \r\n\r\nc   \r\n"));
+        click_bar(60);  // now removes the spaces
+        QCOMPARE(panel(2), QStringLiteral("◇"));
+        QCOMPARE(window().editor().text(), Bytes("ab\r\n\r\nc\r\n"));
+        click_bar(80);  // panel 3: mirror
+        click_bar(80);
+        QCOMPARE(panel(3), QStringLiteral("Ф"));
+    }
+
+    void a_command_is_one_undo_step_and_restore_swaps_it_back() {
+        const Bytes text = "ab cd\r\nef\r\n";
+        window().editor().load_text(text);
+        window().menu_item("n_dec_empty_space")->trigger();
+        QCOMPARE(window().editor().text(), Bytes("abcd\r\nef\r\n"));
+        QCOMPARE(window().txt_memo.text(), text);
+        QTest::keyClick(window().memo(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(window().editor().text(), text);
+        window().menu_item("n_dec_empty_space")->trigger();
+        window().menu_item("n_undo_txt")->trigger();
+        QCOMPARE(window().editor().text(), text);
+    }
+
+    void transpose_refuses_past_256_lines() {
+        for (const int n : {256, 257}) {
+            init();
+            window().editor().load_text(lines(n, "ab"));
+            window().file_changed = false;
+            window().menu_item("n_h2v_txt")->trigger();
+            if (n == 256) {
+                for (const auto& box : m_prompts.shown)
+                    QVERIFY(box.text != QStringLiteral("文章超过256行.不能执行!"));
+                QCOMPARE(window().editor().rows().count(), 1);  // one column of 256 cells
+                QVERIFY(window().file_changed);
+            } else {
+                QCOMPARE(m_prompts.count("message"), 1);
+                QCOMPARE(m_prompts.shown[0].text, QStringLiteral("文章超过256行.不能执行!"));
+                QCOMPARE(window().editor().text(), lines(n, "ab"));
+                QVERIFY(window().editor().word_wrap());
+                QVERIFY(!window().file_changed);
+            }
+            cleanup();
+        }
+        init();
+    }
+
+    void long_transposed_lines_switch_word_wrap_off_with_the_message() {
+        // At 688 pixels the limit is 82 bytes: 42 lines make rows of 84, 41 rows of 82.
+        for (const int n : {41, 42}) {
+            init();
+            window().editor().load_text(lines(n, "\xD6\xD0"));
+            window().menu_item("n_h2v_txt")->trigger();
+            const bool off = n == 42;
+            QCOMPARE(window().editor().word_wrap(), !off);
+            QCOMPARE(window().menu_item("word_wrap")->isChecked(), !off);
+            QCOMPARE(m_prompts.count("message"), off ? 1 : 0);
+            if (off) QCOMPARE(m_prompts.shown[0].text, QStringLiteral("由于超长，暂时取消了自动换行。"));
+            QCOMPARE(window().editor().rows().count(), 1);
+            cleanup();
+        }
+        init();
+    }
+
+    void with_word_wrap_on_display_rows_are_lines_and_none_is_lost() {
+        const Bytes para(300, 'x');  // several display rows
+        window().editor().load_text(para);
+        const kelpo::ByteLines display = window().editor().rows();
+        QVERIFY(display.count() > 1);
+        window().menu_item("n_h2v_txt")->trigger();
+        window().word_wrapClick();  // wrap off: the transposed grid is read as hard lines
+        if (window().editor().word_wrap()) window().word_wrapClick();
+        window().menu_item("n_v2h_txt")->trigger();
+        Bytes joined;
+        const kelpo::ByteLines back = window().editor().rows();
+        for (kelpo::RowIndex i = 0; i < back.count(); ++i) joined += back.get(i);
+        QCOMPARE(joined, para);
+        QCOMPARE(back.count(), display.count());
+    }
+};
+
+QTEST_MAIN(SpecialTest)
+#include "special_test.moc"
