@@ -10,6 +10,12 @@ struct AppSettings {
     // byte of GBK text and lays a 100 MB file out in about ten seconds; past 256 MiB a
     // file is refused with "Text exceeds memo capacity" before anything changes.
     std::size_t max_document_bytes = std::size_t{256} << 20;
+    // The maker as the About box names it, the home page that 访问主页 opens and the address
+    // that 给我Email writes to (UTF-8). The project has no public site yet: these are names
+    // under a reserved domain until it has one.
+    const char* maker = "Kelpo developers";
+    const char* home_page = "https://kelpo.example.org/";
+    const char* mail_address = "developers@kelpo.example.org";
 };
 
 }  // namespace kelpo

@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include "app/num.h"
 #include "app/prompts.h"
 #include "app/source_memo.h"
 #include "app/status_panels.h"
@@ -157,7 +158,11 @@ void TVela_pad::N_delectClick() {
 void TVela_pad::N_searchClick() {}
 void TVela_pad::N_nextClick() {}
 void TVela_pad::N_replaceClick() {}
-void TVela_pad::N_turntoClick() {}
+void TVela_pad::N_turntoClick() {
+    if (!Form_num) return;
+    Form_num->move(x() + 10, y() + 45);
+    Form_num->exec();
+}
 void TVela_pad::N_selectallClick() { m_editor.select_all(); }
 
 // Format commands.
@@ -167,7 +172,12 @@ void TVela_pad::word_wrapClick() {
     menu_item(QStringLiteral("word_wrap"))->setChecked(on);
     m_editor.set_scroll_bars(on ? ScrollBars::Vertical : ScrollBars::Both);
 }
-void TVela_pad::N1Click() {}
+void TVela_pad::N1Click() {
+    if (const auto font = m_prompts.choose_font(m_font_choice)) {
+        m_font_choice = *font;
+        m_editor.set_font(*font);
+    }
+}
 
 // Whole-text commands.
 void TVela_pad::n_h2v_txtClick() {}
@@ -184,9 +194,16 @@ void TVela_pad::N_break_Click(int) {}
 void TVela_pad::N_unbreak_Click(int) {}
 
 // Help commands.
-void TVela_pad::n_homepageClick() {}
-void TVela_pad::n_my_emailClick() {}
-void TVela_pad::n_aboutClick() {}
-void TVela_pad::n_updateClick() {}
+void TVela_pad::n_homepageClick() { m_prompts.open_with_shell(QString::fromUtf8(m_settings.home_page)); }
+void TVela_pad::n_my_emailClick() {
+    m_prompts.open_with_shell(QStringLiteral("mailto:") + QString::fromUtf8(m_settings.mail_address));
+}
+void TVela_pad::n_aboutClick() {
+    const QString between = QStringLiteral("\n\r");
+    m_prompts.message(QStringLiteral("    墨舟 v1.0     ") + between + QString::fromUtf8(m_settings.maker) +
+                      between + QString::fromUtf8(m_settings.home_page));
+}
+// Relative on purpose: the file is looked for in the current folder.
+void TVela_pad::n_updateClick() { m_prompts.open_with_shell(QStringLiteral("Readme.txt")); }
 
 }  // namespace kelpo

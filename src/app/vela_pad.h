@@ -9,6 +9,7 @@
 #include <map>
 
 #include "app/editor_adapter.h"
+#include "app/fonts.h"
 #include "app/settings.h"
 #include "text/byte_lines.h"
 
@@ -20,6 +21,7 @@ namespace kelpo {
 class Prompts;
 class SourceMemo;
 class StatusPanels;
+class TForm_num;
 
 inline const QString kNewFileName = QStringLiteral("新文件.txt");
 inline const QString kCaptionSuffix = QStringLiteral("-墨舟");
@@ -67,6 +69,8 @@ public:
     void n_updateClick();
 
     void source_memoChange() { file_changed = true; }
+    // The go-to-line dialog, created once at start-up as a child of this window.
+    void set_form_num(TForm_num* dialog) { Form_num = dialog; }
 
     // The menu item of the given design name (n_open, word_wrap, ...), nullptr if none.
     QAction* menu_item(const QString& name) const;
@@ -99,6 +103,9 @@ private:
     StatusPanels* StatusBar1;
     EditorAdapter m_editor;
     std::map<QString, QAction*> m_items;
+    TForm_num* Form_num = nullptr;
+    // The font dialog's last choice, on which it opens again.
+    QFont m_font_choice = sans_serif_typeface(11);
 };
 
 }  // namespace kelpo
