@@ -18,6 +18,31 @@ namespace {
 
 const GbkCodec& codec() { return GbkCodec::instance(); }
 
+// Calls visit(position, row) for every display row in order while it returns true: position
+// in widget characters, row the row's characters. A block that is not laid out in several
+// lines is one row.
+template <class Visit>
+void for_each_display_row(const QPlainTextEdit& widget, Visit visit) {
+    QTextDocument* doc = widget.document();
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (layout) layout->ensureBlockLayout(block);
+        const QTextLayout* lines = block.layout();
+        const int n = lines ? lines->lineCount() : 0;
+        if (n <= 1) {
+            if (!visit(block.position(), QStringView(text))) return;
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            const QTextLine line = lines->lineAt(i);
+            if (!visit(block.position() + line.textStart(),
+                       QStringView(text).mid(line.textStart(), line.textLength())))
+                return;
+        }
+    }
+}
+
 }  // namespace
 
 void EditorAdapter::set_change_handler(std::function<void()> handler) {
@@ -31,25 +56,44 @@ Bytes EditorAdapter::text() const { return codec().encode(m_widget.document()->t
 
 ByteLines EditorAdapter::rows() const {
     if (!word_wrap()) return ByteLines(text());
-    QTextDocument* doc = m_widget.document();
-    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
     std::vector<Bytes> rows;
-    rows.reserve(static_cast<std::size_t>(doc->blockCount()));
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        const QString text = block.text();
-        if (layout) layout->ensureBlockLayout(block);
-        const QTextLayout* lines = block.layout();
-        const int n = lines ? lines->lineCount() : 0;
-        if (n <= 1) {
-            rows.push_back(codec().encode(text));
-            continue;
-        }
-        for (int i = 0; i < n; ++i) {
-            const QTextLine line = lines->lineAt(i);
-            rows.push_back(codec().encode(QStringView(text).mid(line.textStart(), line.textLength())));
-        }
-    }
+    rows.reserve(static_cast<std::size_t>(m_widget.document()->blockCount()));
+    for_each_display_row(m_widget, [&rows](int, QStringView row) {
+        rows.push_back(codec().encode(row));
+        return true;
+    });
     return ByteLines::from_rows(rows);
+}
+
+RowIndex EditorAdapter::row_count() const {
+    const QTextDocument* doc = m_widget.document();
+    if (!word_wrap()) return doc->blockCount() - (doc->lastBlock().length() == 1 ? 1 : 0);
+    RowIndex n = 0;
+    bool last_empty = true;
+    for_each_display_row(m_widget, [&](int, QStringView row) {
+        ++n;
+        last_empty = row.isEmpty();
+        return true;
+    });
+    return last_empty ? n - 1 : n;
+}
+
+std::size_t EditorAdapter::row_start(RowIndex i) const {
+    if (i <= 0) return 0;
+    const QTextDocument* doc = m_widget.document();
+    const QString raw = doc->toRawText();
+    qsizetype position = raw.size();
+    if (!word_wrap()) {
+        if (i < doc->blockCount()) position = doc->findBlockByNumber(static_cast<int>(i)).position();
+    } else {
+        RowIndex k = 0;
+        for_each_display_row(m_widget, [&](int start, QStringView) {
+            if (k++ < i) return true;
+            position = start;
+            return false;
+        });
+    }
+    return codec().encoded_length(QStringView(raw).left(position));
 }
 
 void EditorAdapter::load_text(BytesView bytes) {
@@ -114,6 +158,8 @@ void EditorAdapter::set_scroll_bars(ScrollBars bars) {
     m_widget.setHorizontalScrollBarPolicy(bars == ScrollBars::Both ? Qt::ScrollBarAlwaysOn
                                                                     : Qt::ScrollBarAlwaysOff);
 }
+
+void EditorAdapter::set_font(const QFont& font) { m_widget.setFont(font); }
 
 int EditorAdapter::width() const { return m_widget.width(); }
 

@@ -9,6 +9,7 @@
 
 #include "text/byte_lines.h"
 
+class QFont;
 class QPlainTextEdit;
 
 namespace kelpo {
@@ -33,6 +34,11 @@ public:
     // layout decides where a row ends), hard lines otherwise. A text that ends with CR LF
     // gives a final empty row.
     ByteLines rows() const;
+    // count() of rows(), without copying the text.
+    RowIndex row_count() const;
+    // The byte offset at which row i of rows() starts: after the soft break of a wrapped
+    // line, after the CR LF of a hard one. 0 for i <= 0, the text's length past the last row.
+    std::size_t row_start(RowIndex i) const;
 
     // Replaces the whole text as a new document: no undo back past it. Nothing happens when
     // the text is already the same.
@@ -59,6 +65,8 @@ public:
     bool word_wrap() const;
     void set_word_wrap(bool on);
     void set_scroll_bars(ScrollBars bars);
+    // The whole editor's font; the text and its change tracking are untouched.
+    void set_font(const QFont& font);
     // The editor's outer width in pixels.
     int width() const;
 

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QUrl>
@@ -86,7 +87,11 @@ std::optional<QFont> QtPrompts::choose_font(const QFont& initial) {
 }
 
 void QtPrompts::open_with_shell(const QString& target) {
-    const QUrl url = target.contains(QLatin1Char(':')) ? QUrl(target) : QUrl::fromLocalFile(target);
+    // A relative file name is looked for in the current folder; handed over relative, as
+    // "file:Readme.txt", the desktop's opener would not take it for a file.
+    const QUrl url = target.contains(QLatin1Char(':'))
+                         ? QUrl(target)
+                         : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
     QDesktopServices::openUrl(url);
 }
 

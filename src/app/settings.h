@@ -13,6 +13,12 @@ struct AppSettings {
     std::size_t max_document_bytes = std::size_t{256} << 20;
     // Print goes to this PDF file instead of the default printer when it is set.
     QString print_to_pdf;
+    // The maker as the About box names it, the home page that 访问主页 opens and the address
+    // that 给我Email writes to (UTF-8). The project has no public site yet: these are names
+    // under a reserved domain until it has one.
+    const char* maker = "Kelpo developers";
+    const char* home_page = "https://kelpo.example.org/";
+    const char* mail_address = "developers@kelpo.example.org";
 };
 
 }  // namespace kelpo

@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include "app/num.h"
 #include "app/prompts.h"
 #include "app/source_memo.h"
 #include "app/status_panels.h"
@@ -18,15 +19,6 @@
 namespace kelpo {
 
 namespace {
-
-QFont song_font(int pixels) {
-    QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
-                      QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW"),
-                      QStringLiteral("Noto Serif CJK SC")});
-    font.setPixelSize(pixels);
-    return font;
-}
 
 std::vector<StatusPanels::Panel> design_panels() {
     const Qt::Alignment centred = Qt::AlignHCenter;
@@ -50,7 +42,7 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     setObjectName(QStringLiteral("Vela_pad"));
     source_memo->setObjectName(QStringLiteral("source_memo"));
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    source_memo->setFont(song_font(16));
+    source_memo->setFont(song_typeface(16));
     m_editor.set_word_wrap(true);
     m_editor.set_scroll_bars(ScrollBars::Vertical);
 
@@ -72,7 +64,9 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     connect(StatusBar1, &StatusPanels::mouse_moved, this, &TVela_pad::StatusBar1MouseMove);
     connect(StatusBar1, &StatusPanels::clicked, this, [this] { guarded([this] { StatusBar1Click(); }); });
     FormCreate(args);
+    // The two dialogs live as long as the window: created once, after it.
     password = new Tpassword(m_prompts, this);
+    Form_num = new TForm_num(m_editor, m_prompts, this);
     source_memo->setFocus();
 }
 
@@ -155,7 +149,10 @@ void TVela_pad::N_delectClick() {
 void TVela_pad::N_searchClick() {}
 void TVela_pad::N_nextClick() {}
 void TVela_pad::N_replaceClick() {}
-void TVela_pad::N_turntoClick() {}
+void TVela_pad::N_turntoClick() {
+    Form_num->move(x() + 10, y() + 45);
+    Form_num->exec();
+}
 void TVela_pad::N_selectallClick() { m_editor.select_all(); }
 
 // Format commands.
@@ -166,15 +163,27 @@ void TVela_pad::set_word_wrap(bool on) {
     menu_item(QStringLiteral("word_wrap"))->setChecked(on);
     m_editor.set_scroll_bars(on ? ScrollBars::Vertical : ScrollBars::Both);
 }
-void TVela_pad::N1Click() {}
+void TVela_pad::N1Click() {
+    if (const auto font = m_prompts.choose_font(m_font_choice)) {
+        m_font_choice = *font;
+        m_editor.set_font(*font);
+    }
+}
 
 // Whole-text commands and the quick buttons: vela_pad_special.cpp.
 // Scramble commands: vela_pad_scramble.cpp.
 
 // Help commands.
-void TVela_pad::n_homepageClick() {}
-void TVela_pad::n_my_emailClick() {}
-void TVela_pad::n_aboutClick() {}
-void TVela_pad::n_updateClick() {}
+void TVela_pad::n_homepageClick() { m_prompts.open_with_shell(QString::fromUtf8(m_settings.home_page)); }
+void TVela_pad::n_my_emailClick() {
+    m_prompts.open_with_shell(QStringLiteral("mailto:") + QString::fromUtf8(m_settings.mail_address));
+}
+void TVela_pad::n_aboutClick() {
+    const QString between = QStringLiteral("\n\r");
+    m_prompts.message(QStringLiteral("    墨舟 v1.0     ") + between + QString::fromUtf8(m_settings.maker) +
+                      between + QString::fromUtf8(m_settings.home_page));
+}
+// Relative on purpose: the file is looked for in the current folder.
+void TVela_pad::n_updateClick() { m_prompts.open_with_shell(QStringLiteral("Readme.txt")); }
 
 }  // namespace kelpo

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "app/editor_adapter.h"
+#include "app/fonts.h"
 #include "app/settings.h"
 #include "special/special_effects.h"
 #include "text/byte_lines.h"
@@ -22,6 +23,7 @@ class Prompts;
 class SourceMemo;
 class StatusPanels;
 class Tpassword;
+class TForm_num;
 
 inline const QString kNewFileName = QStringLiteral("新文件.txt");
 inline const QString kCaptionSuffix = QStringLiteral("-墨舟");
@@ -85,6 +87,7 @@ public:
     SourceMemo* memo() const { return source_memo; }
     StatusPanels* status_bar() const { return StatusBar1; }
     Tpassword* password_dialog() const { return password; }
+    TForm_num* form_num_dialog() const { return Form_num; }
     // The current path: the text of status panel 5.
     QString current_path() const;
 
@@ -126,6 +129,9 @@ private:
     EditorAdapter m_editor;
     Tpassword* password = nullptr;
     std::map<QString, QAction*> m_items;
+    TForm_num* Form_num = nullptr;
+    // The font dialog's last choice, on which it opens again.
+    QFont m_font_choice = sans_serif_typeface(11);
 };
 
 }  // namespace kelpo

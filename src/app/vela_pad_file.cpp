@@ -10,6 +10,7 @@
 #include <QSessionManager>
 #include <stdexcept>
 
+#include "app/fonts.h"
 #include "app/gbk_codec.h"
 #include "app/prompts.h"
 #include "app/status_panels.h"
@@ -26,10 +27,9 @@ const QString kOpenFilter = QStringLiteral("文本文件|*.txt|所有文件|*.*"
 
 std::string path_bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// 宋体 at 12 points, in the printer's own units.
 QFont print_font() {
-    QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
-                      QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")});
+    QFont font = song_typeface(16);
     font.setPointSize(12);
     return font;
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/fonts.h"
 #include "app/prompts.h"
 #include "app/shortcut_value.h"
 #include "text/integer_text.h"
@@ -28,13 +29,6 @@ int virtual_key_of_event(const QKeyEvent* e) {
         case Qt::Key_Alt: return 18;
         default: return virtual_key_of(key);
     }
-}
-
-QFont pixel_font(const QStringList& families, int pixels) {
-    QFont font;
-    font.setFamilies(families);
-    font.setPixelSize(pixels);
-    return font;
 }
 
 }  // namespace
@@ -59,13 +53,13 @@ Tpassword::Tpassword(Prompts& prompts, QWidget* main_window)
     setModal(true);
     // 290 x 149 outside with a caption and a frame of 4 pixels a side.
     setFixedSize(282, 117);
-    setFont(pixel_font({QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN")}, 12));
+    setFont(song_typeface(12));
     Label1->setGeometry(16, 8, 241, 41);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Edit_passin->setObjectName(QStringLiteral("Edit_passin"));
     Edit_passin->setGeometry(24, 56, 145, 28);
-    Edit_passin->setFont(pixel_font({QStringLiteral("Sans Serif")}, 16));
+    Edit_passin->setFont(sans_serif_typeface(16));
     Edit_passin->setMaxLength(9);
     Edit_passin->setContextMenuPolicy(Qt::NoContextMenu);
     Edit_passin->installEventFilter(this);

@@ -1,0 +1,455 @@
+// Edit, format, go-to-line and help commands as a person uses them.
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+#include "app/fonts.h"
+#include "app/num.h"
+#include "app/source_memo.h"
+#include "app/vela_pad.h"
+#include "fake_prompts.h"
+
+using kelpo::ByteSelection;
+using kelpo::Bytes;
+using kelpo::RowIndex;
+using kelpo::TForm_num;
+using kelpo::TVela_pad;
+
+namespace {
+
+const QString kOutOfRange = QStringLiteral("行数超过范围");
+
+enum class Confirm { OkButton, ReturnKey, KeypadEnter };
+
+}  // namespace
+
+class EditTest : public QObject {
+    Q_OBJECT
+
+    FakePrompts m_prompts;
+    std::unique_ptr<TVela_pad> m_window;
+    TForm_num* m_dialog = nullptr;  // a child of m_window
+
+    TVela_pad& window() { return *m_window; }
+    kelpo::EditorAdapter& editor() { return m_window->editor(); }
+    kelpo::SourceMemo* memo() { return m_window->memo(); }
+
+    // What one showing of the go-to-line dialog came to.
+    struct Showing {
+        bool ran = false;          // the dialog came up
+        QPoint position;
+        bool modal = false;
+        QString offered;           // Edit_num's text when it came up
+        bool closed = false;       // it closed on the user's action
+        QString text_after;        // Edit_num's text after the action, when still open
+        bool edit_focused = false; // ... and whether Edit_num had the focus
+        int messages = 0;
+    };
+
+    // Opens the dialog with Ctrl+G in the editor; while it is up, act plays the user. A dialog
+    // still open after act is closed with its Cancel button.
+    Showing show_dialog(const std::function<void(TForm_num&)>& act) {
+        Showing s;
+        const int before = m_prompts.count("message");
+        QTimer user;
+        user.setSingleShot(true);
+        connect(&user, &QTimer::timeout, m_dialog, [&] {
+            s.ran = QTest::qWaitFor([&] { return QApplication::activeWindow() == m_dialog; });
+            s.position = m_dialog->pos();
+            s.modal = QApplication::activeModalWidget() == m_dialog;
+            s.offered = m_dialog->Edit_num->text();
+            act(*m_dialog);
+            s.closed = !m_dialog->isVisible();
+            if (s.closed) return;
+            s.text_after = m_dialog->Edit_num->text();
+            s.edit_focused = QApplication::focusWidget() == m_dialog->Edit_num;
+            QTest::mouseClick(m_dialog->B_cancle, Qt::LeftButton);
+        });
+        // The offscreen platform has no window manager to hand the activation back.
+        window().activateWindow();
+        if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == m_window.get(); }))
+            return s;
+        user.start(0);
+        QTest::keyClick(memo(), Qt::Key_G, Qt::ControlModifier);
+        s.messages = m_prompts.count("message") - before;
+        return s;
+    }
+
+    // Types text into Edit_num over what it holds and confirms it.
+    static void enter(TForm_num& d, const QString& text, Confirm how = Confirm::OkButton) {
+        QTest::keyClick(d.Edit_num, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(d.Edit_num, Qt::Key_Backspace);
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) QTest::keyClick(d.Edit_num, c.toLatin1());
+            else QTest::sendKeyEvent(QTest::Click, d.Edit_num, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        switch (how) {
+            case Confirm::OkButton: QTest::mouseClick(d.B_ok, Qt::LeftButton); break;
+            case Confirm::ReturnKey: QTest::keyClick(d.Edit_num, Qt::Key_Return); break;
+            case Confirm::KeypadEnter:
+                QTest::keyClick(d.Edit_num, Qt::Key_Enter, Qt::KeypadModifier);
+                break;
+        }
+    }
+
+    // Goes to the line typed as text, starting from a selection that must give way to the
+    // caret alone: the caret's offset, or nothing when the dialog refused the number as it
+    // should (the message once, "1" in the edit with the focus, the selection left alone).
+    // Anything else gives kWrong.
+    static constexpr std::size_t kWrong = 999999;
+    std::optional<std::size_t> go_to(const QString& text) {
+        editor().set_selection({1, 1});
+        const ByteSelection before = editor().selection();
+        const Showing s = show_dialog([&](TForm_num& d) { enter(d, text); });
+        const ByteSelection now = editor().selection();
+        if (!s.ran) return kWrong;
+        if (s.closed) return s.messages == 0 && now.length == 0 ? now.start : kWrong;
+        const bool refused = s.messages == 1 && m_prompts.shown.last().text == kOutOfRange &&
+                             s.text_after == QStringLiteral("1") && s.edit_focused &&
+                             now.start == before.start && now.length == before.length;
+        if (!refused) return kWrong;
+        return std::nullopt;
+    }
+
+    void set_word_wrap(bool on) {
+        if (editor().word_wrap() != on) window().word_wrapClick();
+    }
+
+private slots:
+    void init() {
+        m_prompts = FakePrompts{};
+        m_window = std::make_unique<TVela_pad>(m_prompts, QStringList{});
+        m_dialog = m_window->form_num_dialog();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        memo()->setFocus();
+    }
+    void cleanup() {
+        m_window->file_changed = false;
+        m_window.reset();
+    }
+
+    void go_to_line_on_hard_rows() {
+        set_word_wrap(false);
+        editor().load_text("aaaaa\r\n\r\nbbbbbbb");  // rows of 5, 0 and 7 bytes
+        struct Case {
+            const char* typed;
+            std::optional<std::size_t> caret;
+        } cases[] = {
+            {"3", 9},     {"2", 7},     {"1", 0},      {"0", 0},     {"-4", 0},
+            {"4", {}},    {"abc", {}},  {"", {}},      {"3 ", {}},   {"3a", {}},
+            {"$3", 9},    {"x3", 9},    {"X3", 9},     {"0x3", 9},   {"0X2", 7},
+            {"  3", 9},   {"+3", 9},    {"-$1", 0},    {"$", {}},    {"0x", {}},
+            {"2147483647", {}},         {"-2147483648", 0},          {"2147483648", {}},
+        };
+        for (const auto& c : cases)
+            QVERIFY2(go_to(QString::fromLatin1(c.typed)) == c.caret, c.typed);
+    }
+
+    void go_to_line_counts_bytes_not_characters() {
+        set_word_wrap(false);
+        editor().load_text("\xD6\xD0\xCE\xC4\r\n\x81\r\nx");  // "中文", a lone lead byte, "x"
+        QCOMPARE(go_to("2"), std::optional<std::size_t>(6));
+        QCOMPARE(go_to("3"), std::optional<std::size_t>(9));
+        // A full-width digit is no digit.
+        QCOMPARE(go_to(QStringLiteral("３")), std::optional<std::size_t>());
+    }
+
+    void go_to_line_on_an_empty_editor() {
+        QCOMPARE(editor().row_count(), RowIndex{0});
+        QCOMPARE(go_to("1"), std::optional<std::size_t>());
+        QCOMPARE(go_to("0"), std::optional<std::size_t>(0));
+    }
+
+    void final_empty_row_is_not_a_row() {
+        set_word_wrap(false);
+        editor().load_text("ab\r\ncd\r\n");
+        QCOMPARE(go_to("2"), std::optional<std::size_t>(4));
+        QCOMPARE(go_to("3"), std::optional<std::size_t>());
+    }
+
+    void rows_of_any_length_are_whole() {
+        set_word_wrap(false);
+        editor().load_text(Bytes(5000, 'a') + "\r\nb");
+        QCOMPARE(go_to("2"), std::optional<std::size_t>(5002));
+    }
+
+    void go_to_line_with_word_wrap_lands_on_display_rows() {
+        QVERIFY(editor().word_wrap());
+        editor().load_text(Bytes(400, 'w') + "\r\nend");  // wider than the editor
+        const kelpo::ByteLines rows = editor().rows();
+        const RowIndex n = rows.count();
+        QVERIFY(n >= 3);
+        QCOMPARE(editor().row_count(), n);
+        // The second display row starts right after the first: a soft break holds no bytes.
+        QCOMPARE(go_to("2"), std::optional<std::size_t>(rows.get(0).size()));
+        QCOMPARE(go_to(QString::number(n)), std::optional<std::size_t>(402));
+        QCOMPARE(go_to(QString::number(n + 1)), std::optional<std::size_t>());
+        // The caret is shown where it went.
+        QVERIFY(memo()->viewport()->rect().contains(memo()->cursorRect().center()));
+    }
+
+    void row_starts_agree_with_the_rows() {
+        const Bytes word = "\xD6\xD0\xCE\xC4 word ";  // "中文 word "
+        Bytes text;
+        for (int i = 0; i < 60; ++i) text += word;
+        text += "\r\n\r\nshort\r\n" + Bytes(300, '\xB0') + "\r\n";  // "\xB0" alone is no character
+        editor().load_text(text);
+        for (const bool wrap : {true, false}) {
+            set_word_wrap(wrap);
+            const kelpo::ByteLines rows = editor().rows();
+            QCOMPARE(editor().row_count(), rows.count());
+            std::size_t previous = 0;
+            for (RowIndex k = 0; k < rows.rows(); ++k) {
+                const std::size_t start = editor().row_start(k);
+                QVERIFY(k == 0 || start > previous || rows.get(k - 1).empty());
+                QCOMPARE(Bytes(text.substr(start, rows.get(k).size())), rows.get(k));
+                previous = start;
+            }
+            QCOMPARE(editor().row_start(rows.rows()), text.size());
+            if (wrap) QVERIFY(rows.count() > 5);
+        }
+    }
+
+    void enter_acts_as_ok_and_esc_closes_nothing() {
+        set_word_wrap(false);
+        editor().load_text("a\r\nb\r\nc");
+        for (const Confirm how : {Confirm::ReturnKey, Confirm::KeypadEnter}) {
+            editor().set_caret(0);
+            const Showing s = show_dialog([&](TForm_num& d) { enter(d, "3", how); });
+            QVERIFY(s.closed);
+            QCOMPARE(editor().caret(), std::size_t{6});
+        }
+        // Enter on a number out of range asks again, like OK.
+        Showing s = show_dialog([&](TForm_num& d) { enter(d, "9", Confirm::ReturnKey); });
+        QVERIFY(!s.closed);
+        QCOMPARE(s.messages, 1);
+        QCOMPARE(s.text_after, QStringLiteral("1"));
+
+        editor().set_caret(3);
+        s = show_dialog([&](TForm_num& d) {
+            QTest::keyClick(d.Edit_num, Qt::Key_Escape);
+            d.B_ok->setFocus();
+            QTest::keyClick(d.B_ok, Qt::Key_Escape);
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        QVERIFY(!s.closed);
+        QCOMPARE(s.messages, 0);
+        QCOMPARE(editor().caret(), std::size_t{3});  // then Cancel: the caret stays
+
+        s = show_dialog([&](TForm_num& d) {
+            d.Edit_num->setText("3");
+            QTest::mouseClick(d.B_cancle, Qt::LeftButton);
+        });
+        QVERIFY(s.closed);
+        QCOMPARE(editor().caret(), std::size_t{3});
+    }
+
+    void dialog_opens_below_the_main_window_corner_modally() {
+        for (const QPoint corner : {QPoint(120, 80), QPoint(333, 211)}) {
+            window().move(corner);
+            QCOMPARE(window().pos(), corner);
+            const Showing s = show_dialog([](TForm_num&) {});
+            QVERIFY(s.ran);
+            QVERIFY(s.modal);
+            QCOMPARE(s.position, corner + QPoint(10, 45));
+        }
+    }
+
+    void dialog_as_designed_and_keeps_its_text() {
+        TForm_num& d = *m_dialog;
+        QCOMPARE(d.windowTitle(), QStringLiteral("转到下列行"));
+        QCOMPARE(d.size(), QSize(212, 66));  // 220 x 100 with the frame and caption
+        QVERIFY(!(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(d.Edit_num->geometry(), QRect(16, 16, 89, 21));
+        QCOMPARE(d.B_ok->geometry(), QRect(128, 16, 73, 20));
+        QCOMPARE(d.B_cancle->geometry(), QRect(128, 40, 73, 20));
+        QCOMPARE(d.B_ok->text(), QStringLiteral("确定"));
+        QCOMPARE(d.B_cancle->text(), QStringLiteral("取消"));
+        for (const QPushButton* b : {d.B_ok, d.B_cancle}) {
+            QVERIFY(!b->isDefault());
+            QVERIFY(!b->autoDefault());
+            QCOMPARE(b->font().pixelSize(), 12);
+        }
+        QCOMPARE(d.font().pixelSize(), 11);
+        QCOMPARE(d.Edit_num->nextInFocusChain(), d.B_ok);
+        QCOMPARE(d.B_ok->nextInFocusChain(), d.B_cancle);
+
+        editor().load_text("a\r\nb\r\nc");
+        Showing s = show_dialog([](TForm_num& d) { enter(d, "2"); });
+        QCOMPARE(s.offered, QStringLiteral("1"));
+        QVERIFY(s.closed);
+        s = show_dialog([](TForm_num& d) {
+            // The last text comes back selected, so typing replaces it.
+            QCOMPARE(d.Edit_num->selectedText(), QStringLiteral("2"));
+            QCOMPARE(QApplication::focusWidget(), d.Edit_num);
+            QTest::keyClicks(d.Edit_num, "7");
+            QTest::mouseClick(d.B_ok, Qt::LeftButton);
+        });
+        QCOMPARE(s.offered, QStringLiteral("2"));
+        QVERIFY(!s.closed);  // 7 is out of range
+        s = show_dialog([](TForm_num&) {});
+        QCOMPARE(s.offered, QStringLiteral("1"));
+    }
+
+    void undo_goes_back_one_command_at_a_time() {
+        const Bytes original = "one\r\ntwo\r\nthree";
+        struct Case {
+            const char* name;
+            ByteSelection selection;
+            std::function<void(EditTest&)> command;
+            Bytes after;
+        } cases[] = {
+            {"typing", {3, 0}, [](EditTest& t) { QTest::keyClicks(t.memo(), "xyz"); },
+             "onexyz\r\ntwo\r\nthree"},
+            {"cut", {1, 6}, [](EditTest& t) { t.window().N_cutClick(); }, "oo\r\nthree"},
+            {"paste over a selection", {5, 3},
+             [](EditTest& t) {
+                 QApplication::clipboard()->setText("p\nq\nr");
+                 t.window().N_pasteClick();
+             },
+             "one\r\np\r\nq\r\nr\r\nthree"},
+            {"delete a selection", {0, 5}, [](EditTest& t) { t.window().N_delectClick(); },
+             "two\r\nthree"},
+            {"restore", {0, 0}, [](EditTest& t) { t.window().n_undo_txtClick(); }, ""},
+        };
+        for (const auto& c : cases) {
+            editor().load_text(original);
+            window().file_changed = false;
+            editor().set_selection(c.selection);
+            c.command(*this);
+            QVERIFY2(editor().text() == c.after, c.name);
+            QVERIFY2(window().file_changed, c.name);
+            window().N_undoClick();
+            QVERIFY2(editor().text() == original, c.name);
+            QVERIFY2(!editor().can_undo(), c.name);
+        }
+    }
+
+    void commands_with_nothing_to_act_on_do_nothing() {
+        editor().load_text("abc");
+        window().file_changed = false;
+        QApplication::clipboard()->setText("kept");
+        editor().set_caret(1);
+        window().N_undoClick();
+        window().N_delectClick();
+        QTest::keyClick(memo(), Qt::Key_Delete);
+        window().N_cutClick();
+        window().N_copyClick();
+        QCOMPARE(editor().text(), Bytes("abc"));
+        QCOMPARE(editor().caret(), std::size_t{1});
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+        QVERIFY(!window().file_changed);
+        QVERIFY(!editor().can_undo());
+    }
+
+    void select_all_and_copy_change_nothing() {
+        editor().load_text("\xD6\xD0" "a\r\nb");
+        window().file_changed = false;
+        window().N_selectallClick();
+        QCOMPARE(editor().selection().start, std::size_t{0});
+        QCOMPARE(editor().selection().length, std::size_t{6});
+        window().N_copyClick();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("中a\nb"));
+        QVERIFY(!window().file_changed);
+    }
+
+    void word_wrap_toggles_twice_from_start_up() {
+        QAction* mark = window().menu_item("word_wrap");
+        for (const bool changed : {false, true}) {
+            window().file_changed = changed;
+            window().word_wrapClick();
+            QVERIFY(!editor().word_wrap());
+            QVERIFY(!mark->isChecked());
+            QCOMPARE(memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+            QCOMPARE(memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+            window().word_wrapClick();
+            QVERIFY(editor().word_wrap());
+            QVERIFY(mark->isChecked());
+            QCOMPARE(memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+            QCOMPARE(memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            QCOMPARE(window().file_changed, changed);
+        }
+        // A command that switched wrapping off and left the mark on: the toggle reads the
+        // editor, so it turns wrapping back on.
+        editor().set_word_wrap(false);
+        window().word_wrapClick();
+        QVERIFY(editor().word_wrap());
+        QVERIFY(mark->isChecked());
+    }
+
+    void font_dialog_opens_on_its_own_last_choice() {
+        editor().load_text("text");
+        window().file_changed = false;
+        QFont chosen(QStringLiteral("DejaVu Sans Mono"));
+        chosen.setPixelSize(23);
+        chosen.setItalic(true);
+        m_prompts.fonts = {chosen, std::nullopt};
+
+        window().N1Click();
+        QCOMPARE(m_prompts.shown.last().text, kelpo::sans_serif_typeface(11).toString());
+        QFont first;
+        QVERIFY(first.fromString(m_prompts.shown.last().text));
+        QCOMPARE(first.pixelSize(), 11);
+        QCOMPARE(first.styleHint(), QFont::SansSerif);
+        QCOMPARE(memo()->font(), chosen);
+        QVERIFY(!window().file_changed);
+
+        // Cancelled: nothing changes, even when the editor's font was changed meanwhile.
+        memo()->setFont(QFont(QStringLiteral("DejaVu Serif"), 30));
+        window().file_changed = true;
+        window().N1Click();
+        QCOMPARE(m_prompts.shown.last().text, chosen.toString());
+        QCOMPARE(memo()->font().family(), QStringLiteral("DejaVu Serif"));
+        QVERIFY(window().file_changed);
+
+        window().N1Click();
+        QCOMPARE(m_prompts.shown.last().text, chosen.toString());
+        QCOMPARE(m_prompts.count("font"), 3);
+        QCOMPARE(editor().text(), Bytes("text"));
+        QVERIFY(!editor().can_undo());
+    }
+
+    void help_commands_hand_their_targets_to_the_shell() {
+        kelpo::AppSettings settings;
+        settings.maker = "Maker line";
+        settings.home_page = "https://home.example.net/kelpo";
+        settings.mail_address = "someone@example.net";
+        FakePrompts prompts;
+        TVela_pad w(prompts, {}, settings);
+        for (const char* item : {"n_homepage", "n_my_email", "n_update", "n_about"})
+            w.menu_item(item)->trigger();
+        QCOMPARE(prompts.shown.size(), 4);
+        const QStringList shell = {"https://home.example.net/kelpo", "mailto:someone@example.net",
+                                   "Readme.txt"};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(prompts.shown[i].kind, QStringLiteral("shell"));
+            QCOMPARE(prompts.shown[i].text, shell[i]);
+        }
+        QCOMPARE(prompts.shown[3].kind, QStringLiteral("message"));
+        QCOMPARE(prompts.shown[3].text.toUtf8(),
+                 QByteArray("    \xE5\xA2\xA8\xE8\x88\x9F v1.0     \n\rMaker line\n\r"
+                            "https://home.example.net/kelpo"));
+        QVERIFY(!w.file_changed);
+    }
+
+    void about_names_the_project() {
+        window().n_aboutClick();
+        QCOMPARE(m_prompts.shown.last().kind, QStringLiteral("message"));
+        QCOMPARE(m_prompts.shown.last().caption, QStringLiteral("Kelpo"));
+        const kelpo::AppSettings defaults;
+        QCOMPARE(m_prompts.shown.last().text,
+                 QStringLiteral("    墨舟 v1.0     \n\rKelpo developers\n\r") +
+                     QString::fromUtf8(defaults.home_page));
+    }
+};
+
+QTEST_MAIN(EditTest)
+#include "edit_test.moc"
