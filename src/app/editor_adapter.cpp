@@ -1,5 +1,6 @@
 #include "app/editor_adapter.h"
 
+#include <QFontMetricsF>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -25,8 +26,27 @@ template <class Visit>
 void for_each_display_row(const QPlainTextEdit& widget, Visit visit) {
     QTextDocument* doc = widget.document();
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
+    // Laying out a block costs tens of microseconds; a block that cannot reach the right
+    // edge even if every character were the font's widest is one row without it. Only
+    // characters the editor's CJK face draws itself are trusted to that width.
+    const qreal widest = QFontMetricsF(widget.font()).maxWidth();
+    const qreal room = widget.viewport()->width() - 2 * doc->documentMargin() - widest;
+    auto surely_one_row = [&](QStringView text) {
+        if (text.size() * widest > room) return false;
+        for (const QChar ch : text) {
+            const char16_t c = ch.unicode();
+            if (!((c >= 0x20 && c < 0x7F) || (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF)))
+                return false;
+        }
+        return true;
+    };
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
+        const bool laid_out = block.layout() && block.layout()->lineCount() > 0;
+        if (!laid_out && surely_one_row(text)) {
+            if (!visit(block.position(), QStringView(text))) return;
+            continue;
+        }
         if (layout) layout->ensureBlockLayout(block);
         const QTextLayout* lines = block.layout();
         const int n = lines ? lines->lineCount() : 0;

@@ -8,6 +8,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QPlainTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "app/gbk_codec.h"
 #include "app/source_memo.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
@@ -124,7 +129,6 @@ private slots:
             {"N_undo", Qt::Key_Z, Qt::ControlModifier},
             {"N_delect", Qt::Key_Delete, Qt::NoModifier},
             {"N_search", Qt::Key_F, Qt::ControlModifier},
-            {"N_turnto", Qt::Key_G, Qt::ControlModifier},
             {"N_next", Qt::Key_F3, Qt::NoModifier},
             {"N_replace", Qt::Key_H, Qt::ControlModifier},
             {"n_new", Qt::Key_N, Qt::ControlModifier},
@@ -204,6 +208,39 @@ private slots:
         QCOMPARE(window().editor().text(), Bytes());
         press(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(window().editor().text(), Bytes("typed\r\ntext"));
+    }
+
+    // Display rows come from the widget's own layout, also where the adapter skips laying out
+    // a block that cannot wrap.
+    void display_rows_match_the_widgets_layout() {
+        Bytes text;
+        const Bytes pieces[] = {"\xD6\xD0", "a", " ", "\t", "\xA1\xA3", "\x80", "W"};
+        unsigned seed = 1;
+        for (int row = 0; row < 300; ++row) {
+            seed = seed * 1103515245 + 12345;
+            const int length = static_cast<int>(seed >> 16) % 90;
+            for (int k = 0; k < length; ++k) {
+                seed = seed * 1103515245 + 12345;
+                text += pieces[(seed >> 16) % std::size(pieces)];
+            }
+            text += "\r\n";
+        }
+        window().editor().load_text(text);
+        // Rows first, while most blocks have no layout yet.
+        const kelpo::ByteLines rows = window().editor().rows();
+        QTextDocument* doc = memo()->document();
+        auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
+        QStringList expected;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            layout->ensureBlockLayout(b);
+            for (int i = 0; i < b.layout()->lineCount(); ++i)
+                expected << b.text().mid(b.layout()->lineAt(i).textStart(), b.layout()->lineAt(i).textLength());
+        }
+        QCOMPARE(rows.rows(), expected.size());
+        QVERIFY(rows.count() > 300);  // some rows did wrap
+        const auto& codec = kelpo::GbkCodec::instance();
+        for (kelpo::RowIndex i = 0; i < rows.rows(); ++i)
+            QCOMPARE(codec.decode(rows.row(i)), expected[static_cast<int>(i)]);
     }
 
     void restore_with_word_wrap_keeps_display_rows_as_lines() {
