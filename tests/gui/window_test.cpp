@@ -225,6 +225,11 @@ private slots:
             }
             text += "\r\n";
         }
+        // Rows around the editor's width, of characters the adapter may skip.
+        for (int n = 30; n <= 60; ++n) {
+            for (int k = 0; k < n; ++k) text += k % 5 ? "\xD6\xD0" : "a";
+            text += "\r\n";
+        }
         window().editor().load_text(text);
         // Rows first, while most blocks have no layout yet.
         const kelpo::ByteLines rows = window().editor().rows();
