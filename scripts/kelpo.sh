@@ -10,7 +10,7 @@ build="$here/build"
 
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev
           fonts-arphic-uming)
-bench_packages=(libbenchmark-dev time)
+bench_packages=(libbenchmark-dev time bc)
 
 install_missing() {
     local missing=()
