@@ -14,7 +14,7 @@
 #include "app/num.h"
 #include "app/source_memo.h"
 #include "app/vela_pad.h"
-#include "fake_prompts.h"
+#include "window_fixture.h"
 
 using kelpo::ByteSelection;
 using kelpo::Bytes;
@@ -30,16 +30,12 @@ enum class Confirm { OkButton, ReturnKey, KeypadEnter };
 
 }  // namespace
 
-class EditTest : public QObject {
+class EditTest : public QObject, protected WindowFixture {
     Q_OBJECT
 
-    FakePrompts m_prompts;
-    std::unique_ptr<TVela_pad> m_window;
     TForm_num* m_dialog = nullptr;  // a child of m_window
 
-    TVela_pad& window() { return *m_window; }
     kelpo::EditorAdapter& editor() { return m_window->editor(); }
-    kelpo::SourceMemo* memo() { return m_window->memo(); }
 
     // What one showing of the go-to-line dialog came to.
     struct Showing {
@@ -124,17 +120,10 @@ class EditTest : public QObject {
 
 private slots:
     void init() {
-        m_prompts = FakePrompts{};
-        m_window = std::make_unique<TVela_pad>(m_prompts, QStringList{});
+        QVERIFY(open_window());
         m_dialog = m_window->form_num_dialog();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        memo()->setFocus();
     }
-    void cleanup() {
-        m_window->file_changed = false;
-        m_window.reset();
-    }
+    void cleanup() { close_window(); }
 
     void go_to_line_on_hard_rows() {
         set_word_wrap(false);

@@ -12,20 +12,16 @@
 #include "app/editor_adapter.h"
 #include "app/source_memo.h"
 #include "app/vela_pad.h"
-#include "fake_prompts.h"
+#include "window_fixture.h"
 #include "scramble/password_dialog.h"
 
 using kelpo::Bytes;
 using kelpo::TVela_pad;
 using kelpo::Tpassword;
 
-class ScrambleTest : public QObject {
+class ScrambleTest : public QObject, protected WindowFixture {
     Q_OBJECT
 
-    FakePrompts m_prompts;
-    std::unique_ptr<TVela_pad> m_window;
-
-    TVela_pad& window() { return *m_window; }
     Tpassword& dialog() { return *m_window->password_dialog(); }
 
     // Runs a menu command whose password dialog is answered by `answer` once it shows.
@@ -47,15 +43,9 @@ class ScrambleTest : public QObject {
 
 private slots:
     void init() {
-        m_prompts.shown.clear();
-        m_window = std::make_unique<TVela_pad>(m_prompts, QStringList{});
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(open_window());
     }
-    void cleanup() {
-        m_window->file_changed = false;
-        m_window.reset();
-    }
+    void cleanup() { close_window(); }
 
     void dialog_opens_halfway_to_the_main_windows_far_corner() {
         // A frame of 696 x 480 at (244, 163), whatever the platform's frame margins are.

@@ -7,18 +7,14 @@
 #include "app/source_memo.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
-#include "fake_prompts.h"
+#include "window_fixture.h"
 
 using kelpo::Bytes;
 using kelpo::TVela_pad;
 
-class SpecialTest : public QObject {
+class SpecialTest : public QObject, protected WindowFixture {
     Q_OBJECT
 
-    FakePrompts m_prompts;
-    std::unique_ptr<TVela_pad> m_window;
-
-    TVela_pad& window() { return *m_window; }
     kelpo::StatusPanels* bar() { return m_window->status_bar(); }
     QString panel(int i) { return bar()->panel_text(i); }
     void click_bar(int x) {
@@ -33,15 +29,9 @@ class SpecialTest : public QObject {
 
 private slots:
     void init() {
-        m_prompts.shown.clear();
-        m_window = std::make_unique<TVela_pad>(m_prompts, QStringList{});
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(open_window());
     }
-    void cleanup() {
-        m_window->file_changed = false;
-        m_window.reset();
-    }
+    void cleanup() { close_window(); }
 
     void menu_commands_set_their_glyphs() {
         struct Case {

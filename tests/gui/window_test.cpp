@@ -16,34 +16,23 @@
 #include "app/source_memo.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
-#include "fake_prompts.h"
+#include "window_fixture.h"
 
 using kelpo::Bytes;
 using kelpo::TVela_pad;
 
-class WindowTest : public QObject {
+class WindowTest : public QObject, protected WindowFixture {
     Q_OBJECT
 
-    FakePrompts m_prompts;
-    std::unique_ptr<TVela_pad> m_window;
-
-    TVela_pad& window() { return *m_window; }
-    kelpo::SourceMemo* memo() { return m_window->memo(); }
     void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(memo(), static_cast<Qt::Key>(key), mods);
     }
 
 private slots:
     void init() {
-        m_window = std::make_unique<TVela_pad>(m_prompts, QStringList{});
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        memo()->setFocus();
+        QVERIFY(open_window());
     }
-    void cleanup() {
-        m_window->file_changed = false;
-        m_window.reset();
-    }
+    void cleanup() { close_window(); }
 
     void menu_captions_and_shortcuts() {
         struct Row {

@@ -1,0 +1,35 @@
+#pragma once
+// A main window for each test: shown and active, with FakePrompts answering for the user.
+
+#include <QTest>
+#include <memory>
+
+#include "app/source_memo.h"
+#include "app/vela_pad.h"
+#include "fake_prompts.h"
+
+class WindowFixture {
+protected:
+    FakePrompts m_prompts;
+    std::unique_ptr<kelpo::TVela_pad> m_window;
+
+    kelpo::TVela_pad& window() { return *m_window; }
+    kelpo::SourceMemo* memo() { return m_window->memo(); }
+
+    // From init(): a fresh window with the focus in the editor; false if it never showed.
+    bool open_window() {
+        m_window.reset();
+        m_prompts = FakePrompts{};
+        m_window = std::make_unique<kelpo::TVela_pad>(m_prompts, QStringList{});
+        m_window->show();
+        if (!QTest::qWaitForWindowActive(m_window.get())) return false;
+        memo()->setFocus();
+        return true;
+    }
+    // From cleanup(): the window goes without asking to save.
+    void close_window() {
+        if (!m_window) return;
+        m_window->file_changed = false;
+        m_window.reset();
+    }
+};
