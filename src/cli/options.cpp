@@ -54,11 +54,11 @@ Invocation parse_invocation(const std::vector<std::string>& words) {
             if (inv.output->empty()) throw usage_error("option " + w + " needs a file name");
             continue;
         }
-        const OptionSpec* spec = find_option(*inv.verb, w);
-        if (!spec)
+        const OptionSpec* option = find_option(*inv.verb, w);
+        if (!option)
             throw usage_error("command '" + std::string(inv.verb->name) + "' has no option " + w);
         if (inv.options.count(w)) throw usage_error("option " + w + " given twice");
-        if (spec->takes_value) {
+        if (option->takes_value) {
             inv.options[w] = take_value();
         } else {
             if (value) throw usage_error("option " + w + " takes no value");
