@@ -21,6 +21,7 @@ namespace kelpo {
 class Prompts;
 class SourceMemo;
 class StatusPanels;
+class TMemoSearch;
 class Tpassword;
 
 inline const QString kNewFileName = QStringLiteral("新文件.txt");
@@ -85,6 +86,7 @@ public:
     SourceMemo* memo() const { return source_memo; }
     StatusPanels* status_bar() const { return StatusBar1; }
     Tpassword* password_dialog() const { return password; }
+    TMemoSearch* memo_search() const { return MemoSearch1; }
     // The current path: the text of status panel 5.
     QString current_path() const;
 
@@ -125,6 +127,7 @@ private:
     StatusPanels* StatusBar1;
     EditorAdapter m_editor;
     Tpassword* password = nullptr;
+    TMemoSearch* MemoSearch1 = nullptr;
     std::map<QString, QAction*> m_items;
 };
 
