@@ -7,10 +7,12 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "app/editor_adapter.h"
 #include "app/gbk_codec.h"
@@ -326,6 +328,47 @@ private slots:
         }
     }
 
+    // The real box: where the placer puts it once it has its size, and how its buttons answer.
+    void the_real_confirm_box() {
+        kelpo::QtPrompts prompts(&window());
+        struct Case {
+            const char* name;
+            std::function<void(QMessageBox*)> act;
+            Answer answer;
+        } cases[] = {
+            {"yes", [](QMessageBox* b) { b->button(QMessageBox::Yes)->click(); }, Answer::Yes},
+            {"no", [](QMessageBox* b) { b->button(QMessageBox::No)->click(); }, Answer::No},
+            {"yes to all", [](QMessageBox* b) { b->button(QMessageBox::YesToAll)->click(); },
+             Answer::YesToAll},
+            {"return", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }, Answer::Yes},
+            {"escape", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, Answer::No},
+        };
+        for (const auto& c : cases) {
+            QSize sized;
+            QPoint at;
+            QStringList seen;
+            QTimer::singleShot(0, this, [&] {
+                QMessageBox* box = nullptr;
+                QTRY_VERIFY((box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())));
+                at = box->frameGeometry().topLeft();
+                seen << box->windowTitle() << box->text()
+                     << box->button(QMessageBox::Yes)->text() << box->button(QMessageBox::No)->text()
+                     << box->button(QMessageBox::YesToAll)->text();
+                QCOMPARE(box->icon(), QMessageBox::Question);
+                c.act(box);
+            });
+            const Answer a = prompts.confirm_all("Confirm", "Replace current text?", [&](QSize s) {
+                sized = s;
+                return QPoint(40, 50);
+            });
+            QVERIFY2(a == c.answer, c.name);
+            QCOMPARE(at, QPoint(40, 50));
+            QVERIFY(sized.width() > 0 && sized.height() > 0);
+            QCOMPARE(seen, (QStringList{"Confirm", "Replace current text?", "&Yes", "&No",
+                                        "Yes to &All"}));
+        }
+    }
+
     void options_are_carried_to_the_next_dialog() {
         editor().load_text("Ab ab");
         open("N_search", "ab", {}, false, true, true);
@@ -604,6 +647,35 @@ private slots:
         focus_editor();
         press(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(editor().text(), Bytes("a\r\r\nb"));
+    }
+
+    // Whatever the widget makes of the bytes (breaks, pairs, escapes), a replaced range gives
+    // exactly the bytes the engine computed, and undo gives the old ones back.
+    void replaced_ranges_are_byte_exact() {
+        const char alphabet[] = {'a', '\r', '\n', '\xD6', '\xD0', '\x80', ' '};
+        std::uint32_t seed = 7;
+        auto next = [&seed](std::uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % n;
+        };
+        auto text_of = [&](std::uint32_t max) {
+            Bytes t;
+            for (std::uint32_t i = next(max + 1); i > 0; --i) t += alphabet[next(sizeof alphabet)];
+            return t;
+        };
+        for (int round = 0; round < 400; ++round) {
+            const Bytes text = text_of(12);
+            const std::size_t start = next(static_cast<std::uint32_t>(text.size() + 1));
+            const std::size_t length = next(static_cast<std::uint32_t>(text.size() - start + 1));
+            const Bytes with = text_of(3);
+            editor().load_text(text);
+            editor().replace_range({start, length}, with);
+            Bytes expected = text;
+            expected.replace(start, length, with);
+            QCOMPARE(editor().text(), expected);
+            if (editor().can_undo()) editor().undo();
+            QCOMPARE(editor().text(), text);
+        }
     }
 
     void help_context_reaches_the_dialog() {
