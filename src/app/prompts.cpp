@@ -13,6 +13,7 @@ namespace {
 
 void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);  // texts may quote what the user typed
     box.exec();
 }
 
@@ -83,6 +84,7 @@ void QtPrompts::result(const QString& caption, const QString& text) {
 Answer QtPrompts::confirm_all(const QString& caption, const QString& text,
                               const BoxPlacer& place) {
     PlacedBox box(caption, text, m_parent, place);
+    box.setTextFormat(Qt::PlainText);
     // The buttons keep their English words whatever translation is loaded.
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&No"));

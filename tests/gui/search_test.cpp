@@ -367,6 +367,18 @@ private slots:
             QCOMPARE(seen, (QStringList{"Confirm", "Replace current text?", "&Yes", "&No",
                                         "Yes to &All"}));
         }
+        // A result box quotes the search text as typed, tags and all.
+        QStringList shown;
+        QTimer::singleShot(0, this, [&] {
+            QMessageBox* box = nullptr;
+            QTRY_VERIFY((box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())));
+            shown << box->windowTitle() << box->text();
+            QCOMPARE(box->textFormat(), Qt::PlainText);
+            QCOMPARE(box->icon(), QMessageBox::NoIcon);
+            box->button(QMessageBox::Ok)->click();
+        });
+        prompts.result("Search Results", "Search string \"<b>x</b>\" not found.");
+        QCOMPARE(shown, (QStringList{"Search Results", "Search string \"<b>x</b>\" not found."}));
     }
 
     void options_are_carried_to_the_next_dialog() {
