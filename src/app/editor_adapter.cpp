@@ -1,8 +1,10 @@
 #include "app/editor_adapter.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -61,6 +63,26 @@ void for_each_display_row(const QPlainTextEdit& widget, Visit visit) {
                 return;
         }
     }
+}
+
+// UTF-16 units of the widget character at position i.
+qsizetype units_at(QStringView text, qsizetype i) {
+    return QChar::isHighSurrogate(text[i].unicode()) && i + 1 < text.size() &&
+                   QChar::isLowSurrogate(text[i + 1].unicode())
+               ? 2
+               : 1;
+}
+
+// The widget character that holds a byte offset: its position and the offset of its first
+// byte; at or past the end, the end.
+struct CharAt {
+    qsizetype pos;
+    std::size_t byte;
+};
+
+CharAt char_at(QStringView text, std::size_t offset) {
+    const qsizetype pos = codec().position_of_offset(text, offset);
+    return {pos, codec().encoded_length(text.left(pos))};
 }
 
 }  // namespace
@@ -157,6 +179,40 @@ void EditorAdapter::replace_selection(BytesView bytes) {
     m_widget.setTextCursor(c);
 }
 
+Bytes EditorAdapter::selected_text() const {
+    const ByteSelection s = selection();
+    return text().substr(s.start, s.length);
+}
+
+void EditorAdapter::replace_range(ByteSelection range, BytesView bytes, UndoStep step) {
+    const QString raw = m_widget.document()->toRawText();
+    const QStringView view(raw);
+    const std::size_t end = range.start + range.length;
+    const CharAt first = char_at(view, range.start);
+    CharAt last = char_at(view, end);
+    // Bytes of the characters at either edge that lie outside the range stay as they were.
+    Bytes joined;
+    if (first.byte < range.start)
+        joined = codec().encode(view.mid(first.pos, units_at(view, first.pos)))
+                     .substr(0, range.start - first.byte);
+    joined.append(bytes);
+    if (last.byte < end && last.pos < view.size()) {
+        const qsizetype n = units_at(view, last.pos);
+        joined.append(codec().encode(view.mid(last.pos, n)).substr(end - last.byte));
+        last.pos += n;
+    }
+    QTextCursor c(m_widget.document());
+    c.setPosition(static_cast<int>(first.pos));
+    c.setPosition(static_cast<int>(std::max(first.pos, last.pos)), QTextCursor::KeepAnchor);
+    if (step == UndoStep::JoinPrevious)
+        c.joinPreviousEditBlock();
+    else
+        c.beginEditBlock();
+    c.insertText(codec().decode(joined));
+    c.endEditBlock();
+    m_widget.setTextCursor(c);
+}
+
 bool EditorAdapter::can_undo() const { return m_widget.document()->isUndoAvailable(); }
 
 void EditorAdapter::undo() { m_widget.undo(); }
@@ -182,5 +238,30 @@ void EditorAdapter::set_scroll_bars(ScrollBars bars) {
 void EditorAdapter::set_font(const QFont& font) { m_widget.setFont(font); }
 
 int EditorAdapter::width() const { return m_widget.width(); }
+
+void EditorAdapter::ensure_caret_visible() { m_widget.ensureCursorVisible(); }
+
+void EditorAdapter::set_focus() {
+    m_widget.activateWindow();
+    m_widget.setFocus(Qt::OtherFocusReason);
+}
+
+QPoint EditorAdapter::screen_point_of(std::size_t offset) const {
+    const QString raw = m_widget.document()->toRawText();
+    QTextCursor c(m_widget.document());
+    c.setPosition(static_cast<int>(codec().position_of_offset(raw, offset)));
+    return m_widget.viewport()->mapToGlobal(m_widget.cursorRect(c).topLeft());
+}
+
+QRect EditorAdapter::screen_geometry() const {
+    const QScreen* screen = m_widget.screen();
+    return screen ? screen->geometry() : QRect();
+}
+
+int EditorAdapter::window_text_height() const {
+    return QFontMetrics(m_widget.window()->font()).size(0, QStringLiteral("0")).height();
+}
+
+QWidget& EditorAdapter::widget() const { return m_widget; }
 
 }  // namespace kelpo

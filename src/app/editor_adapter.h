@@ -4,6 +4,8 @@
 // commands use this and never the widget's document, so another editor engine can take the
 // widget's place behind the same calls.
 
+#include <QPoint>
+#include <QRect>
 #include <cstddef>
 #include <functional>
 
@@ -11,6 +13,7 @@
 
 class QFont;
 class QPlainTextEdit;
+class QWidget;
 
 namespace kelpo {
 
@@ -20,6 +23,9 @@ struct ByteSelection {
 };
 
 enum class ScrollBars { Vertical, Both };
+
+// Whether an edit starts an undo step of its own or joins the one before it.
+enum class UndoStep { New, JoinPrevious };
 
 class EditorAdapter {
 public:
@@ -51,6 +57,11 @@ public:
     void set_selection(ByteSelection s);
     // Replaces the selection as one undoable edit; the caret ends after the new bytes.
     void replace_selection(BytesView bytes);
+    Bytes selected_text() const;
+    // Replaces the bytes range covers, exactly: afterwards text() is the old text with that
+    // range replaced by bytes, also where the range starts or ends inside a character of the
+    // widget (between the CR and LF of a break). The caret ends after the new bytes.
+    void replace_range(ByteSelection range, BytesView bytes, UndoStep step = UndoStep::New);
     std::size_t caret() const { return selection().start + selection().length; }
     void set_caret(std::size_t offset) { set_selection({offset, 0}); }
 
@@ -69,6 +80,19 @@ public:
     void set_font(const QFont& font);
     // The editor's outer width in pixels.
     int width() const;
+
+    void ensure_caret_visible();
+    // Gives the editor the input focus, bringing its window to the front.
+    void set_focus();
+    // Screen coordinates of the top-left corner of the character at a byte offset.
+    QPoint screen_point_of(std::size_t offset) const;
+    // The geometry of the screen the editor is on.
+    QRect screen_geometry() const;
+    // The height of the text "0" in the font of the window that holds the editor.
+    int window_text_height() const;
+    // The widget, for event filters, owning windows and focus; its text is reached only
+    // through this adapter.
+    QWidget& widget() const;
 
 private:
     QPlainTextEdit& m_widget;

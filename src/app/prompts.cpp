@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 namespace kelpo {
@@ -13,8 +14,27 @@ namespace {
 
 void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);  // texts may quote what the user typed
     box.exec();
 }
+
+// A box that moves itself once it has its final size, just before it appears.
+class PlacedBox : public QMessageBox {
+public:
+    PlacedBox(const QString& caption, const QString& text, QWidget* parent, BoxPlacer place)
+        : QMessageBox(QMessageBox::Question, caption, text,
+                      QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll, parent),
+          m_place(std::move(place)) {}
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);
+        if (m_place) move(m_place(frameGeometry().size()));
+    }
+
+private:
+    BoxPlacer m_place;
+};
 
 // "文本文件|*.txt|所有文件|*.*" -> {"文本文件 (*.txt)", "所有文件 (*.*)"}
 QStringList name_filters(const QString& filter) {
@@ -56,6 +76,27 @@ void QtPrompts::warning(const QString& caption, const QString& text) {
 
 void QtPrompts::error(const QString& text) {
     show_box(m_parent, QMessageBox::Critical, kApplicationTitle, text);
+}
+
+void QtPrompts::result(const QString& caption, const QString& text) {
+    show_box(m_parent, QMessageBox::NoIcon, caption, text);
+}
+
+Answer QtPrompts::confirm_all(const QString& caption, const QString& text,
+                              const BoxPlacer& place) {
+    PlacedBox box(caption, text, m_parent, place);
+    box.setTextFormat(Qt::PlainText);
+    // The buttons keep their English words whatever translation is loaded.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+    box.button(QMessageBox::YesToAll)->setText(QStringLiteral("Yes to &All"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    switch (box.exec()) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::YesToAll: return Answer::YesToAll;
+        default: return Answer::No;
+    }
 }
 
 Answer QtPrompts::question(const QString& text, Buttons buttons) {

@@ -3,7 +3,10 @@
 // through this interface, so that tests can answer where a person would.
 
 #include <QFont>
+#include <QPoint>
+#include <QSize>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -23,6 +26,9 @@ struct FileDialogSetup {
     QString default_suffix = QStringLiteral("txt");
 };
 
+// Where a box goes: its top-left corner on the screen, given the size it has once built.
+using BoxPlacer = std::function<QPoint(QSize box)>;
+
 class Prompts {
 public:
     virtual ~Prompts() = default;
@@ -32,6 +38,12 @@ public:
     virtual void warning(const QString& caption, const QString& text) = 0;
     // The application's error box: error icon, caption "Kelpo".
     virtual void error(const QString& text) = 0;
+    // A plain box with its own caption: no icon, one OK button.
+    virtual void result(const QString& caption, const QString& text) = 0;
+    // A question box with the buttons Yes, No and Yes to All, placed by place; Yes is the
+    // default, Escape or closing it answers No.
+    virtual Answer confirm_all(const QString& caption, const QString& text,
+                               const BoxPlacer& place) = 0;
     // A confirmation box with a question icon and the caption "Kelpo"; closing it any other
     // way answers Cancel (or No when there is no Cancel).
     virtual Answer question(const QString& text, Buttons buttons) = 0;
@@ -53,6 +65,9 @@ public:
     void message(const QString& text) override;
     void warning(const QString& caption, const QString& text) override;
     void error(const QString& text) override;
+    void result(const QString& caption, const QString& text) override;
+    Answer confirm_all(const QString& caption, const QString& text,
+                       const BoxPlacer& place) override;
     Answer question(const QString& text, Buttons buttons) override;
     std::optional<QString> open_file(const FileDialogSetup& setup) override;
     std::optional<QString> save_file(const FileDialogSetup& setup) override;

@@ -13,6 +13,7 @@
 #include "app/source_memo.h"
 #include "app/status_panels.h"
 #include "scramble/password_dialog.h"
+#include "search/memo_search.h"
 #include "text/path_name.h"
 #include "text/text_file.h"
 
@@ -61,6 +62,8 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
 
     m_editor.set_change_handler([this] { source_memoChange(); });
     connect_session_manager();
+    MemoSearch1 = new TMemoSearch(m_prompts, this);
+    MemoSearch1->setMemo(&m_editor);
     connect(StatusBar1, &StatusPanels::mouse_moved, this, &TVela_pad::StatusBar1MouseMove);
     connect(StatusBar1, &StatusPanels::clicked, this, [this] { guarded([this] { StatusBar1Click(); }); });
     FormCreate(args);
@@ -146,9 +149,9 @@ void TVela_pad::N_pasteClick() { m_editor.paste_from_clipboard(); }
 void TVela_pad::N_delectClick() {
     if (m_editor.selection().length) m_editor.replace_selection("");
 }
-void TVela_pad::N_searchClick() {}
-void TVela_pad::N_nextClick() {}
-void TVela_pad::N_replaceClick() {}
+void TVela_pad::N_searchClick() { MemoSearch1->ShowFind({}); }
+void TVela_pad::N_nextClick() { MemoSearch1->FindAgain(); }
+void TVela_pad::N_replaceClick() { MemoSearch1->ShowReplace({}); }
 void TVela_pad::N_turntoClick() {
     Form_num->move(x() + 10, y() + 45);
     Form_num->exec();

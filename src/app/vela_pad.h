@@ -22,6 +22,7 @@ namespace kelpo {
 class Prompts;
 class SourceMemo;
 class StatusPanels;
+class TMemoSearch;
 class Tpassword;
 class TForm_num;
 
@@ -88,6 +89,7 @@ public:
     StatusPanels* status_bar() const { return StatusBar1; }
     Tpassword* password_dialog() const { return password; }
     TForm_num* form_num_dialog() const { return Form_num; }
+    TMemoSearch* memo_search() const { return MemoSearch1; }
     // The current path: the text of status panel 5.
     QString current_path() const;
 
@@ -128,6 +130,7 @@ private:
     StatusPanels* StatusBar1;
     EditorAdapter m_editor;
     Tpassword* password = nullptr;
+    TMemoSearch* MemoSearch1 = nullptr;
     std::map<QString, QAction*> m_items;
     TForm_num* Form_num = nullptr;
     // The font dialog's last choice, on which it opens again.

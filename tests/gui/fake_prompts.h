@@ -2,6 +2,8 @@
 // Answers for the user in tests and records every box and dialog shown.
 
 #include <QList>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -10,7 +12,8 @@
 
 struct FakePrompts final : kelpo::Prompts {
     struct Shown {
-        QString kind;  // "message", "warning", "error", "question", "open", "save", "font", "shell"
+        QString kind;  // "message", "warning", "error", "result", "question", "confirm",
+                       // "open", "save", "font", "shell"
         QString caption;
         QString text;
     };
@@ -22,12 +25,27 @@ struct FakePrompts final : kelpo::Prompts {
     std::deque<kelpo::Answer> answers;
     std::deque<std::optional<QString>> paths;
     std::deque<std::optional<QFont>> fonts;
+    // The size a placed box has, and where each one was placed.
+    QSize box_size{300, 120};
+    QList<QPoint> placed;
 
     void message(const QString& text) override { shown.append({"message", "Kelpo", text}); }
     void warning(const QString& caption, const QString& text) override {
         shown.append({"warning", caption, text});
     }
     void error(const QString& text) override { shown.append({"error", "Kelpo", text}); }
+    void result(const QString& caption, const QString& text) override {
+        shown.append({"result", caption, text});
+    }
+    kelpo::Answer confirm_all(const QString& caption, const QString& text,
+                              const kelpo::BoxPlacer& place) override {
+        shown.append({"confirm", caption, text});
+        placed.append(place ? place(box_size) : QPoint());
+        if (answers.empty()) return kelpo::Answer::No;
+        const auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
     kelpo::Answer question(const QString& text, kelpo::Buttons buttons) override {
         shown.append({"question", "Kelpo", text});
         if (answers.empty())

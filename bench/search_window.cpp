@@ -1,0 +1,87 @@
+// End to end in the offscreen window: a file opened at start-up, then Find Next and Replace
+// All through the replace dialog's buttons, and the undo of the run, each until the editor has
+// laid the result out. The find text is given new to each dialog. Usage: search_window FILE PATTERN REPLACEMENT (raw bytes)
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+
+#include "app/editor_adapter.h"
+#include "app/gbk_codec.h"
+#include "app/prompts.h"
+#include "app/vela_pad.h"
+#include "search/memo_search.h"
+#include "search/search_dialog.h"
+
+namespace {
+
+// Answers nothing and shows nothing; result boxes are printed.
+struct SilentPrompts final : kelpo::Prompts {
+    void message(const QString&) override {}
+    void warning(const QString&, const QString& text) override { std::printf("%s\n", qPrintable(text)); }
+    void error(const QString& text) override { std::printf("error: %s\n", qPrintable(text)); }
+    void result(const QString&, const QString& text) override {
+        std::printf("box: %s\n", qPrintable(text));
+    }
+    kelpo::Answer confirm_all(const QString&, const QString&, const kelpo::BoxPlacer&) override {
+        return kelpo::Answer::YesToAll;
+    }
+    kelpo::Answer question(const QString&, kelpo::Buttons) override { return kelpo::Answer::No; }
+    std::optional<QString> open_file(const kelpo::FileDialogSetup&) override { return {}; }
+    std::optional<QString> save_file(const kelpo::FileDialogSetup&) override { return {}; }
+    std::optional<QFont> choose_font(const QFont&) override { return {}; }
+    void open_with_shell(const QString&) override {}
+};
+
+long long lap(QElapsedTimer& t) {
+    QApplication::processEvents();
+    return static_cast<long long>(t.restart());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: search_window FILE PATTERN REPLACEMENT\n");
+        return 2;
+    }
+    SilentPrompts prompts;
+    QElapsedTimer t;
+    t.start();
+    kelpo::TVela_pad window(prompts, {QString::fromLocal8Bit(argv[1])});
+    window.show();
+    const auto open_ms = lap(t);
+    kelpo::EditorAdapter& editor = window.editor();
+    const std::size_t before = editor.text().size();
+    t.restart();
+
+    const kelpo::GbkCodec& codec = kelpo::GbkCodec::instance();
+    window.menu_item(QStringLiteral("N_search"))->trigger();
+    kelpo::SearchDialog* dlg = window.memo_search()->FDlg();
+    dlg->find_edit->setText(codec.decode(argv[2]));
+    dlg->find_next_button->click();
+    const auto find_ms = lap(t);
+    // A new dialog: Replace All of a new search text replaces every match.
+    window.menu_item(QStringLiteral("N_replace"))->trigger();
+    dlg = window.memo_search()->FDlg();
+    dlg->find_edit->setText(codec.decode(argv[2]));
+    dlg->replace_edit->setText(codec.decode(argv[3]));
+    t.restart();
+    dlg->replace_all_button->click();
+    const auto replace_ms = lap(t);
+    const std::size_t after = editor.text().size();
+    const auto count = window.memo_search()->FReplaceCount();
+    t.restart();
+    editor.undo();
+    const auto undo_ms = lap(t);
+    const bool restored = editor.text().size() == before;
+    std::printf("open %lld ms, find next %lld ms, replace all %lld ms (%lld replaced, %zu -> %zu "
+                "bytes), undo %lld ms%s\n",
+                open_ms, find_ms, replace_ms, static_cast<long long>(count), before, after,
+                undo_ms, restored ? "" : " (NOT restored)");
+    window.file_changed = false;
+    return 0;
+}

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Replace All end to end in the offscreen window (open, Find Next, Replace All, undo) beside
+# sed s///g on the same bytes, in the same run. Usage: search_window.sh BUILD_DIR
+# (data in $KELPO_BENCH_DATA)
+set -euo pipefail
+build=$1
+data=${KELPO_BENCH_DATA:-/tmp/kelpo-bench}
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+[ -x "$build/bench/search_window" ] || { echo "search_window not built (needs KELPO_GUI=ON)"; exit 0; }
+mkdir -p "$data"
+pattern=$(printf '\xa1\xa3')  # 。 about once in 50 characters
+for mb in 20 100; do
+    in="$data/corpus-$mb.txt"
+    [ -f "$in" ] || "$build/bench/make_gbk_corpus" "$mb" "$in"
+    cat "$in" >/dev/null  # warm the page cache
+    t0=$(date +%s%N)
+    LC_ALL=C sed "s/$pattern/ab/g" "$in" >"$data/sed-out.txt"
+    t1=$(date +%s%N)
+    echo "$mb MB: sed s/。/ab/g $(( (t1 - t0) / 1000000 )) ms"
+    echo "$mb MB: window: $("$build/bench/search_window" "$in" "$pattern" ab 2>/dev/null | tail -n 1)"
+done
+rm -f "$data/sed-out.txt"
