@@ -7,28 +7,8 @@
 #include <cstdio>
 
 #include "app/editor_adapter.h"
-#include "app/prompts.h"
 #include "app/vela_pad.h"
-
-namespace {
-
-// Nobody is there to answer: boxes are counted and pass.
-struct SilentPrompts final : kelpo::Prompts {
-    int boxes = 0;
-    void message(const QString&) override { ++boxes; }
-    void warning(const QString&, const QString&) override { ++boxes; }
-    void error(const QString& text) override {
-        ++boxes;
-        std::fprintf(stderr, "error: %s\n", qPrintable(text));
-    }
-    kelpo::Answer question(const QString&, kelpo::Buttons) override { return kelpo::Answer::No; }
-    std::optional<QString> open_file(const kelpo::FileDialogSetup&) override { return {}; }
-    std::optional<QString> save_file(const kelpo::FileDialogSetup&) override { return {}; }
-    std::optional<QFont> choose_font(const QFont&) override { return {}; }
-    void open_with_shell(const QString&) override {}
-};
-
-}  // namespace
+#include "silent_prompts.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -10,30 +10,13 @@
 
 #include "app/editor_adapter.h"
 #include "app/gbk_codec.h"
-#include "app/prompts.h"
 #include "app/vela_pad.h"
+#include "silent_prompts.h"
 #include "search/memo_search.h"
 #include "search/search_dialog.h"
 
 namespace {
 
-// Answers nothing and shows nothing; result boxes are printed.
-struct SilentPrompts final : kelpo::Prompts {
-    void message(const QString&) override {}
-    void warning(const QString&, const QString& text) override { std::printf("%s\n", qPrintable(text)); }
-    void error(const QString& text) override { std::printf("error: %s\n", qPrintable(text)); }
-    void result(const QString&, const QString& text) override {
-        std::printf("box: %s\n", qPrintable(text));
-    }
-    kelpo::Answer confirm_all(const QString&, const QString&, const kelpo::BoxPlacer&) override {
-        return kelpo::Answer::YesToAll;
-    }
-    kelpo::Answer question(const QString&, kelpo::Buttons) override { return kelpo::Answer::No; }
-    std::optional<QString> open_file(const kelpo::FileDialogSetup&) override { return {}; }
-    std::optional<QString> save_file(const kelpo::FileDialogSetup&) override { return {}; }
-    std::optional<QFont> choose_font(const QFont&) override { return {}; }
-    void open_with_shell(const QString&) override {}
-};
 
 long long lap(QElapsedTimer& t) {
     QApplication::processEvents();
