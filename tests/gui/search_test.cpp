@@ -18,7 +18,7 @@
 #include "app/gbk_codec.h"
 #include "app/source_memo.h"
 #include "app/vela_pad.h"
-#include "fake_prompts.h"
+#include "window_fixture.h"
 #include "search/memo_search.h"
 #include "search/search_dialog.h"
 
@@ -39,15 +39,10 @@ QString gbk(const char* bytes) { return kelpo::GbkCodec::instance().decode(bytes
 
 }  // namespace
 
-class SearchTest : public QObject {
+class SearchTest : public QObject, protected WindowFixture {
     Q_OBJECT
 
-    FakePrompts m_prompts;
-    std::unique_ptr<TVela_pad> m_window;
-
-    TVela_pad& window() { return *m_window; }
     kelpo::EditorAdapter& editor() { return m_window->editor(); }
-    kelpo::SourceMemo* memo() { return m_window->memo(); }
     TMemoSearch& search() { return *m_window->memo_search(); }
     SearchDialog* dlg() { return search().FDlg(); }
     void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -91,17 +86,8 @@ class SearchTest : public QObject {
     }
 
 private slots:
-    void init() {
-        m_prompts = FakePrompts{};
-        m_window = std::make_unique<TVela_pad>(m_prompts, QStringList{});
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        memo()->setFocus();
-    }
-    void cleanup() {
-        m_window->file_changed = false;
-        m_window.reset();
-    }
+    void init() { QVERIFY(open_window()); }
+    void cleanup() { close_window(); }
 
     void published_properties_and_their_defaults() {
         TMemoSearch fresh(m_prompts, nullptr);
