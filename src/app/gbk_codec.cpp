@@ -113,23 +113,25 @@ std::size_t GbkCodec::unit_length(QStringView text, qsizetype i) const {
 }
 
 Bytes GbkCodec::encode(QStringView text) const {
-    Bytes out;
-    out.reserve(static_cast<std::size_t>(text.size()) * 2);
+    Bytes out(static_cast<std::size_t>(text.size()) * 2, '\0');
+    char* w = out.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (is_break(c)) {
-            out += kCrLf;
+            *w++ = '\r';
+            *w++ = '\n';
         } else if (c < 0x80) {
-            out += static_cast<char>(c);
+            *w++ = static_cast<char>(c);
         } else if (is_escape(c)) {
-            out += static_cast<char>(c - kEscapeBase);
+            *w++ = static_cast<char>(c - kEscapeBase);
         } else if (const std::uint16_t pair = m_char_to_pair[c]) {
-            out += static_cast<char>(pair >> 8);
-            out += static_cast<char>(pair & 0xFF);
+            *w++ = static_cast<char>(pair >> 8);
+            *w++ = static_cast<char>(pair & 0xFF);
         } else if (unit_length(text, i) != 0) {
-            out += '?';
+            *w++ = '?';
         }
     }
+    out.resize(static_cast<std::size_t>(w - out.data()));
     return out;
 }
 
