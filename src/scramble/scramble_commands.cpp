@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "scramble/line_scramble.h"
 #include "scramble/pick_order.h"
@@ -48,6 +49,27 @@ void begin(const LineList& editor, LineList& txt_memo, LineList& pop_memo) {
     pop_memo.clear();
 }
 
+// The text that adding rows one by one to an empty pop_memo would give (each row then ends
+// in CR LF), built in one piece: rows hold no CR LF, and a zero byte is cut before here.
+class ScratchRows {
+public:
+    explicit ScratchRows(std::size_t expected) { m_text.reserve(expected); }
+    void add(BytesView row) {
+        m_text += row;
+        m_text += kCrLf;
+    }
+    void add_row_of(const LineList& list, RowIndex i) {
+        list.append_row(i, m_text);
+        m_text += kCrLf;
+    }
+    void into(LineList& pop_memo) { pop_memo.take_text(std::move(m_text)); }
+
+private:
+    Bytes m_text;
+};
+
+std::size_t text_size_of(const LineList& editor) { return editor.text_size() + 2; }
+
 }  // namespace
 
 const std::array<ScrambleCommand, 4>& scramble_commands() {
@@ -91,16 +113,20 @@ ScrambleResult scramble_text(ScrambleMode mode, LineList& editor, LineList& txt_
     if (mode == ScrambleMode::columns) {
         const std::int64_t limit = scramble_width_limit(editor_width);
         ColumnPickOrders orders(password);
+        ScratchRows out(text_size_of(editor) * 2);
         for (RowIndex i = 0; i < n; ++i) {
             const Bytes scrambled = break_line(pad_wide(editor.get(i)), orders, marker);
             if (static_cast<std::int64_t>(scrambled.size()) > limit) result.word_wrap_off = true;
             // Cut here rather than in add: a zero byte handed to add would take the row's
             // break with it, and a following empty row would vanish.
-            pop_memo.add(cut_at_zero(scrambled));
+            out.add(cut_at_zero(scrambled));
         }
+        out.into(pop_memo);
     } else {
+        ScratchRows out(text_size_of(editor));
         for (const std::uint32_t row : row_pick_order(static_cast<std::size_t>(n), password))
-            pop_memo.add(editor.get(row));
+            out.add_row_of(editor, row);
+        out.into(pop_memo);
     }
     source_memo_copyback(editor, pop_memo);
     result.replaced = true;
@@ -115,17 +141,21 @@ ScrambleResult unscramble_text(ScrambleMode mode, LineList& editor, LineList& tx
     begin(editor, txt_memo, pop_memo);
     if (mode == ScrambleMode::columns) {
         ColumnPickOrders orders(password);
+        ScratchRows out(text_size_of(editor));
         for (RowIndex i = 0; i < n; ++i) {
             UnbrokenLine line = unbreak_line(editor.get(i), orders, marker);
             if (line.mark_missing) result.unmarked_rows.push_back(i + 1);
-            pop_memo.add(line.row);
+            out.add(line.row);
         }
+        out.into(pop_memo);
     } else {
         // Editor row j stood at place order[j]; so place k takes the row j with order[j] = k.
         const PickOrder order = row_pick_order(static_cast<std::size_t>(n), password);
         std::vector<std::uint32_t> inverse(order.size());
         for (std::size_t j = 0; j < order.size(); ++j) inverse[order[j]] = static_cast<std::uint32_t>(j);
-        for (const std::uint32_t row : inverse) pop_memo.add(editor.get(row));
+        ScratchRows out(text_size_of(editor));
+        for (const std::uint32_t row : inverse) out.add_row_of(editor, row);
+        out.into(pop_memo);
     }
     source_memo_copyback(editor, pop_memo);
     result.replaced = true;

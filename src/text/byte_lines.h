@@ -46,7 +46,7 @@ public:
     // All rows, the uncounted final empty one included: always at least 1.
     RowIndex rows() const { return static_cast<RowIndex>(m_rows.size()); }
     // Bytes of text() without building it.
-    std::size_t text_size() const;
+    std::size_t text_size() const override;
     // Whether the text ends with CR LF (or is empty): the last row is the uncounted one.
     bool ends_with_break() const { return m_rows.back().length == 0; }
     // How many changing operations have acted on the list (the "nothing happens" cases

@@ -36,6 +36,8 @@ public:
     virtual void set_text(BytesView s) = 0;
     // set_text for a text the list may keep instead of copying.
     virtual void take_text(Bytes&& s) { set_text(s); }
+    // Bytes of text(); lists that know it answer without building the text.
+    virtual std::size_t text_size() const { return text().size(); }
     // Appends row i (as get gives it) to out; lists that hold their rows do it without a copy.
     virtual void append_row(RowIndex i, Bytes& out) const { out += get(i); }
 };
