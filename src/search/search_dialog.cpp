@@ -145,6 +145,13 @@ SearchDialog::SearchDialog(bool replace, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addLayout(buttons);
+    // Tab goes down the fields first, as a person reads the dialog.
+    QList<QWidget*> order{find_edit};
+    if (replace_edit) order << replace_edit;
+    order << whole_word_box << match_case_box << up_button << down_button << find_next_button;
+    if (replace_button) order << replace_button << replace_all_button;
+    order << cancel_button;
+    for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(find_next_button, &QPushButton::clicked, this, [this] {
         take_state(frFindNext);

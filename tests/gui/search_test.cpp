@@ -89,6 +89,16 @@ private slots:
     void init() { QVERIFY(open_window()); }
     void cleanup() { close_window(); }
 
+    void tab_goes_from_the_find_text_to_the_replacement() {
+        window().menu_item("N_replace")->trigger();
+        QVERIFY(dlg() && dlg()->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(dlg()));
+        dlg()->find_edit->setFocus();
+        QTest::keyClick(dlg()->find_edit, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg()->replace_edit));
+        dlg()->close();
+    }
+
     void published_properties_and_their_defaults() {
         TMemoSearch fresh(m_prompts, nullptr);
         struct Case {
