@@ -136,7 +136,12 @@ void TVela_pad::run_on_rows(const std::function<void(ByteLines&)>& command) {
     ByteLines rows = m_editor.rows();
     const auto before = rows.change_count();
     command(rows);
-    if (rows.change_count() != before) m_editor.replace_text(rows.text());
+    if (rows.change_count() != before) write_back(rows);
+}
+
+void TVela_pad::write_back(const ByteLines& rows) {
+    if (rows.text_size() > m_settings.max_document_bytes) throw CapacityError();
+    m_editor.replace_text(rows.text());
 }
 
 // File commands: vela_pad_file.cpp.

@@ -118,6 +118,9 @@ private:
     // its rows written back as one undoable edit unless it refused.
     void run_special(const std::function<SpecialEffects(ByteLines&)>& command);
     EditorView editor_view() const;
+    // The rows of a command back into the editor as one undoable edit; a result larger than
+    // the editor holds is refused with CapacityError and the editor keeps its text.
+    void write_back(const ByteLines& rows);
     void load_file(const QString& path);
     // Word wrap on or off together with its check mark and the scroll bars.
     void set_word_wrap(bool on);

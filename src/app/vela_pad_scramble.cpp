@@ -34,7 +34,7 @@ void TVela_pad::N_break_Click(int tag) {
     ByteLines rows = m_editor.rows();
     const ScrambleResult r = scramble_text(mode, rows, txt_memo, pop_memo, password->pass_num,
                                            password->CB_yes->isChecked(), m_editor.width());
-    if (r.replaced) m_editor.replace_text(rows.text());
+    if (r.replaced) write_back(rows);
     if (r.word_wrap_off) set_word_wrap(false);
 }
 
@@ -47,7 +47,7 @@ void TVela_pad::N_unbreak_Click(int tag) {
     const ScrambleMode mode = tag == 3 ? ScrambleMode::columns : ScrambleMode::rows;
     const ScrambleResult r = unscramble_text(mode, rows, txt_memo, pop_memo, password->pass_num,
                                              password->CB_yes->isChecked());
-    if (r.replaced) m_editor.replace_text(rows.text());
+    if (r.replaced) write_back(rows);
     if (!r.message.empty()) m_prompts.message(GbkCodec::instance().decode_message(r.message));
 }
 

@@ -24,7 +24,7 @@ void TVela_pad::run_special(const std::function<SpecialEffects(ByteLines&)>& com
     if (fx.panel >= 0) StatusBar1->set_panel_text(fx.panel, QString::fromUtf8(fx.glyph));
     if (fx.word_wrap_off) set_word_wrap(false);
     if (!fx.message.empty()) m_prompts.message(QString::fromUtf8(fx.message));
-    if (!fx.refused && rows.change_count() != before) m_editor.replace_text(rows.text());
+    if (!fx.refused && rows.change_count() != before) write_back(rows);
 }
 
 void TVela_pad::n_h2v_txtClick() {

@@ -95,6 +95,21 @@ private slots:
         QCOMPARE(panel(3), QStringLiteral("Ф"));
     }
 
+    void a_result_larger_than_the_editor_holds_is_refused() {
+        close_window();
+        kelpo::AppSettings settings;
+        settings.max_document_bytes = 64;
+        kelpo::TVela_pad small(m_prompts, {}, settings);
+        const Bytes text = lines(8, "abc");  // 40 bytes; with empty columns 88
+        small.editor().load_text(text);
+        small.menu_item("n_add_empty_list")->trigger();
+        QCOMPARE(m_prompts.count("error"), 1);
+        QCOMPARE(m_prompts.shown.last().text, QStringLiteral("Text exceeds memo capacity"));
+        QCOMPARE(small.editor().text(), text);
+        small.file_changed = false;
+        QVERIFY(open_window());
+    }
+
     void a_command_is_one_undo_step_and_restore_swaps_it_back() {
         const Bytes text = "ab cd\r\nef\r\n";
         window().editor().load_text(text);
