@@ -13,7 +13,9 @@ namespace kelpo {
 namespace {
 
 void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    // Texts break their lines with LF CR, which the label would show as two breaks.
+    QMessageBox box(icon, caption, QString(text).replace(QStringLiteral("\n\r"), QStringLiteral("\n")),
+                    QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);  // texts may quote what the user typed
     box.exec();
 }
