@@ -139,9 +139,17 @@ void TVela_pad::run_on_rows(const std::function<void(ByteLines&)>& command) {
     if (rows.change_count() != before) write_back(rows);
 }
 
-void TVela_pad::write_back(const ByteLines& rows) {
+void TVela_pad::check_capacity(const ByteLines& rows) const {
     if (rows.text_size() > m_settings.max_document_bytes) throw CapacityError();
+}
+
+void TVela_pad::write_back(const ByteLines& rows) {
+    check_capacity(rows);
     m_editor.replace_text(rows.text());
+}
+
+void TVela_pad::keep_backup(ByteLines&& backup) {
+    if (backup.change_count() != 0) txt_memo = std::move(backup);
 }
 
 // File commands: vela_pad_file.cpp.

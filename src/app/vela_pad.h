@@ -116,11 +116,16 @@ private:
     void run_on_rows(const std::function<void(ByteLines&)>& command);
     // A special-processing command: its effects (panel, word wrap, message) in order, then
     // its rows written back as one undoable edit unless it refused.
-    void run_special(const std::function<SpecialEffects(ByteLines&)>& command);
+    // The command writes its backup into the second list, which becomes txt_memo only when
+    // the command took one (a refused result leaves the old backup).
+    void run_special(const std::function<SpecialEffects(ByteLines&, ByteLines&)>& command);
     EditorView editor_view() const;
     // The rows of a command back into the editor as one undoable edit; a result larger than
     // the editor holds is refused with CapacityError and the editor keeps its text.
     void write_back(const ByteLines& rows);
+    void check_capacity(const ByteLines& rows) const;
+    // A command's fresh backup replaces txt_memo if the command took one.
+    void keep_backup(ByteLines&& backup);
     void load_file(const QString& path);
     // Word wrap on or off together with its check mark and the scroll bars.
     void set_word_wrap(bool on);

@@ -32,9 +32,11 @@ void TVela_pad::N_break_Click(int tag) {
     if (password->pass_num <= 0) return;
     const ScrambleMode mode = tag == 1 ? ScrambleMode::columns : ScrambleMode::rows;
     ByteLines rows = m_editor.rows();
-    const ScrambleResult r = scramble_text(mode, rows, txt_memo, pop_memo, password->pass_num,
+    ByteLines backup;
+    const ScrambleResult r = scramble_text(mode, rows, backup, pop_memo, password->pass_num,
                                            password->CB_yes->isChecked(), m_editor.width());
     if (r.replaced) write_back(rows);
+    keep_backup(std::move(backup));
     if (r.word_wrap_off) set_word_wrap(false);
 }
 
@@ -45,9 +47,11 @@ void TVela_pad::N_unbreak_Click(int tag) {
     password->exec();
     if (password->pass_num <= 0) return;
     const ScrambleMode mode = tag == 3 ? ScrambleMode::columns : ScrambleMode::rows;
-    const ScrambleResult r = unscramble_text(mode, rows, txt_memo, pop_memo, password->pass_num,
+    ByteLines backup;
+    const ScrambleResult r = unscramble_text(mode, rows, backup, pop_memo, password->pass_num,
                                              password->CB_yes->isChecked());
     if (r.replaced) write_back(rows);
+    keep_backup(std::move(backup));
     if (!r.message.empty()) m_prompts.message(GbkCodec::instance().decode_message(r.message));
 }
 

@@ -17,44 +17,52 @@ EditorView TVela_pad::editor_view() const {
     return {m_editor.width(), menu_item(QStringLiteral("word_wrap"))->isChecked()};
 }
 
-void TVela_pad::run_special(const std::function<SpecialEffects(ByteLines&)>& command) {
+void TVela_pad::run_special(const std::function<SpecialEffects(ByteLines&, ByteLines&)>& command) {
     ByteLines rows = m_editor.rows();
+    ByteLines backup;
     const auto before = rows.change_count();
-    const SpecialEffects fx = command(rows);
+    const SpecialEffects fx = command(rows, backup);
+    const bool changed = !fx.refused && rows.change_count() != before;
+    if (changed) check_capacity(rows);
     if (fx.panel >= 0) StatusBar1->set_panel_text(fx.panel, QString::fromUtf8(fx.glyph));
     if (fx.word_wrap_off) set_word_wrap(false);
     if (!fx.message.empty()) m_prompts.message(QString::fromUtf8(fx.message));
-    if (!fx.refused && rows.change_count() != before) write_back(rows);
+    if (changed) m_editor.replace_text(rows.text());
+    keep_backup(std::move(backup));
 }
 
 void TVela_pad::n_h2v_txtClick() {
     const EditorView view = editor_view();
-    run_special([&](ByteLines& rows) { return h2v_txt(rows, txt_memo, pop_memo, view); });
+    run_special([&](ByteLines& rows, ByteLines& backup) {
+        return h2v_txt(rows, backup, pop_memo, view);
+    });
 }
 
 void TVela_pad::n_v2h_txtClick() {
     const EditorView view = editor_view();
-    run_special([&](ByteLines& rows) { return v2h_txt(rows, txt_memo, pop_memo, view); });
+    run_special([&](ByteLines& rows, ByteLines& backup) {
+        return v2h_txt(rows, backup, pop_memo, view);
+    });
 }
 
 void TVela_pad::n_mirr_txtClick() {
-    run_special([this](ByteLines& rows) { return mirror_txt(rows, txt_memo); });
+    run_special([this](ByteLines& rows, ByteLines& backup) { return mirror_txt(rows, backup); });
 }
 
 void TVela_pad::n_add_empty_lineClick() {
-    run_special([this](ByteLines& rows) { return add_empty_lines(rows, txt_memo); });
+    run_special([this](ByteLines& rows, ByteLines& backup) { return add_empty_lines(rows, backup); });
 }
 
 void TVela_pad::n_add_empty_listClick() {
-    run_special([this](ByteLines& rows) { return add_empty_columns(rows, txt_memo); });
+    run_special([this](ByteLines& rows, ByteLines& backup) { return add_empty_columns(rows, backup); });
 }
 
 void TVela_pad::n_dec_empty_lineClick() {
-    run_special([this](ByteLines& rows) { return remove_empty_lines(rows, txt_memo); });
+    run_special([this](ByteLines& rows, ByteLines& backup) { return remove_empty_lines(rows, backup); });
 }
 
 void TVela_pad::n_dec_empty_spaceClick() {
-    run_special([this](ByteLines& rows) { return remove_spaces(rows, txt_memo); });
+    run_special([this](ByteLines& rows, ByteLines& backup) { return remove_spaces(rows, backup); });
 }
 
 void TVela_pad::n_undo_txtClick() {

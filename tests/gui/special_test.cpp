@@ -100,12 +100,16 @@ private slots:
         kelpo::AppSettings settings;
         settings.max_document_bytes = 64;
         kelpo::TVela_pad small(m_prompts, {}, settings);
+        small.editor().load_text("earlier");
+        small.menu_item("n_dec_empty_space")->trigger();  // backs "earlier" up
         const Bytes text = lines(8, "abc");  // 40 bytes; with empty columns 88
         small.editor().load_text(text);
         small.menu_item("n_add_empty_list")->trigger();
         QCOMPARE(m_prompts.count("error"), 1);
         QCOMPARE(m_prompts.shown.last().text, QStringLiteral("Text exceeds memo capacity"));
         QCOMPARE(small.editor().text(), text);
+        QCOMPARE(small.status_bar()->panel_text(2), QStringLiteral("◇"));  // nothing else changed
+        QCOMPARE(small.txt_memo.text(), Bytes("earlier\r\n"));
         small.file_changed = false;
         QVERIFY(open_window());
     }
