@@ -186,7 +186,7 @@ void TVela_pad::N1Click() {
     }
 }
 
-// Whole-text commands and the quick buttons: vela_pad_special.cpp.
+// Whole-text commands and the quick buttons: vela_pad_reshape.cpp.
 // Scramble commands: vela_pad_scramble.cpp.
 
 // Help commands.

@@ -14,13 +14,13 @@ TEST_F(CliTest, SpecialVerbsMatchTheirGoldenFiles) {
         const char* input;
         const char* golden;
     } cases[] = {
-        {"h2v", "special.txt", "special.h2v"},
-        {"v2h", "special.h2v", "special.h2v.v2h"},
-        {"mirror", "special.txt", "special.mirror"},
-        {"add-lines", "special.txt", "special.add-lines"},
-        {"add-columns", "special.txt", "special.add-columns"},
-        {"remove-lines", "special.txt", "special.remove-lines"},
-        {"remove-spaces", "special.txt", "special.remove-spaces"},
+        {"h2v", "reshape.txt", "reshape.h2v"},
+        {"v2h", "reshape.h2v", "reshape.h2v.v2h"},
+        {"mirror", "reshape.txt", "reshape.mirror"},
+        {"add-lines", "reshape.txt", "reshape.add-lines"},
+        {"add-columns", "reshape.txt", "reshape.add-columns"},
+        {"remove-lines", "reshape.txt", "reshape.remove-lines"},
+        {"remove-spaces", "reshape.txt", "reshape.remove-spaces"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.verb);

@@ -1,13 +1,13 @@
 #!/bin/sh
 # End-to-end speed of the special kelpo-text verbs beside tr and sed on the same files, in
-# the same run. Usage: bench/special_cli.sh [BUILD_DIR] [MEGABYTES]
+# the same run. Usage: bench/reshape_cli.sh [BUILD_DIR] [MEGABYTES]
 # Prose: GBK rows of 20-100 bytes with punctuation, spaces, tabs and blank rows.
 # Grid (for h2v and v2h, which take at most 256 rows): 256 rows of MEGABYTES/256 each.
 set -eu
 
 bin=${1:-build}/src/cli/kelpo-text
 mb=${2:-20}
-dir=$(mktemp -d /tmp/kelpo-special-bench.XXXXXX)
+dir=$(mktemp -d /tmp/kelpo-reshape-bench.XXXXXX)
 trap 'rm -rf "$dir"' EXIT INT TERM
 
 # $1 kind (prose or grid), $2 bytes, $3 output file

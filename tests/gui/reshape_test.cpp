@@ -12,7 +12,7 @@
 using kelpo::Bytes;
 using kelpo::TVela_pad;
 
-class SpecialTest : public QObject, protected WindowFixture {
+class ReshapeTest : public QObject, protected WindowFixture {
     Q_OBJECT
 
     kelpo::StatusPanels* bar() { return m_window->status_bar(); }
@@ -184,5 +184,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SpecialTest)
-#include "special_test.moc"
+QTEST_MAIN(ReshapeTest)
+#include "reshape_test.moc"
