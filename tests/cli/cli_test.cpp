@@ -10,6 +10,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::vector<std::string> cli_verb_names() {
+    return {"normalize", "h2v", "v2h", "mirror", "add-lines", "add-columns", "remove-lines",
+            "remove-spaces", "scramble", "unscramble"};
+}
+
 TEST_F(CliTest, NormalizeAFileToStandardOutput) {
     const CliRun r = run({"normalize", fixture("mixed_breaks.txt")});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -53,6 +58,9 @@ TEST_F(CliTest, FailuresExitTwoWithOneLineAndWriteNothing) {
         {{"normalize", "a.txt", "b.txt"}, "more than one input"},
         {{"normalize", "-o"}, "needs a value"},
         {{"normalize", "-o", path("out.txt"), fixture("zero_byte.txt")}, "zero byte"},
+        {{"normalize", "/dev/zero"}, "zero byte at offset 0"},
+        {{"h2v", "-o", path("out.txt"), "/dev/zero"}, "zero byte at offset 0"},
+        {{"normalize", m_dir.string()}, "Is a directory"},
     };
     for (const auto& c : cases) {
         const CliRun r = run(c.args, "stdin text\n");
@@ -71,6 +79,39 @@ TEST_F(CliTest, HelpListsEveryCommandAndVersionPrintsOne) {
     const CliRun version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("kelpo-text ", 0), 0u) << version.out;
+}
+
+TEST_F(CliTest, AStandardInputOfZeroBytesIsRefusedAtOnce) {
+    const CliRun r = run_reading({"normalize"}, "/dev/zero");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("standard input"), Bytes::npos) << r.err;
+    EXPECT_NE(r.err.find("zero byte at offset 0"), Bytes::npos) << r.err;
+}
+
+TEST_F(CliTest, CommandHelpPrintsThatCommandsUsageAndRunsNothing) {
+    const std::vector<std::vector<std::string>> forms = {
+        {"--help"},
+        {"--by", "rows", "--help"},
+        {"--help", "--bogus"},
+        {"-o", "out.txt", "--help", "missing.txt"},
+    };
+    for (const auto& verb : cli_verb_names()) {
+        for (const auto& form : forms) {
+            std::vector<std::string> args{verb};
+            args.insert(args.end(), form.begin(), form.end());
+            const CliRun r = run(args, "not read");
+            EXPECT_EQ(r.status, 0) << verb << " " << r.err;
+            EXPECT_EQ(r.out.rfind("Usage: kelpo-text " + verb + " ", 0), 0u) << r.out;
+            EXPECT_EQ(r.err, "");
+        }
+    }
+    EXPECT_NE(run({"scramble", "--help"}).out.find("--by columns|rows --password N"), Bytes::npos);
+    EXPECT_FALSE(fs::exists(path("out.txt")));
+    // After "--" it is a file name again.
+    const CliRun r = run({"normalize", "--", "--help"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--help"), Bytes::npos) << r.err;
 }
 
 }  // namespace
