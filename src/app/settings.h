@@ -4,13 +4,15 @@
 #include <QString>
 #include <cstddef>
 
+#include "text/capacity.h"
+
 namespace kelpo {
 
 struct AppSettings {
     // The largest text the editor takes. The widget keeps about five bytes of memory per
     // byte of GBK text and lays a 100 MB file out in about ten seconds; past 256 MiB a
     // file is refused with "Text exceeds memo capacity" before anything changes.
-    std::size_t max_document_bytes = std::size_t{256} << 20;
+    std::size_t max_document_bytes = kMemoCapacity;
     // Print goes to this PDF file instead of the default printer when it is set.
     QString print_to_pdf;
     // The maker as the About box names it, the home page that 访问主页 opens and the address

@@ -18,8 +18,9 @@ int run_turn(ByteLines& text, bool to_horizontal) {
     return 0;
 }
 
-template <SpecialEffects (*command)(LineList&, LineList&)>
-int run_in_place(ByteLines& text) {
+// The spacing and mirror commands, each with its own backup that nothing reads here.
+template <class Command>
+int run_in_place(ByteLines& text, Command command) {
     ByteLines txt_memo;
     command(text, txt_memo);
     return 0;
@@ -30,19 +31,19 @@ int run_in_place(ByteLines& text) {
 int run_h2v(ByteLines& text, const Options&, std::ostream&) { return run_turn(text, false); }
 int run_v2h(ByteLines& text, const Options&, std::ostream&) { return run_turn(text, true); }
 int run_mirror(ByteLines& text, const Options&, std::ostream&) {
-    return run_in_place<mirror_txt>(text);
+    return run_in_place(text, [](LineList& t, LineList& b) { return mirror_txt(t, b); });
 }
 int run_add_lines(ByteLines& text, const Options&, std::ostream&) {
-    return run_in_place<add_empty_lines>(text);
+    return run_in_place(text, [](LineList& t, LineList& b) { return add_empty_lines(t, b); });
 }
 int run_add_columns(ByteLines& text, const Options&, std::ostream&) {
-    return run_in_place<add_empty_columns>(text);
+    return run_in_place(text, [](LineList& t, LineList& b) { return add_empty_columns(t, b); });
 }
 int run_remove_lines(ByteLines& text, const Options&, std::ostream&) {
-    return run_in_place<remove_empty_lines>(text);
+    return run_in_place(text, [](LineList& t, LineList& b) { return remove_empty_lines(t, b); });
 }
 int run_remove_spaces(ByteLines& text, const Options&, std::ostream&) {
-    return run_in_place<remove_spaces>(text);
+    return run_in_place(text, [](LineList& t, LineList& b) { return remove_spaces(t, b); });
 }
 
 }  // namespace kelpo::cli

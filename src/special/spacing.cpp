@@ -1,8 +1,11 @@
 #include "special/spacing.h"
 
+#include <limits>
+
 #include "special/line_routines.h"
 #include "text/byte_lines.h"
 #include "special/work_buffers.h"
+#include "text/capacity.h"
 
 namespace kelpo {
 
@@ -16,15 +19,18 @@ SpecialEffects glyph(int panel, std::string_view text) {
 }
 
 // The editor's new text: every counted row appended through f(out, row), the final break
-// kept. The editor is written when there was a row. growth: the expected size of the result
-// over the size of the text, to reserve it at once.
-template <class F>
-void rewrite_rows(LineList& editor, std::size_t growth, F f) {
+// kept. The editor is written when there was a row. size(row): the bytes f appends for it,
+// so the result is refused beyond capacity before it is built, and reserved at once.
+template <class Size, class F>
+void rewrite_rows(LineList& editor, std::size_t capacity, Size size, F f) {
     const ByteLines rows = ByteLines::from_text(editor.text());
     const RowIndex n = rows.count();
     if (n == 0) return;
+    std::size_t total = 2 * static_cast<std::size_t>(rows.rows() - 1);
+    for (RowIndex r = 0; r < n; ++r) total += size(rows.row(r));
+    check_capacity(total, capacity);
     Bytes text;
-    text.reserve(growth * rows.text_size());
+    text.reserve(total);
     for (RowIndex r = 0; r < rows.rows(); ++r) {
         if (r > 0) text += kCrLf;
         if (r < n) f(text, rows.row(r));
@@ -36,14 +42,16 @@ bool is_blank_row(BytesView row) { return row.find_first_not_of(" \r\t") == Byte
 
 }  // namespace
 
-SpecialEffects add_empty_lines(LineList& editor, LineList& txt_memo) {
+SpecialEffects add_empty_lines(LineList& editor, LineList& txt_memo, std::size_t capacity) {
     backup_txt(editor, txt_memo);
     const SpecialEffects fx = glyph(1, kGlyphAddLines);
     const ByteLines rows = ByteLines::from_text(editor.text());
     const RowIndex n = rows.count();
     if (n < 2) return fx;
+    const std::size_t size = rows.text_size() + 2 * static_cast<std::size_t>(n - 1);
+    check_capacity(size, capacity);
     Bytes text;
-    text.reserve(rows.text_size() + 2 * static_cast<std::size_t>(n));
+    text.reserve(size);
     for (RowIndex r = 0; r < n; ++r) {
         if (r > 0) text += "\r\n\r\n";
         text += rows.row(r);
@@ -53,9 +61,10 @@ SpecialEffects add_empty_lines(LineList& editor, LineList& txt_memo) {
     return fx;
 }
 
-SpecialEffects add_empty_columns(LineList& editor, LineList& txt_memo) {
+SpecialEffects add_empty_columns(LineList& editor, LineList& txt_memo, std::size_t capacity) {
     backup_txt(editor, txt_memo);
-    rewrite_rows(editor, 2, [](Bytes& out, BytesView row) {
+    const auto size = [](BytesView row) { return 2 * pad_wide_length(row); };
+    rewrite_rows(editor, capacity, size, [](Bytes& out, BytesView row) {
         const Bytes cells = pad_wide(row);  // even length
         std::size_t at = out.size();
         out.resize(at + 2 * cells.size(), ' ');
@@ -88,7 +97,8 @@ SpecialEffects remove_empty_lines(LineList& editor, LineList& txt_memo) {
 
 SpecialEffects remove_spaces(LineList& editor, LineList& txt_memo) {
     backup_txt(editor, txt_memo);
-    rewrite_rows(editor, 1, [](Bytes& out, BytesView row) {
+    const auto size = [](BytesView row) { return row.size(); };  // at most: it only shrinks
+    rewrite_rows(editor, std::numeric_limits<std::size_t>::max(), size, [](Bytes& out, BytesView row) {
         for (const char c : row)
             if (c != ' ' && c != '\t') out += c;
     });

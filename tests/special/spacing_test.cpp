@@ -42,7 +42,7 @@ TEST(AddEmptyLines, PutsOneEmptyRowBetweenEveryTwo) {
         {"single_row_unchanged", "a\r\n", "a\r\n", false},
         {"empty_editor_unchanged", "", "", false},
     };
-    for (const auto& c : cases) check(add_empty_lines, c, 1, kGlyphAddLines);
+    for (const auto& c : cases) check([](LineList& e, LineList& t) { return add_empty_lines(e, t); }, c, 1, kGlyphAddLines);
 }
 
 TEST(AddEmptyColumns, PutsTwoSpacesAfterEveryCell) {
@@ -55,7 +55,8 @@ TEST(AddEmptyColumns, PutsTwoSpacesAfterEveryCell) {
         {"nothing_is_trimmed", "a ", "a   ", true},
         {"empty_editor", "", "", false},
     };
-    for (const auto& c : cases) check(add_empty_columns, c, 2, kGlyphAddColumns);
+    for (const auto& c : cases) check([](LineList& e, LineList& t) { return add_empty_columns(e, t); }, c, 2,
+                                     kGlyphAddColumns);
 }
 
 TEST(RemoveEmptyLines, DropsRowsOfSpacesTabsAndCarriageReturns) {
