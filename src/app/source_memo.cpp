@@ -1,7 +1,12 @@
 #include "app/source_memo.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextDocumentFragment>
+
+#include "app/gbk_codec.h"
+#include "app/incoming_text.h"
 
 namespace kelpo {
 
@@ -34,17 +39,46 @@ void SourceMemo::keyPressEvent(QKeyEvent* e) {
         ensureCursorVisible();
         return;
     }
+    if (has_foreign_characters(e->text())) {
+        textCursor().insertText(incoming_text(e->text()));
+        ensureCursorVisible();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(e);
 }
 
+void SourceMemo::inputMethodEvent(QInputMethodEvent* e) {
+    if (!has_foreign_characters(e->commitString())) return QPlainTextEdit::inputMethodEvent(e);
+    QInputMethodEvent cleaned(e->preeditString(), e->attributes());
+    cleaned.setCommitString(incoming_text(e->commitString()), e->replacementStart(),
+                            e->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&cleaned);
+}
+
+// Plain text for other programs, the bytes themselves for Kelpo.
+QMimeData* SourceMemo::createMimeDataFromSelection() const {
+    auto* data = new QMimeData;
+    const QTextCursor selection = textCursor();
+    data->setText(selection.selection().toPlainText());
+    const Bytes bytes = GbkCodec::instance().encode(selection.selectedText());
+    data->setData(kGbkBytesMime, QByteArray::fromStdString(bytes));
+    return data;
+}
+
+bool SourceMemo::canInsertFromMimeData(const QMimeData* source) const {
+    return source->hasFormat(kGbkBytesMime) || source->hasText();
+}
+
 void SourceMemo::insertFromMimeData(const QMimeData* source) {
-    if (!source->hasText()) return;
-    QString text = source->text();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QChar(u'\r'), QChar(u'\n'));
-    text.replace(QChar(0x2028), QChar(u'\n'));
-    text.replace(QChar(0x2029), QChar(u'\n'));
-    textCursor().insertText(text);
+    if (source->hasFormat(kGbkBytesMime)) {
+        QByteArray bytes = source->data(kGbkBytesMime);
+        bytes.removeIf([](char c) { return c == 0; });
+        textCursor().insertText(GbkCodec::instance().decode(bytes.toStdString()));
+    } else if (source->hasText()) {
+        textCursor().insertText(incoming_text(source->text()));
+    } else {
+        return;
+    }
     ensureCursorVisible();
 }
 
