@@ -54,6 +54,27 @@ protected:
             EXPECT_NE(std::string(e.what()).find(p), std::string::npos) << e.what();
         }
     }
+    // Saves bytes to target in a child whose files may not grow past 4 KiB, as on a full
+    // disk: with `killed` the limit's signal ends the child mid-write, otherwise the write
+    // fails. The wait status: exit 0 when a FileError named the target, 1 when the save
+    // reported nothing, 2 when its message did not name the target.
+    static int save_past_a_size_limit(const std::string& target, const Bytes& bytes, bool killed) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+            struct rlimit lim {4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &lim);
+            try {
+                save_file_atomic(target, bytes);
+            } catch (const FileError& e) {
+                ::_exit(std::string(e.what()).find(target) != std::string::npos ? 0 : 2);
+            }
+            ::_exit(1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return status;
+    }
     fs::path m_dir;
 };
 
@@ -146,21 +167,7 @@ TEST_F(TextFileTest, SaveToAFullDeviceReportsTheError) {
 TEST_F(TextFileTest, APartialWriteKeepsTheOldFileWhole) {
     const Bytes old = "the old text\r\n";
     write(path("keep.txt"), old);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lim {4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &lim);
-        try {
-            save_file_atomic(path("keep.txt"), Bytes(1 << 20, 'n'));
-        } catch (const FileError&) {
-            ::_exit(0);
-        }
-        ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const int status = save_past_a_size_limit(path("keep.txt"), Bytes(1 << 20, 'n'), false);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not report the failed write";
     EXPECT_EQ(read(path("keep.txt")), old);
@@ -289,20 +296,7 @@ TEST_F(TextFileTest, SaveGivesTheStampOfTheWrittenFile) {
 TEST_F(TextFileTest, ASaveKilledWhileWritingLeavesNoTemporaryFile) {
     const Bytes old = "the old text\r\n";
     write(path("keep.txt"), old);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_DFL);
-        struct rlimit lim {4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &lim);
-        try {
-            save_file_atomic(path("keep.txt"), Bytes(1 << 20, 'n'));
-        } catch (const FileError&) {
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const int status = save_past_a_size_limit(path("keep.txt"), Bytes(1 << 20, 'n'), true);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the write was not cut short by the signal";
     EXPECT_EQ(read(path("keep.txt")), old);
     EXPECT_TRUE(others({"keep.txt"}).empty());
@@ -358,21 +352,7 @@ TEST_F(TextFileTest, AFailedSaveOfAHardLinkedFilePutsTheOldBytesBack) {
     const Bytes old = "the old text\r\n";
     write(path("a.txt"), old);
     fs::create_hard_link(path("a.txt"), path("b.txt"));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lim {4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &lim);
-        try {
-            save_file_atomic(path("b.txt"), Bytes(1 << 20, 'n'));
-        } catch (const FileError& e) {
-            ::_exit(std::string(e.what()).find(path("b.txt")) != std::string::npos ? 0 : 2);
-        }
-        ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const int status = save_past_a_size_limit(path("b.txt"), Bytes(1 << 20, 'n'), false);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was not reported";
     EXPECT_EQ(read(path("a.txt")), old);
