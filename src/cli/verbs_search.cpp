@@ -56,12 +56,13 @@ Bytes pattern_option(const Options& options) {
 int report_find(const ByteLines& lines, const Options& options, Bytes& out) {
     const Bytes pattern = pattern_option(options);
     const Bytes text = lines.text();
+    const BoundaryIndex boundaries(text);  // keeps every step short in a long line of hanzi
     const DialogTexts dialog{pattern, {}, search_options(options)};
     SearchState state;
     Selection selection;
     bool found = false;
     for (;;) {
-        const FindStep step = do_find(state, dialog, {text, selection});
+        const FindStep step = do_find(state, dialog, {text, selection, &boundaries});
         if (!step.select) break;
         selection = *step.select;
         out += std::to_string(selection.start);

@@ -277,11 +277,20 @@ WindowSteps window_steps(const Bytes& text, const Bytes& pattern, const Bytes& w
     return out;
 }
 
+// Kilobytes of lead-range bytes, where only the rare ASCII letter shows where a character
+// starts.
+Bytes long_lead_run(testing::RandomText& random) {
+    static const char* const kinds[] = {"\xD6\xD0", "\xCE\xC4", "\xD6", "\x81", "a"};
+    Bytes text;
+    for (int i = 0; i < 3000; ++i) text += kinds[random.below(40) == 0 ? 4 : random.below(4)];
+    return text;
+}
+
 TEST_F(SearchCliTest, AgreesWithTheWindowsStepsOnRandomTexts) {
     testing::RandomText random(2024);
     for (int i = 0; i < 300; ++i) {
         if (i % 50 == 0) random.narrow(i == 0 ? 0 : 2 + random.below(4), i % 100 == 50);
-        const Bytes raw = random.text(40);
+        const Bytes raw = i % 20 == 19 ? long_lead_run(random) : random.text(40);
         const Bytes text = load_text_bytes(raw, "random");
         const Bytes pattern = random.pattern(text);
         const Bytes with = random.below(4) == 0 ? pattern + pattern : random.text(3);
