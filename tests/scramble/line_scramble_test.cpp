@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "random_text.h"
+#include "random_gbk_row.h"
 #include "scramble/line_scramble.h"
 #include "scramble/password_text.h"
 
