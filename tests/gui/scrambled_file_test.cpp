@@ -2,6 +2,8 @@
 // word wrap on or off) and unscrambled with the same password.
 
 #include <QCheckBox>
+#include <QImage>
+#include <QTextCursor>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "app/editor_adapter.h"
+#include "app/source_memo.h"
 #include "app/vela_pad.h"
 #include "password_answers.h"
 #include "poetry_text.h"
@@ -148,6 +151,30 @@ private slots:
         const ByteLines lines = window().editor().lines();
         QCOMPARE(lines.count(), 2);
         QCOMPARE(lines.get(0), kelpo::break_line(line, 9, true));
+    }
+
+    // Such an LF, like every byte that is no character, shows as a framed box with its hex
+    // value inside the row, not as a glyph of some font and not as a break.
+    void a_byte_that_is_no_character_is_drawn_as_a_framed_box() {
+        window().editor().load_text("ab\n\r\ncd\x80");
+        memo()->setTextCursor(QTextCursor(memo()->document()));  // nothing selected
+        const QImage shot = memo()->viewport()->grab().toImage();
+        if (qEnvironmentVariableIsSet("KELPO_SHOT")) shot.save(qEnvironmentVariable("KELPO_SHOT"));
+        for (const int at : {2, 6}) {  // the LF, the byte 0x80
+            QTextCursor c(memo()->document());
+            c.setPosition(at);
+            const QRect from = memo()->cursorRect(c);
+            c.setPosition(at + 1);
+            const int right = memo()->cursorRect(c).left();
+            const int width = (at == 6 ? memo()->viewport()->width() / 4 : right - from.left());
+            QVERIFY(width > 4);
+            // The frame's left edge: a column of text-coloured pixels down most of the row.
+            const QColor ink = memo()->palette().color(QPalette::Text);
+            int run = 0;
+            for (int y = from.top(); y <= from.bottom(); ++y)
+                run += shot.pixelColor(from.left() + 1, y) == ink;
+            QVERIFY2(run > from.height() / 2, qPrintable(QString::number(at)));
+        }
     }
 };
 
