@@ -78,7 +78,7 @@ TEST_F(SearchCliTest, ReplaceWritesTheTextAsItsGoldenFileAndCountsOnStandardErro
 
 TEST_F(SearchCliTest, NothingFoundFindExitsOneReplaceWritesTheTextUnchanged) {
     const Bytes text = "ab\r\n\xD6\xD0" "a\xCE\xC4\r\n";
-    const std::string lf_only = write("x-lf", "ab\n");  // the text holds CR LF, never a lone LF
+    const std::string lf_only = write("x-lf", "ab\n");  // the text breaks its lines with CR LF
     const std::string straddle = write("straddle", "\xD0" "a");  // ends one character, starts one
     const std::vector<std::string> patterns[] = {
         {"--pattern", "zz"},
