@@ -118,7 +118,7 @@ void Tpassword::password_OK() {
         Edit_passin->setFocus();
         return;
     }
-    const auto value = parse_int32(QFile::encodeName(text).toStdString());
+    const auto value = parse_decimal_int32(QFile::encodeName(text).toStdString());
     if (!value) {
         m_prompts.error(QStringLiteral("'%1' is not a valid integer value").arg(text));
         return;
