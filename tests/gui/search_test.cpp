@@ -568,7 +568,7 @@ private slots:
             QVERIFY(!dlg()->isVisible());
             QVERIFY(boxes().isEmpty());
         }
-        QCOMPARE(editor().text(), Bytes("rr ab"));  // both went on to the editor
+        QCOMPARE(editor().text(), Bytes("ab ab"));  // and the editor types nothing with Alt held
     }
 
     void search_key_wins_over_replace_key_over_search_again_key() {
