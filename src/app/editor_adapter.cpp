@@ -149,7 +149,11 @@ std::size_t EditorAdapter::row_start(RowIndex i) const {
 }
 
 void EditorAdapter::load_text(BytesView bytes) {
-    if (text() == bytes) return;
+    if (text() == bytes) {
+        // The same bytes again are still a new document: no undo reaches the old one.
+        m_widget.document()->clearUndoRedoStacks();
+        return;
+    }
     m_widget.setPlainText(codec().decode(bytes));
 }
 

@@ -48,8 +48,8 @@ public:
     // line, after the CR LF of a hard one. 0 for i <= 0, the text's length past the last row.
     std::size_t row_start(RowIndex i) const;
 
-    // Replaces the whole text as a new document: no undo back past it. Nothing happens when
-    // the text is already the same.
+    // Replaces the whole text as a new document: no undo back past it. When the text is
+    // already the same it stays, with no change notification, and only the history goes.
     void load_text(BytesView bytes);
     // Replaces the whole text as one undoable edit; the caret goes to the start.
     void replace_text(BytesView bytes);

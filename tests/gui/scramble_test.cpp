@@ -140,6 +140,19 @@ private slots:
                  d.Edit_passin->setText("12a");
                  d.password_OK();
              }, 5, false, "error:'12a' is not a valid integer value"},
+            // Decimal only: hexadecimal forms are no integer here (go to line takes them).
+            {"dollar hexadecimal", [](Tpassword& d) {
+                 d.Edit_passin->setText("$3");
+                 d.password_OK();
+             }, 5, false, "error:'$3' is not a valid integer value"},
+            {"0x hexadecimal", [](Tpassword& d) {
+                 d.Edit_passin->setText("0x3");
+                 QTest::keyClick(d.Edit_passin, Qt::Key_Return);
+             }, 5, false, "error:'0x3' is not a valid integer value"},
+            {"signed", [](Tpassword& d) {
+                 d.Edit_passin->setText("+8");
+                 d.password_OK();
+             }, 8, true, ""},
             {"cancel", [](Tpassword& d) { QTest::mouseClick(d.B_cancle, Qt::LeftButton); }, 0, true, ""},
             {"enter on cancel", [](Tpassword& d) {
                  d.B_cancle->setFocus();
