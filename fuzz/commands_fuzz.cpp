@@ -9,8 +9,6 @@
 #include <functional>
 #include <limits>
 
-#include "scramble/line_scramble.h"
-#include "scramble/pick_order.h"
 #include "scramble/scramble_commands.h"
 #include "special/line_routines.h"
 #include "special/mirror.h"
@@ -18,6 +16,7 @@
 #include "special/transpose.h"
 #include "special/work_buffers.h"
 #include "text/byte_lines.h"
+#include "text/line_breaks.h"
 
 using namespace kelpo;
 
@@ -39,9 +38,9 @@ using Special = std::function<void(LineList&, LineList&, std::size_t)>;
 const Special kSpecial[] = {
     [](LineList& e, LineList& t, std::size_t c) { ByteLines p; h2v_txt(e, t, p, EditorView{688, true}, c); },
     [](LineList& e, LineList& t, std::size_t c) { ByteLines p; v2h_txt(e, t, p, EditorView{688, true}, c); },
-    [](LineList& e, LineList& t, std::size_t c) { mirror_txt(e, t, c); },
-    [](LineList& e, LineList& t, std::size_t c) { add_empty_lines(e, t, c); },
-    [](LineList& e, LineList& t, std::size_t c) { add_empty_columns(e, t, c); },
+    [](LineList& e, LineList& t, std::size_t c) { mirror_txt_within(e, t, c); },
+    [](LineList& e, LineList& t, std::size_t c) { add_empty_lines_within(e, t, c); },
+    [](LineList& e, LineList& t, std::size_t c) { add_empty_columns_within(e, t, c); },
     [](LineList& e, LineList& t, std::size_t) { remove_empty_lines(e, t); },
     [](LineList& e, LineList& t, std::size_t) { remove_spaces(e, t); },
 };
@@ -83,7 +82,10 @@ void special(const Special& command, const Bytes& text) {
     check(same_rows(editor, ByteLines(result)));
 }
 
-void scramble(ScrambleMode mode, const Bytes& text, std::int32_t password, bool marker) {
+// On text as a load leaves it: a row then holds no CR, so no reordering of its cells and no
+// marker can make a CR LF inside it. (A row holding a lone CR can split in two that way.)
+void scramble(ScrambleMode mode, const Bytes& raw, std::int32_t password, bool marker) {
+    const Bytes text = normalize_line_breaks(raw);
     const ByteLines original(text);
     ByteLines editor(text), txt_memo, pop_memo;
     const ScrambleResult done = scramble_text(mode, editor, txt_memo, pop_memo, password, marker, 688);
@@ -92,40 +94,24 @@ void scramble(ScrambleMode mode, const Bytes& text, std::int32_t password, bool 
         return;
     }
     check(editor.text().find('\0') == Bytes::npos);
-    // A column scramble can put a cell ending in CR before one starting with LF, or the length
-    // marker LF after a CR: the row then holds CR LF and splits in two, and cannot come back.
-    // Only the rows that stay whole are held to the round trip.
-    if (mode == ScrambleMode::columns) {
-        ColumnPickOrders orders(password);
-        for (RowIndex i = 0; i < original.count(); ++i)
-            if (break_line(pad_wide(original.get(i)), orders, marker).find(kCrLf) != Bytes::npos) return;
-    }
     check(editor.count() == original.count());
-    const ByteLines scrambled(editor.text());
     const ScrambleResult undone = unscramble_text(mode, editor, txt_memo, pop_memo, password, marker);
     check(undone.replaced);
     if (mode == ScrambleMode::rows) {
         check(same_rows(editor, original));
         return;
     }
-    // Columns come back aligned to whole cells. A listed row is one whose marker was not
-    // recognised: with markers on it stays as scrambled, and only a row whose zero marker was
-    // dropped (a length that is a multiple of 256) may be one; without markers every row is
-    // put back, and all but those are listed.
+    // Columns come back aligned to whole cells. With markers no row is listed (a dropped zero
+    // marker counts as one); without, every row is listed but those whose length is a
+    // multiple of 256, which read as marked with the zero marker dropped.
     check(editor.count() == original.count());
     std::size_t next = 0;
     for (RowIndex i = 0; i < original.count(); ++i) {
         const Bytes aligned = pad_wide(original.get(i));
+        check(editor.get(i) == aligned);
         const bool listed = next < undone.unmarked_rows.size() && undone.unmarked_rows[next] == i + 1;
         next += listed;
-        const bool zero_marker = aligned.size() % 256 == 0;
-        if (marker) {
-            check(!listed || zero_marker);
-            check(listed ? editor.get(i) == scrambled.get(i) : editor.get(i) == aligned);
-        } else {
-            check(listed || zero_marker);
-            check(editor.get(i) == aligned);
-        }
+        check(listed == (!marker && aligned.size() % 256 != 0));
     }
     check(next == undone.unmarked_rows.size());
 }

@@ -37,17 +37,19 @@ public:
 
     Bytes text() const;
     // The rows as commands see them: display rows while word wrap is on (the widget's
-    // layout decides where a row ends), hard lines otherwise. A text that ends with CR LF
-    // gives a final empty row.
+    // layout decides where a row ends; a row that ends at a wrap point has a soft break),
+    // hard lines otherwise. A text that ends with CR LF gives a final empty row.
     ByteLines rows() const;
+    // The hard lines, whatever the word-wrap state.
+    ByteLines lines() const;
     // count() of rows(), without copying the text.
     RowIndex row_count() const;
     // The byte offset at which row i of rows() starts: after the soft break of a wrapped
     // line, after the CR LF of a hard one. 0 for i <= 0, the text's length past the last row.
     std::size_t row_start(RowIndex i) const;
 
-    // Replaces the whole text as a new document: no undo back past it. Nothing happens when
-    // the text is already the same.
+    // Replaces the whole text as a new document: no undo back past it. When the text is
+    // already the same it stays, with no change notification, and only the history goes.
     void load_text(BytesView bytes);
     // Replaces the whole text as one undoable edit; the caret goes to the start.
     void replace_text(BytesView bytes);

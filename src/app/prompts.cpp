@@ -4,18 +4,37 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
+
+#include "app/text_box.h"
+#include "app/window_frame.h"
 
 namespace kelpo {
 
 namespace {
 
+QRect available_screen(const QWidget* parent) {
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {
     // Texts break their lines with LF CR, which the label would show as two breaks.
-    QMessageBox box(icon, caption, QString(text).replace(QStringLiteral("\n\r"), QStringLiteral("\n")),
-                    QMessageBox::Ok, parent);
+    const QString shown = QString(text).replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    // A message box grows with its text; a text near the screen's height or taller scrolls.
+    constexpr int kRoomToSpare = 40;
+    const QRect screen = available_screen(parent);
+    ScrollingTextBox tall(icon, caption, shown, parent);
+    if (!screen.isEmpty() && tall.natural_frame_height() + kRoomToSpare > screen.height()) {
+        tall.fit_into(screen);
+        tall.exec();
+        return;
+    }
+    QMessageBox box(icon, caption, shown, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);  // texts may quote what the user typed
     box.exec();
 }
@@ -31,7 +50,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override {
         QMessageBox::showEvent(e);
-        if (m_place) move(m_place(frameGeometry().size()));
+        if (m_place) place_frame(*this, m_place(expected_frame_size(*this)));
     }
 
 private:
@@ -119,7 +138,10 @@ std::optional<QString> QtPrompts::open_file(const FileDialogSetup& setup) {
 }
 
 std::optional<QString> QtPrompts::save_file(const FileDialogSetup& setup) {
-    return run_file_dialog(m_parent, setup, QFileDialog::AcceptSave);
+    // Handed a relative path, the dialog would keep its name only and open elsewhere.
+    FileDialogSetup absolute = setup;
+    if (!setup.file_name.isEmpty()) absolute.file_name = QFileInfo(setup.file_name).absoluteFilePath();
+    return run_file_dialog(m_parent, absolute, QFileDialog::AcceptSave);
 }
 
 std::optional<QFont> QtPrompts::choose_font(const QFont& initial) {

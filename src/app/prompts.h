@@ -17,16 +17,18 @@ enum class Answer { Yes, No, Cancel, YesToAll };
 enum class Buttons { YesNo, YesNoCancel };
 
 // How a file dialog opens. filter is in the "文本文件|*.txt|所有文件|*.*" form: pairs of a
-// description and its patterns; filter_index counts from 1.
+// description and its patterns; filter_index counts from 1. default_suffix, when not empty,
+// is added to a chosen name that has none.
 struct FileDialogSetup {
     QString title;
     QString filter;
     int filter_index = 1;
     QString file_name;
-    QString default_suffix = QStringLiteral("txt");
+    QString default_suffix;
 };
 
-// Where a box goes: its top-left corner on the screen, given the size it has once built.
+// Where a box goes: the top-left corner of its outer frame on the screen, given its outer
+// size once built.
 using BoxPlacer = std::function<QPoint(QSize box)>;
 
 class Prompts {
@@ -47,7 +49,8 @@ public:
     // A confirmation box with a question icon and the caption "Kelpo"; closing it any other
     // way answers Cancel (or No when there is no Cancel).
     virtual Answer question(const QString& text, Buttons buttons) = 0;
-    // The chosen path, or nothing when the user cancels.
+    // The chosen path, or nothing when the user cancels. The save dialog opens on the folder
+    // and name of setup.file_name, a relative path taken from the current folder.
     virtual std::optional<QString> open_file(const FileDialogSetup& setup) = 0;
     virtual std::optional<QString> save_file(const FileDialogSetup& setup) = 0;
     // The chosen font, or nothing when the user cancels.

@@ -32,6 +32,12 @@ bool SourceMemo::event(QEvent* e) {
 }
 
 void SourceMemo::keyPressEvent(QKeyEvent* e) {
+    // A key with Alt held is a menu key and types nothing, mnemonic or not. AltGr holds no
+    // Alt, so the characters it gives still come in.
+    if ((e->modifiers() & Qt::AltModifier) && !e->text().isEmpty()) {
+        e->ignore();
+        return;
+    }
     // Shift+Enter would insert a soft line separator; the document knows only CR LF.
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
         (e->modifiers() & Qt::ShiftModifier)) {

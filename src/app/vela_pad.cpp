@@ -12,6 +12,7 @@
 #include "app/prompts.h"
 #include "app/source_memo.h"
 #include "app/status_panels.h"
+#include "app/window_frame.h"
 #include "scramble/password_dialog.h"
 #include "search/memo_search.h"
 #include "text/path_name.h"
@@ -29,6 +30,9 @@ std::vector<StatusPanels::Panel> design_panels() {
 }
 
 constexpr int kPathPanel = 5;
+// Where the window's outer frame starts at start-up.
+constexpr int kDesignedLeft = 244;
+constexpr int kDesignedTop = 163;
 
 }  // namespace
 
@@ -59,6 +63,9 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     // 696 x 480 outside under a frame of 4 pixels a side and a caption; the editor is the
     // client area's full width, 688 pixels, from which the width-based limits start.
     resize(688, 446);
+    // Not shown yet, the window has no frame to measure: a move now places the frame, which
+    // the platform fits around the window when it first shows it.
+    move(kDesignedLeft, kDesignedTop);
 
     m_editor.set_change_handler([this] { source_memoChange(); });
     connect_session_manager();
@@ -148,7 +155,7 @@ void TVela_pad::check_capacity(const ByteLines& rows) const {
 
 void TVela_pad::write_back(const ByteLines& rows) {
     check_capacity(rows);
-    m_editor.replace_text(rows.text());
+    m_editor.replace_text(rows.text_at_breaks());
 }
 
 void TVela_pad::keep_backup(ByteLines&& backup) {
@@ -169,7 +176,7 @@ void TVela_pad::N_searchClick() { MemoSearch1->ShowFind({}); }
 void TVela_pad::N_nextClick() { MemoSearch1->FindAgain(); }
 void TVela_pad::N_replaceClick() { MemoSearch1->ShowReplace({}); }
 void TVela_pad::N_turntoClick() {
-    Form_num->move(x() + 10, y() + 45);
+    place_frame(*Form_num, frameGeometry().topLeft() + QPoint(10, 45));
     Form_num->exec();
 }
 void TVela_pad::N_selectallClick() { m_editor.select_all(); }

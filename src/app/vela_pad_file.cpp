@@ -100,6 +100,7 @@ void TVela_pad::n_saveClick() {
     setup.filter = kTextFilter;
     setup.filter_index = 1;
     setup.file_name = current_path();
+    setup.default_suffix = QStringLiteral("txt");
     bool done = false;
     while (!done) {
         const auto chosen = m_prompts.save_file(setup);

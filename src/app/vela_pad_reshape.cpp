@@ -27,7 +27,7 @@ void TVela_pad::run_special(const std::function<SpecialEffects(ByteLines&, ByteL
     if (fx.panel >= 0) StatusBar1->set_panel_text(fx.panel, QString::fromUtf8(fx.glyph));
     if (fx.word_wrap_off) set_word_wrap(false);
     if (!fx.message.empty()) m_prompts.message(QString::fromUtf8(fx.message));
-    if (changed) m_editor.replace_text(rows.text());
+    if (changed) m_editor.replace_text(rows.text_at_breaks());
     keep_backup(std::move(backup));
 }
 
@@ -47,19 +47,19 @@ void TVela_pad::n_v2h_txtClick() {
 
 void TVela_pad::n_mirr_txtClick() {
     run_special([this](ByteLines& rows, ByteLines& backup) {
-        return mirror_txt(rows, backup, m_settings.max_document_bytes);
+        return mirror_txt_within(rows, backup, m_settings.max_document_bytes);
     });
 }
 
 void TVela_pad::n_add_empty_lineClick() {
     run_special([this](ByteLines& rows, ByteLines& backup) {
-        return add_empty_lines(rows, backup, m_settings.max_document_bytes);
+        return add_empty_lines_within(rows, backup, m_settings.max_document_bytes);
     });
 }
 
 void TVela_pad::n_add_empty_listClick() {
     run_special([this](ByteLines& rows, ByteLines& backup) {
-        return add_empty_columns(rows, backup, m_settings.max_document_bytes);
+        return add_empty_columns_within(rows, backup, m_settings.max_document_bytes);
     });
 }
 

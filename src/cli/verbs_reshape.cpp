@@ -18,9 +18,8 @@ int run_turn(ByteLines& text, bool to_horizontal) {
     return 0;
 }
 
-// The spacing and mirror commands, each with its own backup that nothing reads here.
-template <class Command>
-int run_in_place(ByteLines& text, Command command) {
+template <SpecialEffects (*command)(LineList&, LineList&)>
+int run_in_place(ByteLines& text) {
     ByteLines txt_memo;
     command(text, txt_memo);
     return 0;
@@ -31,19 +30,19 @@ int run_in_place(ByteLines& text, Command command) {
 int run_h2v(ByteLines& text, const Options&, std::ostream&) { return run_turn(text, false); }
 int run_v2h(ByteLines& text, const Options&, std::ostream&) { return run_turn(text, true); }
 int run_mirror(ByteLines& text, const Options&, std::ostream&) {
-    return run_in_place(text, [](LineList& t, LineList& b) { return mirror_txt(t, b); });
+    return run_in_place<mirror_txt>(text);
 }
 int run_add_lines(ByteLines& text, const Options&, std::ostream&) {
-    return run_in_place(text, [](LineList& t, LineList& b) { return add_empty_lines(t, b); });
+    return run_in_place<add_empty_lines>(text);
 }
 int run_add_columns(ByteLines& text, const Options&, std::ostream&) {
-    return run_in_place(text, [](LineList& t, LineList& b) { return add_empty_columns(t, b); });
+    return run_in_place<add_empty_columns>(text);
 }
 int run_remove_lines(ByteLines& text, const Options&, std::ostream&) {
-    return run_in_place(text, [](LineList& t, LineList& b) { return remove_empty_lines(t, b); });
+    return run_in_place<remove_empty_lines>(text);
 }
 int run_remove_spaces(ByteLines& text, const Options&, std::ostream&) {
-    return run_in_place(text, [](LineList& t, LineList& b) { return remove_spaces(t, b); });
+    return run_in_place<remove_spaces>(text);
 }
 
 }  // namespace kelpo::cli

@@ -11,6 +11,7 @@
 #include "app/fonts.h"
 #include "app/prompts.h"
 #include "app/shortcut_value.h"
+#include "app/window_frame.h"
 #include "text/integer_text.h"
 #include "text/round.h"
 
@@ -86,8 +87,8 @@ void Tpassword::showEvent(QShowEvent* e) {
 void Tpassword::FormShow() {
     if (m_main_window) {
         const QRect f = m_main_window->frameGeometry();
-        move(static_cast<int>(round_half_even(f.left() + f.width(), 2)),
-             static_cast<int>(round_half_even(f.top() + f.height(), 2)));
+        place_frame(*this, {static_cast<int>(round_half_even(f.left() + f.width(), 2)),
+                            static_cast<int>(round_half_even(f.top() + f.height(), 2))});
     }
     Edit_passin->clear();
     Edit_passin->setFocus();
@@ -118,7 +119,7 @@ void Tpassword::password_OK() {
         Edit_passin->setFocus();
         return;
     }
-    const auto value = parse_int32(QFile::encodeName(text).toStdString());
+    const auto value = parse_decimal_int32(QFile::encodeName(text).toStdString());
     if (!value) {
         m_prompts.error(QStringLiteral("'%1' is not a valid integer value").arg(text));
         return;

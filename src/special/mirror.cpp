@@ -99,7 +99,7 @@ std::span<const MarkEntry> mirror_mark_entries() { return kMirror; }
 
 BytesView mirror_mark(BytesView cell) { return mirror_table()(cell); }
 
-SpecialEffects mirror_txt(LineList& editor, LineList& txt_memo, std::size_t capacity) {
+SpecialEffects mirror_txt_within(LineList& editor, LineList& txt_memo, std::size_t capacity) {
     backup_txt(editor, txt_memo);
     const ByteLines rows = ByteLines::from_text(editor.text());
     const RowIndex n = rows.count();
@@ -120,6 +120,10 @@ SpecialEffects mirror_txt(LineList& editor, LineList& txt_memo, std::size_t capa
     }
     editor.set_text(text);
     return {};
+}
+
+SpecialEffects mirror_txt(LineList& editor, LineList& txt_memo) {
+    return mirror_txt_within(editor, txt_memo, kMemoCapacity);
 }
 
 }  // namespace kelpo

@@ -23,7 +23,8 @@ BytesView mirror_mark(BytesView cell);
 // panel. Linear in input plus output (the alignment spaces are part of the output). A
 // result of more than capacity bytes throws CapacityError before it is built, with the
 // editor untouched.
-SpecialEffects mirror_txt(LineList& editor, LineList& txt_memo,
-                          std::size_t capacity = kMemoCapacity);
+SpecialEffects mirror_txt_within(LineList& editor, LineList& txt_memo, std::size_t capacity);
+// The same within kMemoCapacity.
+SpecialEffects mirror_txt(LineList& editor, LineList& txt_memo);
 
 }  // namespace kelpo

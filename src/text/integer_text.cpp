@@ -12,19 +12,17 @@ int digit_value(char c, int base) {
     return v < base ? v : -1;
 }
 
-}  // namespace
-
-std::optional<std::int32_t> parse_int32(BytesView text) {
+std::optional<std::int32_t> parse_whole(BytesView text, bool hexadecimal_allowed) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     int base = 10;
     const BytesView rest = text.substr(i);
-    if (rest.starts_with('$') || rest.starts_with('x') || rest.starts_with('X')) {
+    if (hexadecimal_allowed && (rest.starts_with('$') || rest.starts_with('x') || rest.starts_with('X'))) {
         base = 16;
         i += 1;
-    } else if (rest.starts_with("0x") || rest.starts_with("0X")) {
+    } else if (hexadecimal_allowed && (rest.starts_with("0x") || rest.starts_with("0X"))) {
         base = 16;
         i += 2;
     }
@@ -42,6 +40,12 @@ std::optional<std::int32_t> parse_int32(BytesView text) {
     if (value >= kLimit) return std::nullopt;
     return static_cast<std::int32_t>(value);
 }
+
+}  // namespace
+
+std::optional<std::int32_t> parse_int32(BytesView text) { return parse_whole(text, true); }
+
+std::optional<std::int32_t> parse_decimal_int32(BytesView text) { return parse_whole(text, false); }
 
 std::optional<RowIndex> row_of_line_number(BytesView text, RowIndex count) {
     const auto n = parse_int32(text);

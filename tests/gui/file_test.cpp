@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(prompts.file_dialogs.size(), 1);
         QCOMPARE(prompts.file_dialogs[0].file_name, QStringLiteral("*.txt"));
         QCOMPARE(prompts.file_dialogs[0].filter, QStringLiteral("文本文件|*.txt|所有文件|*.*"));
-        QCOMPARE(prompts.file_dialogs[0].default_suffix, QStringLiteral("txt"));
+        QCOMPARE(prompts.file_dialogs[0].default_suffix, QString());  // a name is taken as typed
         QCOMPARE(w.current_path(), doc);
         QCOMPARE(w.windowTitle(), QStringLiteral("lf.txt-墨舟"));
         QVERIFY(!w.file_changed);

@@ -340,13 +340,14 @@ private slots:
             {"escape", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, Answer::No},
         };
         for (const auto& c : cases) {
-            QSize sized;
+            QSize sized, outer;
             QPoint at;
             QStringList seen;
             QTimer::singleShot(0, this, [&] {
                 QMessageBox* box = nullptr;
                 QTRY_VERIFY((box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())));
                 at = box->frameGeometry().topLeft();
+                outer = box->frameGeometry().size();
                 seen << box->windowTitle() << box->text()
                      << box->button(QMessageBox::Yes)->text() << box->button(QMessageBox::No)->text()
                      << box->button(QMessageBox::YesToAll)->text();
@@ -358,8 +359,9 @@ private slots:
                 return QPoint(40, 50);
             });
             QVERIFY2(a == c.answer, c.name);
-            QCOMPARE(at, QPoint(40, 50));
+            QCOMPARE(at, QPoint(40, 50));  // the frame, title bar included, starts there
             QVERIFY(sized.width() > 0 && sized.height() > 0);
+            QCOMPARE(sized, outer);  // the placer is given the outer size
             QCOMPARE(seen, (QStringList{"Confirm", "Replace current text?", "&Yes", "&No",
                                         "Yes to &All"}));
         }
@@ -568,7 +570,7 @@ private slots:
             QVERIFY(!dlg()->isVisible());
             QVERIFY(boxes().isEmpty());
         }
-        QCOMPARE(editor().text(), Bytes("rr ab"));  // both went on to the editor
+        QCOMPARE(editor().text(), Bytes("ab ab"));  // and the editor types nothing with Alt held
     }
 
     void search_key_wins_over_replace_key_over_search_again_key() {

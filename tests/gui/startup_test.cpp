@@ -41,6 +41,15 @@ private slots:
         QVERIFY(prompts.shown.isEmpty());
     }
 
+    // The outer frame at the designed place, from the first showing on.
+    void window_starts_at_its_designed_position() {
+        FakePrompts prompts;
+        TVela_pad w(prompts, {});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.frameGeometry().topLeft(), QPoint(244, 163));
+    }
+
     void existing_file_by_absolute_path() {
         const QString path = write("a.txt", "line one\nline two\r\n\xD6\xD0");
         FakePrompts prompts;

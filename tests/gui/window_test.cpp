@@ -3,10 +3,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
@@ -129,6 +132,32 @@ private slots:
         }
     }
 
+    // Alt with a letter is for the menu: the editor types nothing, mnemonic or not; AltGr,
+    // which holds no Alt, types its character.
+    void keys_with_alt_type_nothing() {
+        struct Case {
+            const char* name;
+            Qt::Key key;
+            QString text;  // what the keyboard gives for the key
+            Qt::KeyboardModifiers mods;
+            Bytes typed;
+        } cases[] = {
+            {"alt letter", Qt::Key_R, "r", Qt::AltModifier, ""},
+            {"alt shift letter", Qt::Key_R, "R", Qt::AltModifier | Qt::ShiftModifier, ""},
+            {"alt digit", Qt::Key_1, "1", Qt::AltModifier, ""},
+            {"alt space", Qt::Key_Space, " ", Qt::AltModifier, ""},
+            {"ctrl alt letter", Qt::Key_R, "r", Qt::AltModifier | Qt::ControlModifier, ""},
+            {"altgr", Qt::Key_Q, "@", Qt::GroupSwitchModifier, "@"},
+            {"plain letter", Qt::Key_R, "r", Qt::NoModifier, "r"},
+        };
+        for (const auto& c : cases) {
+            window().editor().load_text("ab");
+            window().editor().set_caret(1);
+            QTest::sendKeyEvent(QTest::Click, memo(), c.key, c.text, c.mods);
+            QVERIFY2(window().editor().text() == "a" + c.typed + "b", c.name);
+        }
+    }
+
     void del_without_a_selection_deletes_nothing() {
         QTest::keyClicks(memo(), "abc");
         press(Qt::Key_Home);
@@ -149,6 +178,41 @@ private slots:
         QCOMPARE(window().editor().text(), Bytes("hello"));
         press(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(window().editor().text(), Bytes());
+    }
+
+    // A load starts a new history even when the bytes are those already in the editor.
+    void a_load_of_the_same_text_forgets_the_old_edits() {
+        QTemporaryDir dir;
+        const QString same = dir.filePath("same.txt");
+        QFile file(same);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("same") == 4);
+        file.close();
+        struct Case {
+            const char* name;
+            Bytes typed;
+            std::function<void(TVela_pad&)> load;
+        } cases[] = {
+            {"new after emptying", "", [](TVela_pad& w) { w.menu_item("n_new")->trigger(); }},
+            {"open of a file with the same bytes", "same",
+             [&](TVela_pad& w) {
+                 m_prompts.paths.push_back(same);
+                 w.menu_item("n_open")->trigger();
+             }},
+        };
+        for (const auto& c : cases) {
+            window().editor().load_text("old text");
+            press(Qt::Key_End);
+            QTest::keyClicks(memo(), " edited");
+            press(Qt::Key_A, Qt::ControlModifier);
+            window().editor().replace_selection(c.typed);
+            window().file_changed = false;
+            c.load(window());
+            QVERIFY2(window().editor().text() == c.typed, c.name);
+            QVERIFY2(!window().editor().can_undo(), c.name);
+            press(Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY2(window().editor().text() == c.typed, c.name);
+            QVERIFY2(!window().file_changed, c.name);
+        }
     }
 
     void pasted_line_breaks_become_cr_lf() {
@@ -237,7 +301,7 @@ private slots:
             QCOMPARE(codec.decode(rows.row(i)), expected[static_cast<int>(i)]);
     }
 
-    void restore_with_word_wrap_keeps_display_rows_as_lines() {
+    void restore_with_word_wrap_keeps_a_wrapped_line_whole() {
         const Bytes para(400, 'w');  // wider than the editor: several display rows
         window().editor().load_text(para);
         const kelpo::ByteLines rows = window().editor().rows();
@@ -246,11 +310,8 @@ private slots:
         QCOMPARE(window().txt_memo.count(), rows.count());
         window().n_undo_txtClick();
         const Bytes back = window().editor().text();
-        // No byte is lost; each former display row now ends in a break of its own.
-        Bytes joined;
-        for (kelpo::RowIndex i = 0; i < rows.count(); ++i) joined += rows.get(i);
-        QCOMPARE(joined, para);
-        QCOMPARE(back, rows.text() + "\r\n");
+        // The wrap points stay soft: one line again, whose last row gained its break.
+        QCOMPARE(back, para + "\r\n");
     }
 };
 

@@ -37,15 +37,15 @@ const std::vector<Command>& commands() {
          }},
         {"mirror", [](ByteLines& t, std::size_t cap) {
              ByteLines txt;
-             mirror_txt(t, txt, cap);
+             mirror_txt_within(t, txt, cap);
          }},
         {"add_lines", [](ByteLines& t, std::size_t cap) {
              ByteLines txt;
-             add_empty_lines(t, txt, cap);
+             add_empty_lines_within(t, txt, cap);
          }},
         {"add_columns", [](ByteLines& t, std::size_t cap) {
              ByteLines txt;
-             add_empty_columns(t, txt, cap);
+             add_empty_columns_within(t, txt, cap);
          }},
     };
     return all;

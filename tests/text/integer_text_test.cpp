@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "text/integer_text.h"
@@ -64,6 +65,25 @@ TEST(ParseInt32, RoundTripsDecimalAndHexadecimal) {
             EXPECT_EQ(parse_int32(hex), v) << hex;
         }
     }
+}
+
+// Decimal only: every hexadecimal form that parse_int32 takes is refused, the rest agrees.
+TEST(ParseDecimalInt32, TakesDecimalFormsOnly) {
+    struct Case {
+        const char* text;
+        std::optional<std::int32_t> value;
+    } cases[] = {
+        {"3", 3},          {"007", 7},        {"+3", 3},          {"-4", -4},
+        {"   12", 12},     {"0", 0},          {"000", 0},         {"2147483647", kMax},
+        {"-2147483648", kMin},                {"$3", {}},         {"0x3", {}},
+        {"0X3", {}},       {"x3", {}},        {"X3", {}},         {"-$3", {}},
+        {"+0x3", {}},      {"$", {}},         {"", {}},           {"3 ", {}},
+        {"-", {}},         {"2147483648", {}}, {"1e3", {}},       {"\xA3\xB3", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_decimal_int32(c.text), c.value) << '"' << c.text << '"';
+    for (const std::int64_t v : {std::int64_t{kMin}, std::int64_t{-1}, std::int64_t{0},
+                                 std::int64_t{999999999}, std::int64_t{kMax}})
+        EXPECT_EQ(parse_decimal_int32(std::to_string(v)), parse_int32(std::to_string(v)));
 }
 
 TEST(RowOfLineNumber, NumbersUpToTheCountNameTheirRow) {
