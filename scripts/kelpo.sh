@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine: installs what is missing, builds, then
 #   run [FILE]   starts Kelpo (FILE is passed through)
-#   test         runs every test, then the libraries' tests under the address and
-#                undefined-behaviour sanitizers and every fuzz harness for 30 s
+#   test         runs every test, then every test again under the address and
+#                undefined-behaviour sanitizers, then every fuzz harness for 30 s
 #   bench        builds and runs the benchmarks (see bench/README.md)
 set -euo pipefail
 
@@ -50,11 +50,11 @@ case "$cmd" in
         configure_and_build "$build" RelWithDebInfo -DKELPO_TESTS=ON
         export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
         (cd "$build" && ctest -j "$(nproc)" --output-on-failure --timeout 600)
-        # The libraries, kelpo-text and their tests again with clang's sanitizers (a finding
-        # stops the program), and the fuzz harnesses built beside them.
+        # Everything and every test again with clang's sanitizers (a finding stops the
+        # program), and the fuzz harnesses built beside them.
         sanitized="$here/build-sanitize"
         configure_and_build "$sanitized" RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-            -DKELPO_GUI=OFF -DKELPO_TESTS=ON -DKELPO_FUZZ=ON
+            -DKELPO_TESTS=ON -DKELPO_FUZZ=ON
         (cd "$sanitized" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
             ctest -j "$(nproc)" --output-on-failure --timeout 900)
         exec bash "$here/fuzz/run_all.sh" "$sanitized" "${KELPO_FUZZ_SECONDS:-30}"
