@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "cli_run.h"
@@ -79,6 +80,19 @@ TEST_F(CliTest, HelpListsEveryCommandAndVersionPrintsOne) {
     const CliRun version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("kelpo-text ", 0), 0u) << version.out;
+}
+
+// -o /dev/stdout with standard output a pipe: written into the pipe as given.
+TEST_F(CliTest, OutputToStandardOutputThroughAPipe) {
+    const std::string command = std::string(KELPO_TEXT_BINARY) + " normalize -o /dev/stdout " +
+                                fixture("mixed_breaks.txt");
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    Bytes out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+    EXPECT_EQ(::pclose(pipe), 0);
+    EXPECT_EQ(out, read_file_bytes(fixture("mixed_breaks.normalize")));
 }
 
 TEST_F(CliTest, AStandardInputOfZeroBytesIsRefusedAtOnce) {
