@@ -36,8 +36,14 @@ constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 using Special = std::function<void(LineList&, LineList&, std::size_t)>;
 
 const Special kSpecial[] = {
-    [](LineList& e, LineList& t, std::size_t c) { ByteLines p; h2v_txt(e, t, p, EditorView{688, true}, c); },
-    [](LineList& e, LineList& t, std::size_t c) { ByteLines p; v2h_txt(e, t, p, EditorView{688, true}, c); },
+    [](LineList& e, LineList& t, std::size_t c) {
+        ByteLines p;
+        h2v_txt(e, t, p, EditorView{688, true}, c);
+    },
+    [](LineList& e, LineList& t, std::size_t c) {
+        ByteLines p;
+        v2h_txt(e, t, p, EditorView{688, true}, c);
+    },
     [](LineList& e, LineList& t, std::size_t c) { mirror_txt_within(e, t, c); },
     [](LineList& e, LineList& t, std::size_t c) { add_empty_lines_within(e, t, c); },
     [](LineList& e, LineList& t, std::size_t c) { add_empty_columns_within(e, t, c); },

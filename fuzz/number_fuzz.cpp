@@ -41,9 +41,10 @@ std::optional<std::int32_t> int32_by_rule(const std::string& s) {
             break;
         }
     if (digits.empty()) return std::nullopt;
-    for (const char c : digits)
-        if (base == 10 ? !std::isdigit(static_cast<unsigned char>(c)) : !std::isxdigit(static_cast<unsigned char>(c)))
-            return std::nullopt;
+    for (const char c : digits) {
+        const auto u = static_cast<unsigned char>(c);
+        if (base == 10 ? !std::isdigit(u) : !std::isxdigit(u)) return std::nullopt;
+    }
     const std::size_t first = digits.find_first_not_of('0');
     if (first == std::string::npos) return 0;
     const std::string significant = digits.substr(first);

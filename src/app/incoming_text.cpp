@@ -6,7 +6,9 @@ namespace kelpo {
 
 namespace {
 
-bool is_escape(char16_t c) { return c >= GbkCodec::kEscapeBase && c <= GbkCodec::kEscapeBase + 0xFF; }
+bool is_escape(char16_t c) {
+    return c >= GbkCodec::kEscapeBase && c <= GbkCodec::kEscapeBase + 0xFF;
+}
 
 }  // namespace
 

@@ -122,8 +122,8 @@ void TVela_pad::load_file(const QString& path) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore_cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     FileStamp seen;
-    const Bytes bytes =
-        load_text_file(QFile::encodeName(path).toStdString(), m_settings.max_document_bytes, &seen);
+    const Bytes bytes = load_text_file(QFile::encodeName(path).toStdString(),
+                                       m_settings.max_document_bytes, &seen);
     m_editor.load_text(bytes);
     m_disk_stamp = seen;
 }

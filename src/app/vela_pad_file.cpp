@@ -90,8 +90,8 @@ void TVela_pad::n_quitsaveClick() {
 bool TVela_pad::may_overwrite(const QString& path) {
     const FileStamp now = file_stamp(path_bytes(path));
     if (!now.exists || now == m_disk_stamp) return true;
-    return m_prompts.question(QStringLiteral("文件已被其他程序修改，是否覆盖？"), Buttons::YesNo) ==
-           Answer::Yes;
+    const QString ask = QStringLiteral("文件已被其他程序修改，是否覆盖？");
+    return m_prompts.question(ask, Buttons::YesNo) == Answer::Yes;
 }
 
 void TVela_pad::n_saveClick() {

@@ -160,8 +160,10 @@ SpecialEffects turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizo
     // Each output row gets its full room, cells copied in row by row; then it is converted,
     // trimmed and moved up against the row before it.
     std::vector<std::size_t> start(columns + 1, 0);
-    for (std::size_t k = 0; k < columns; ++k)
-        start[k + 1] = start[k] + (ends.last[k] < 0 ? 1 : 2 * (static_cast<std::size_t>(ends.last[k]) + 1)) + 2;
+    for (std::size_t k = 0; k < columns; ++k) {
+        const auto cells = static_cast<std::size_t>(ends.last[k] + 1);
+        start[k + 1] = start[k] + (cells == 0 ? 1 : 2 * cells) + 2;
+    }
     Bytes text(start[columns], ' ');
     for (RowIndex i = 0; i < n; ++i) {
         const Bytes row = pad_wide(expand_tabs(rows.row(i)));

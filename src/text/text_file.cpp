@@ -49,8 +49,8 @@ Bytes read_bounded(int fd, const std::string& name, std::size_t max_bytes, bool 
         if (n == 0) break;
         const auto got = static_cast<std::size_t>(n);
         if (stop_at_zero) {
-            if (const void* z = std::memchr(buf, 0, got))
-                refuse_zero_byte(name, out.size() + static_cast<std::size_t>(static_cast<const char*>(z) - buf));
+            if (const auto* z = static_cast<const char*>(std::memchr(buf, 0, got)))
+                refuse_zero_byte(name, out.size() + static_cast<std::size_t>(z - buf));
         }
         if (got > room) throw CapacityError();
         out.append(buf, got);

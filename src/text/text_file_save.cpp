@@ -76,9 +76,8 @@ pid_t temporary_owner(const std::string& entry) {
     const std::string tail = entry.substr(mark + std::char_traits<char>::length(kTempMark));
     const auto dash = tail.find('-');
     if (dash == 0 || dash == std::string::npos || dash + 1 == tail.size()) return 0;
-    if (tail.find_first_not_of("0123456789-") != std::string::npos || tail.find('-', dash + 1) != std::string::npos)
-        return 0;
-    if (dash > 9) return 0;
+    if (tail.find_first_not_of("0123456789-") != std::string::npos) return 0;
+    if (tail.find('-', dash + 1) != std::string::npos || dash > 9) return 0;
     return static_cast<pid_t>(std::stol(tail.substr(0, dash)));
 }
 
@@ -157,7 +156,9 @@ FileStamp replace_file(const std::string& shown, const std::string& target, cons
     std::string temp;  // the name the new file has; empty while it has none
     Descriptor fd(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (fd.get() < 0) {
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail("Cannot create file", shown, errno);
+        // Refused by the file system, not for the folder: a named file instead.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            fail("Cannot create file", shown, errno);
         for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
             temp = hidden_name(dir, name, kTempMark);
             fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
@@ -182,7 +183,8 @@ FileStamp replace_file(const std::string& shown, const std::string& target, cons
         const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
         for (int attempt = 0; attempt < 100 && temp.empty(); ++attempt) {
             temp = hidden_name(dir, name, kTempMark);
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                break;
             const int err = errno;
             temp.clear();
             if (err != EEXIST) fail("Cannot create file", shown, err);
