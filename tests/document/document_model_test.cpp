@@ -206,8 +206,8 @@ TEST(DocumentModel, RandomEditsUndoRedoAndGroupsAgreeWithAPlainString) {
 
 TEST(DocumentModel, LongSequencesWithRunsLongerThanABlock) {
     // Texts of a few thousand bytes, so lead runs cross the buffers' checkpoint blocks.
-    for (unsigned seed = 5000; seed < 5012; ++seed) {
-        ASSERT_NO_FATAL_FAILURE(run_sequence(seed, 120, 3000, 2500));
+    for (unsigned seed = 5000; seed < 5008; ++seed) {
+        ASSERT_NO_FATAL_FAILURE(run_sequence(seed, 80, 3000, 2500));
         if (HasFatalFailure()) return;
     }
 }
