@@ -23,9 +23,11 @@ constexpr std::size_t kCompareChunk = 64 * 1024;
 }  // namespace
 
 void Document::load(Bytes&& bytes) {
-    refuse_zero(bytes);
+    PieceBuffer buffer(std::move(bytes));
+    if (buffer.first_zero() != kNoOffset)
+        throw std::invalid_argument("zero byte at offset " + std::to_string(buffer.first_zero()));
     const std::size_t old_size = size();
-    m_table.load(std::move(bytes));
+    m_table.load(std::move(buffer));
     m_history.clear();
     m_selection = {};
     notify(0, old_size, size());

@@ -1,32 +1,60 @@
 #include "document/piece_buffer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/gbk.h"
 
 namespace kelpo {
 
-PieceBuffer::PieceBuffer(Bytes&& bytes) : m_bytes(std::move(bytes)) { index_pairs(0); }
+namespace {
+
+// Appends to lfs the offset of every LF in [from, size) that follows a CR (the byte before
+// from counts); returns the offset of the first zero byte there, or kNoOffset. One pass:
+// loading a large text is mostly this loop.
+std::size_t scan(BytesView b, std::size_t from, std::vector<std::size_t>& lfs) {
+    const char* const p = b.data();
+    const std::size_t n = b.size();
+    std::size_t i = from;
+    bool zero = false;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
+    __m128i zeros = nul;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(x, nul));
+        for (auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lf))); m; m &= m - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(m));
+            if (at > 0 && p[at - 1] == '\r') lfs.push_back(at);
+        }
+    }
+    zero = _mm_movemask_epi8(zeros) != 0;
+#endif
+    for (; i < n; ++i) {
+        zero = zero || p[i] == '\0';
+        if (p[i] == '\n' && i > 0 && p[i - 1] == '\r') lfs.push_back(i);
+    }
+    if (!zero) return kNoOffset;
+    return static_cast<std::size_t>(static_cast<const char*>(std::memchr(p + from, 0, n - from)) - p);
+}
+
+}  // namespace
+
+PieceBuffer::PieceBuffer(Bytes&& bytes) : m_bytes(std::move(bytes)) {
+    // Room for rows of 32 bytes on average: growing the index while scanning would copy it
+    // again and again, and pages reserved but never written cost no memory.
+    m_pair_lfs.reserve(m_bytes.size() / 32);
+    m_first_zero = scan(m_bytes, 0, m_pair_lfs);
+}
 
 void PieceBuffer::append(BytesView s) {
     const std::size_t from = m_bytes.size();
     m_bytes.append(s);
-    // A CR already stored may pair with a first LF of s.
-    index_pairs(from == 0 ? 0 : from - 1);
-}
-
-void PieceBuffer::index_pairs(std::size_t from) {
-    const char* const base = m_bytes.data();
-    const std::size_t n = m_bytes.size();
-    std::size_t i = from;
-    while (i < n) {
-        const void* hit = std::memchr(base + i, '\n', n - i);
-        if (!hit) break;
-        const auto lf = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-        if (lf > 0 && base[lf - 1] == '\r' && lf > from) m_pair_lfs.push_back(lf);
-        i = lf + 1;
-    }
+    scan(m_bytes, from, m_pair_lfs);
 }
 
 std::size_t PieceBuffer::pairs_in(std::size_t start, std::size_t end) const {

@@ -19,6 +19,8 @@ public:
     PieceBuffer() = default;
     // Keeps bytes' own storage.
     explicit PieceBuffer(Bytes&& bytes);
+    // Offset of the first zero byte the constructor found, or kNoOffset.
+    std::size_t first_zero() const { return m_first_zero; }
 
     void append(BytesView s);
     BytesView bytes() const { return m_bytes; }
@@ -36,12 +38,12 @@ public:
 private:
     static constexpr std::size_t kBlock = 1024;
     static constexpr std::size_t kUnknown = kNoOffset - 1;
-    void index_pairs(std::size_t from);
     // The last non-lead offset in blocks 0..b (all complete), or kNoOffset.
     std::size_t block_last(std::size_t b) const;
 
     Bytes m_bytes;
     std::vector<std::size_t> m_pair_lfs;  // ascending offsets of the LF of every CR LF
+    std::size_t m_first_zero = kNoOffset;
     mutable std::vector<std::size_t> m_block_last;  // per complete block, kUnknown until asked
 };
 

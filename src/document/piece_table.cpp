@@ -12,9 +12,9 @@ bool is_pair(unsigned char cr, unsigned char lf) { return cr == '\r' && lf == '\
 
 PieceTable::PieceTable() { load(Bytes()); }
 
-void PieceTable::load(Bytes&& bytes) {
+void PieceTable::load(PieceBuffer&& buffer) {
     m_buffers.clear();
-    m_buffers.emplace_back(std::move(bytes));
+    m_buffers.push_back(std::move(buffer));
     m_buffers.emplace_back();
     m_nodes.assign(1, Node{});
     m_free.clear();

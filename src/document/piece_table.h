@@ -26,8 +26,9 @@ class PieceTable {
 public:
     PieceTable();
 
-    // The text becomes bytes, kept without a copy; every earlier piece and buffer is gone.
-    void load(Bytes&& bytes);
+    // The text becomes the buffer's bytes; every earlier piece and buffer is gone.
+    void load(PieceBuffer&& buffer);
+    void load(Bytes&& bytes) { load(PieceBuffer(std::move(bytes))); }
     std::size_t size() const;
     // CR LF pairs in the whole text.
     std::size_t pairs() const;

@@ -39,6 +39,22 @@ TEST(Document, ZeroBytesAreRefusedAndChangeNothing) {
     EXPECT_FALSE(d.can_undo());
 }
 
+TEST(Document, LoadNamesTheFirstZeroByteWhereverItIs) {
+    for (const std::size_t at : {0u, 1u, 15u, 16u, 17u, 31u, 100u, 1023u, 1029u}) {
+        Bytes text(1030, 'a');
+        text[at] = '\0';
+        text[1029 - (at == 1029 ? 1 : 0)] = '\0';  // a later zero byte does not count
+        Document d;
+        try {
+            d.load(std::move(text));
+            ADD_FAILURE() << "zero byte at " << at << " loaded";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), "zero byte at offset " + std::to_string(at));
+        }
+        EXPECT_EQ(d.size(), 0u);
+    }
+}
+
 struct BadRange {
     const char* name;
     ByteRange range;
