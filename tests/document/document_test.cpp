@@ -43,7 +43,7 @@ TEST(Document, LoadNamesTheFirstZeroByteWhereverItIs) {
     for (const std::size_t at : {0u, 1u, 15u, 16u, 17u, 31u, 100u, 1023u, 1029u}) {
         Bytes text(1030, 'a');
         text[at] = '\0';
-        text[1029 - (at == 1029 ? 1 : 0)] = '\0';  // a later zero byte does not count
+        if (at < 1029) text[1029] = '\0';  // a later zero byte does not count
         Document d;
         try {
             d.load(std::move(text));
