@@ -9,9 +9,8 @@ namespace {
 bool is_space(unsigned char b) { return b == ' ' || b == '\t' || b == '\r' || b == '\n'; }
 
 void append_piece(std::vector<Piece>& pieces, const Piece& p) {
-    if (!pieces.empty() && pieces.back().buffer == p.buffer &&
-        pieces.back().start + pieces.back().length == p.start)
-        pieces.back().length += p.length;
+    if (!pieces.empty() && continues(pieces.back(), p))
+        pieces.back() = joined(pieces.back(), p);
     else
         pieces.push_back(p);
 }

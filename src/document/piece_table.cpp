@@ -19,7 +19,7 @@ void PieceTable::load(PieceBuffer&& buffer) {
     m_nodes.assign(1, Node{});
     m_free.clear();
     const std::size_t n = m_buffers[0].size();
-    m_root = n ? make_node(Piece{0, 0, n}) : 0;
+    m_root = n ? make_node(described(Piece{0, 0, n})) : 0;
 }
 
 std::size_t PieceTable::size() const { return m_nodes[m_root].size; }
@@ -38,23 +38,24 @@ Piece PieceTable::store(BytesView s) {
     PieceBuffer& b = m_buffers[kAppend];
     const Piece p{kAppend, b.size(), s.size()};
     b.append(s);
-    return p;
+    return described(p);
 }
 
 Piece PieceTable::store(Bytes&& s) {
     if (s.size() < kAdoptSize) return store(BytesView(s));
     const std::size_t n = s.size();
     m_buffers.emplace_back(std::move(s));
-    return Piece{static_cast<std::uint32_t>(m_buffers.size() - 1), 0, n};
+    return described(Piece{static_cast<std::uint32_t>(m_buffers.size() - 1), 0, n});
 }
 
-void PieceTable::describe_piece(Node& n) const {
-    const PieceBuffer& b = m_buffers[n.piece.buffer];
-    const std::size_t end = n.piece.start + n.piece.length;
-    n.piece_pairs = b.pairs_in(n.piece.start, end);
-    n.piece_first = b.at(n.piece.start);
-    n.piece_last = b.at(end - 1);
-    n.piece_all_lead = b.last_non_lead(n.piece.start, end) == kNoOffset;
+Piece PieceTable::described(Piece p) const {
+    const PieceBuffer& b = m_buffers[p.buffer];
+    const std::size_t end = p.start + p.length;
+    p.pairs = b.pairs_in(p.start, end);
+    p.first = b.at(p.start);
+    p.last = b.at(end - 1);
+    p.all_lead = b.last_non_lead(p.start, end) == kNoOffset;
+    return p;
 }
 
 PieceTable::NodeId PieceTable::make_node(const Piece& p) {
@@ -70,7 +71,6 @@ PieceTable::NodeId PieceTable::make_node(const Piece& p) {
     Node& n = m_nodes[id];
     n.priority = next_priority();
     n.piece = p;
-    describe_piece(n);
     pull(id);
     return id;
 }
@@ -88,12 +88,12 @@ void PieceTable::pull(NodeId t) {
     const Node& l = m_nodes[n.left];
     const Node& r = m_nodes[n.right];
     n.size = l.size + n.piece.length + r.size;
-    n.pairs = l.pairs + n.piece_pairs + r.pairs;
-    if (n.left && is_pair(l.last, n.piece_first)) ++n.pairs;
-    if (n.right && is_pair(n.piece_last, r.first)) ++n.pairs;
-    n.first = n.left ? l.first : n.piece_first;
-    n.last = n.right ? r.last : n.piece_last;
-    n.all_lead = l.all_lead && n.piece_all_lead && r.all_lead;
+    n.pairs = l.pairs + n.piece.pairs + r.pairs;
+    if (n.left && is_pair(l.last, n.piece.first)) ++n.pairs;
+    if (n.right && is_pair(n.piece.last, r.first)) ++n.pairs;
+    n.first = n.left ? l.first : n.piece.first;
+    n.last = n.right ? r.last : n.piece.last;
+    n.all_lead = l.all_lead && n.piece.all_lead && r.all_lead;
 }
 
 std::pair<PieceTable::NodeId, PieceTable::NodeId> PieceTable::split(NodeId t, std::size_t offset) {
@@ -115,11 +115,10 @@ std::pair<PieceTable::NodeId, PieceTable::NodeId> PieceTable::split(NodeId t, st
     }
     const std::size_t k = offset - left_size;
     Node& n = m_nodes[t];
-    const Piece tail{n.piece.buffer, n.piece.start + k, n.piece.length - k};
+    const Piece tail = described(Piece{n.piece.buffer, n.piece.start + k, n.piece.length - k});
     const NodeId right = n.right;
-    n.piece.length = k;
+    n.piece = described(Piece{n.piece.buffer, n.piece.start, k});
     n.right = 0;
-    describe_piece(n);
     pull(t);
     const NodeId tail_node = make_node(tail);
     return {t, merge(tail_node, right)};
@@ -168,9 +167,8 @@ bool PieceTable::extend_last(NodeId t, const Piece& p) {
         return true;
     }
     Node& n = m_nodes[t];
-    if (n.piece.buffer != p.buffer || n.piece.start + n.piece.length != p.start) return false;
-    n.piece.length += p.length;
-    describe_piece(n);
+    if (!continues(n.piece, p)) return false;
+    n.piece = joined(n.piece, p);
     pull(t);
     return true;
 }
@@ -230,12 +228,12 @@ std::size_t PieceTable::pairs_before(NodeId t, std::size_t offset) const {
     if (offset <= l.size) return pairs_before(n.left, offset);
     std::size_t count = l.pairs;
     std::size_t local = offset - l.size;
-    if (n.left && is_pair(l.last, n.piece_first)) ++count;
+    if (n.left && is_pair(l.last, n.piece.first)) ++count;
     if (local <= n.piece.length)
         return count + m_buffers[n.piece.buffer].pairs_in(n.piece.start, n.piece.start + local);
-    count += n.piece_pairs;
+    count += n.piece.pairs;
     local -= n.piece.length;
-    if (n.right && is_pair(n.piece_last, m_nodes[n.right].first)) ++count;
+    if (n.right && is_pair(n.piece.last, m_nodes[n.right].first)) ++count;
     return count + pairs_before(n.right, local);
 }
 
@@ -246,15 +244,15 @@ std::size_t PieceTable::pair_lf(NodeId t, std::size_t k) const {
     const Node& l = m_nodes[n.left];
     if (k <= l.pairs) return pair_lf(n.left, k);
     k -= l.pairs;
-    if (n.left && is_pair(l.last, n.piece_first)) {
+    if (n.left && is_pair(l.last, n.piece.first)) {
         if (k == 1) return l.size;
         --k;
     }
-    if (k <= n.piece_pairs)
+    if (k <= n.piece.pairs)
         return l.size + m_buffers[n.piece.buffer].pair_lf(n.piece.start, k) - n.piece.start;
-    k -= n.piece_pairs;
+    k -= n.piece.pairs;
     const std::size_t piece_end = l.size + n.piece.length;
-    if (n.right && is_pair(n.piece_last, m_nodes[n.right].first)) {
+    if (n.right && is_pair(n.piece.last, m_nodes[n.right].first)) {
         if (k == 1) return piece_end;
         --k;
     }
@@ -278,7 +276,7 @@ std::size_t PieceTable::last_non_lead_before(NodeId t, std::size_t offset) const
         if (r != kNoOffset) return left_size + length + r;
         local = length;
     }
-    if (!(local == length && n.piece_all_lead)) {
+    if (!(local == length && n.piece.all_lead)) {
         const std::size_t i =
             m_buffers[n.piece.buffer].last_non_lead(n.piece.start, n.piece.start + local);
         if (i != kNoOffset) return left_size + i - n.piece.start;

@@ -19,8 +19,29 @@ struct Piece {
     std::uint32_t buffer = 0;
     std::size_t start = 0;
     std::size_t length = 0;
+    // What the tree keeps of the piece's bytes, filled in by PieceTable, so that a piece put
+    // back by undo costs no look-up: its CR LF pairs, first and last byte, whether it holds
+    // only lead bytes.
+    std::size_t pairs = 0;
+    unsigned char first = 0, last = 0;
+    bool all_lead = false;
     friend bool operator==(const Piece&, const Piece&) = default;
 };
+
+// Whether b continues a in the same buffer, so the two can be one piece.
+inline bool continues(const Piece& a, const Piece& b) {
+    return a.buffer == b.buffer && a.start + a.length == b.start;
+}
+
+// a and b (b continuing a) as one piece.
+inline Piece joined(const Piece& a, const Piece& b) {
+    Piece p = a;
+    p.length += b.length;
+    p.pairs += b.pairs + (a.last == '\r' && b.first == '\n');
+    p.last = b.last;
+    p.all_lead = a.all_lead && b.all_lead;
+    return p;
+}
 
 class PieceTable {
 public:
@@ -38,8 +59,8 @@ public:
     // large) and returns the piece that holds them; s must not be empty.
     Piece store(BytesView s);
     Piece store(Bytes&& s);
-    // The text [offset, offset + length) becomes the pieces, in order; returns the pieces
-    // that held the replaced text. A lone piece that continues the piece before it in the
+    // The text [offset, offset + length) becomes the pieces (from store or an earlier replace),
+    // in order; returns the pieces that held the replaced text. A lone piece that continues the piece before it in the
     // same buffer joins that piece.
     std::vector<Piece> replace(std::size_t offset, std::size_t length, std::span<const Piece> pieces);
 
@@ -62,9 +83,6 @@ private:
         NodeId left = 0, right = 0;
         std::uint32_t priority = 0;
         Piece piece;
-        std::size_t piece_pairs = 0;
-        unsigned char piece_first = 0, piece_last = 0;
-        bool piece_all_lead = false;
         // Of the subtree's text:
         bool all_lead = true;
         unsigned char first = 0, last = 0;
@@ -75,12 +93,12 @@ private:
 
     NodeId make_node(const Piece& p);
     void free_tree(NodeId t, std::vector<Piece>* out);
-    void describe_piece(Node& n) const;
+    Piece described(Piece p) const;
     void pull(NodeId t);
     std::pair<NodeId, NodeId> split(NodeId t, std::size_t offset);
     NodeId merge(NodeId a, NodeId b);
     NodeId build(std::span<const Piece> pieces);
-    // Lengthens the last piece of t by n bytes of its buffer when it ends where p starts.
+    // Joins p to the last piece of t when p continues it.
     bool extend_last(NodeId t, const Piece& p);
     std::size_t pairs_before(NodeId t, std::size_t offset) const;
     std::size_t pair_lf(NodeId t, std::size_t k) const;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "document/document.h"
+#include "naive_document.h"
+#include "random_bytes.h"
 
 namespace kelpo {
 namespace {
@@ -68,6 +70,35 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"TypingAfterEraseIsItsOwnStep", "ab", {{{1, 2}, "", 0}, {{1, 1}, "c", 10}}, {"a", "ab"}},
         TypingCase{"EraseElsewhereStartsAStep", "abcd", {{{3, 4}, "", 0}, {{0, 1}, "", 10}}, {"abc", "abcd"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Keystrokes joined into one step join their pieces; the rows and characters of the joined
+// pieces must be those of their bytes when redo puts them back (a CR and an LF typed one
+// after the other among them).
+TEST(DocumentHistory, JoinedKeystrokesRedoWithTheirRowsAndCharacters) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        testing::RandomBytes rnd(seed);
+        Document d;
+        d.load(rnd.bytes(30));
+        std::int64_t now = 0;
+        for (int k = 0; k < 60; ++k) {
+            const std::size_t caret = d.selection().caret;
+            const Bytes key = rnd.chance(30) ? Bytes(1, rnd.chance(50) ? '\r' : '\n') : rnd.bytes(3);
+            d.type({caret, caret}, key, now += 10);
+        }
+        const Bytes typed = d.text();
+        while (d.undo()) {
+        }
+        while (d.redo()) {
+        }
+        ASSERT_EQ(d.text(), typed);
+        const auto rows = testing::naive_rows(typed);
+        ASSERT_EQ(d.row_count(), rows.size()) << "seed " << seed;
+        for (std::size_t r = 0; r < rows.size(); ++r) ASSERT_EQ(d.row_start(r), rows[r].start);
+        const auto boundary = testing::naive_boundaries(typed);
+        for (std::size_t i = 0; i <= typed.size(); ++i)
+            ASSERT_EQ(d.char_start(i) == i, boundary[i]) << "seed " << seed << " offset " << i;
+    }
+}
 
 TEST(DocumentHistory, TypingAfterACommandStepStartsItsOwnStep) {
     Document d;
