@@ -91,7 +91,7 @@ void Document::apply(ByteRange r, const Piece* added, std::size_t added_length,
     const Selection before = m_selection;
     Edit e{r.start, r.size(), added_length, {}, {}};
     if (added) e.added.push_back(*added);
-    e.removed = m_table.replace(r.start, r.size(), e.added);
+    m_table.replace(r.start, r.size(), e.added, &e.removed);
     m_selection = chosen;
     m_history.record(std::move(e), before, chosen, typed);
     notify(r.start, r.size(), added_length);
@@ -102,7 +102,7 @@ bool Document::undo() {
     const auto edits = m_history.undo(before);
     if (edits.empty()) return false;
     for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
-        m_table.replace(it->offset, it->added_length, it->removed);
+        m_table.replace(it->offset, it->added_length, it->removed, nullptr);
         notify(it->offset, it->added_length, it->removed_length);
     }
     m_selection = before;
@@ -114,7 +114,7 @@ bool Document::redo() {
     const auto edits = m_history.redo(after);
     if (edits.empty()) return false;
     for (const Edit& e : edits) {
-        m_table.replace(e.offset, e.removed_length, e.added);
+        m_table.replace(e.offset, e.removed_length, e.added, nullptr);
         notify(e.offset, e.removed_length, e.added_length);
     }
     m_selection = after;

@@ -71,12 +71,18 @@ std::size_t PieceBuffer::pair_lf(std::size_t start, std::size_t k) const {
 
 std::size_t PieceBuffer::last_non_lead(std::size_t start, std::size_t end) const {
     if (start >= end) return kNoOffset;
-    const std::size_t block_begin = (end - 1) / kBlock * kBlock;
+    const std::size_t block = (end - 1) / kBlock, block_begin = block * kBlock;
+    if (block_begin + kBlock <= size()) {
+        // A complete block knows its last non-lead byte; only one after end needs a scan.
+        const std::size_t known = block_last(block);
+        if (known == kNoOffset || known < start) return kNoOffset;
+        if (known < end) return known;
+    }
     const std::size_t low = std::max(start, block_begin);
     for (std::size_t i = end; i > low;)
         if (!is_gbk_lead(at(--i))) return i;
     if (low == start) return kNoOffset;
-    const std::size_t found = block_last(block_begin / kBlock - 1);
+    const std::size_t found = block_last(block - 1);
     return found != kNoOffset && found >= start ? found : kNoOffset;
 }
 

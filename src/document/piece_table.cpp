@@ -173,15 +173,13 @@ bool PieceTable::extend_last(NodeId t, const Piece& p) {
     return true;
 }
 
-std::vector<Piece> PieceTable::replace(std::size_t offset, std::size_t length,
-                                       std::span<const Piece> pieces) {
+void PieceTable::replace(std::size_t offset, std::size_t length, std::span<const Piece> pieces,
+                         std::vector<Piece>* removed) {
     auto [a, rest] = split(m_root, offset);
     const auto [middle, c] = split(rest, length);
-    std::vector<Piece> removed;
-    free_tree(middle, &removed);
+    free_tree(middle, removed);
     if (!(pieces.size() == 1 && extend_last(a, pieces[0]))) a = merge(a, build(pieces));
     m_root = merge(a, c);
-    return removed;
 }
 
 unsigned char PieceTable::at(std::size_t offset) const {

@@ -60,9 +60,10 @@ public:
     Piece store(BytesView s);
     Piece store(Bytes&& s);
     // The text [offset, offset + length) becomes the pieces (from store or an earlier replace),
-    // in order; returns the pieces that held the replaced text. A lone piece that continues the piece before it in the
-    // same buffer joins that piece.
-    std::vector<Piece> replace(std::size_t offset, std::size_t length, std::span<const Piece> pieces);
+    // in order; the pieces that held the replaced text go to removed unless it is null. A lone
+    // piece that continues the piece before it joins that piece.
+    void replace(std::size_t offset, std::size_t length, std::span<const Piece> pieces,
+                 std::vector<Piece>* removed);
 
     unsigned char at(std::size_t offset) const;
     // Calls f with the consecutive slices that make up [start, end).
