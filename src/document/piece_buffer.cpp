@@ -42,6 +42,24 @@ std::size_t scan(BytesView b, std::size_t from, std::vector<std::size_t>& lfs) {
     return static_cast<std::size_t>(static_cast<const char*>(std::memchr(p + from, 0, n - from)) - p);
 }
 
+// Whether [p, p + n) holds a byte that is no lead byte; n a multiple of 16.
+bool has_non_lead(const char* p, std::size_t n) {
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi8(static_cast<char>(0x81)), high = _mm_set1_epi8(static_cast<char>(0xFE));
+    __m128i lead = _mm_set1_epi8(static_cast<char>(0xFF));
+    for (std::size_t i = 0; i < n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        lead = _mm_and_si128(lead, _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(x, low), x),
+                                                 _mm_cmpeq_epi8(_mm_min_epu8(x, high), x)));
+    }
+    return _mm_movemask_epi8(lead) != 0xFFFF;
+#else
+    for (std::size_t i = 0; i < n; ++i)
+        if (!is_gbk_lead(static_cast<unsigned char>(p[i]))) return true;
+    return false;
+#endif
+}
+
 }  // namespace
 
 PieceBuffer::PieceBuffer(Bytes&& bytes) : m_bytes(std::move(bytes)) {
@@ -94,9 +112,9 @@ std::size_t PieceBuffer::block_last(std::size_t b) const {
             found = m_block_last[j];
             break;
         }
-        std::size_t i = (j + 1) * kBlock;
-        while (i > j * kBlock && is_gbk_lead(at(i - 1))) --i;
-        if (i > j * kBlock) {
+        if (has_non_lead(m_bytes.data() + j * kBlock, kBlock)) {
+            std::size_t i = (j + 1) * kBlock;
+            while (is_gbk_lead(at(i - 1))) --i;
             found = i - 1;
             break;
         }
