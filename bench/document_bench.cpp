@@ -43,6 +43,7 @@ kelpo::Document& fragmented() {
 
 
 void BM_document_load(benchmark::State& state) {
+    corpus();
     kelpo::Document d;
     for (auto _ : state) {
         state.PauseTiming();
@@ -56,9 +57,9 @@ void BM_document_load(benchmark::State& state) {
 
 // The plain string's load: find its rows, as any editor must.
 void BM_string_find_rows(benchmark::State& state) {
+    const kelpo::Bytes& t = corpus();
     for (auto _ : state) {
         std::vector<std::size_t> starts{0};
-        const kelpo::Bytes& t = corpus();
         for (std::size_t i = t.find("\r\n"); i != kelpo::Bytes::npos; i = t.find("\r\n", i + 2))
             starts.push_back(i + 2);
         benchmark::DoNotOptimize(starts.data());
@@ -140,6 +141,7 @@ void BM_document_text(benchmark::State& state) {
 }
 
 void BM_string_copy(benchmark::State& state) {
+    corpus();
     for (auto _ : state) benchmark::DoNotOptimize(kelpo::Bytes(corpus()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * corpus().size()));
 }

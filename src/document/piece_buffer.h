@@ -27,10 +27,14 @@ public:
     std::size_t size() const { return m_bytes.size(); }
     unsigned char at(std::size_t i) const { return byte_at(m_bytes, i); }
 
-    // CR LF pairs with both bytes inside [start, end).
-    std::size_t pairs_in(std::size_t start, std::size_t end) const;
-    // Offset of the LF of the k-th (from 1) pair whose CR is at start or later.
-    std::size_t pair_lf(std::size_t start, std::size_t k) const;
+    std::size_t pair_count() const { return m_pair_lfs.size(); }
+    // Index of the first pair whose CR is at start or later; a piece's pairs have
+    // consecutive indexes.
+    std::size_t pair_index(std::size_t start) const;
+    // Offset of the LF of the pair with that index.
+    std::size_t pair_lf_at(std::size_t index) const { return m_pair_lfs[index]; }
+    // How many of the count pairs from index on have their LF before end.
+    std::size_t pairs_before(std::size_t index, std::size_t count, std::size_t end) const;
     // The last offset in [start, end) whose byte is no GBK lead byte (0x81-0xFE), or kNoOffset.
     // Amortised O(1) plus one block scanned: complete blocks remember their answer.
     std::size_t last_non_lead(std::size_t start, std::size_t end) const;

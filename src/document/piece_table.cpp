@@ -51,7 +51,8 @@ Piece PieceTable::store(Bytes&& s) {
 Piece PieceTable::described(Piece p) const {
     const PieceBuffer& b = m_buffers[p.buffer];
     const std::size_t end = p.start + p.length;
-    p.pairs = b.pairs_in(p.start, end);
+    p.first_pair = b.pair_index(p.start);
+    p.pairs = b.pairs_before(p.first_pair, b.pair_count() - p.first_pair, end);
     p.first = b.at(p.start);
     p.last = b.at(end - 1);
     p.all_lead = b.last_non_lead(p.start, end) == kNoOffset;
@@ -228,7 +229,8 @@ std::size_t PieceTable::pairs_before(NodeId t, std::size_t offset) const {
     std::size_t local = offset - l.size;
     if (n.left && is_pair(l.last, n.piece.first)) ++count;
     if (local <= n.piece.length)
-        return count + m_buffers[n.piece.buffer].pairs_in(n.piece.start, n.piece.start + local);
+        return count + m_buffers[n.piece.buffer].pairs_before(n.piece.first_pair, n.piece.pairs,
+                                                              n.piece.start + local);
     count += n.piece.pairs;
     local -= n.piece.length;
     if (n.right && is_pair(n.piece.last, m_nodes[n.right].first)) ++count;
@@ -247,7 +249,7 @@ std::size_t PieceTable::pair_lf(NodeId t, std::size_t k) const {
         --k;
     }
     if (k <= n.piece.pairs)
-        return l.size + m_buffers[n.piece.buffer].pair_lf(n.piece.start, k) - n.piece.start;
+        return l.size + m_buffers[n.piece.buffer].pair_lf_at(n.piece.first_pair + k - 1) - n.piece.start;
     k -= n.piece.pairs;
     const std::size_t piece_end = l.size + n.piece.length;
     if (n.right && is_pair(n.piece.last, m_nodes[n.right].first)) {

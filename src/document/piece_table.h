@@ -20,9 +20,10 @@ struct Piece {
     std::size_t start = 0;
     std::size_t length = 0;
     // What the tree keeps of the piece's bytes, filled in by PieceTable, so that a piece put
-    // back by undo costs no look-up: its CR LF pairs, first and last byte, whether it holds
-    // only lead bytes.
+    // back by undo costs no look-up: its CR LF pairs (how many, the buffer's index of the
+    // first), first and last byte, whether it holds only lead bytes.
     std::size_t pairs = 0;
+    std::size_t first_pair = 0;
     unsigned char first = 0, last = 0;
     bool all_lead = false;
     friend bool operator==(const Piece&, const Piece&) = default;

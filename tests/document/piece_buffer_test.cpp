@@ -1,6 +1,7 @@
 // The buffer's indexes against plain scans, for buffers loaded whole and grown by appends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "document/piece_buffer.h"
@@ -48,15 +49,18 @@ void expect_indexes(const PieceBuffer& b, BytesView t, std::mt19937& rng) {
         ASSERT_EQ(b.last_non_lead(s, e), scan_last_non_lead(t, s, e)) << s << " " << e;
         std::size_t count = 0;
         for (std::size_t lf : lfs) count += lf >= s + 1 && lf < e;
-        ASSERT_EQ(b.pairs_in(s, e), count) << s << " " << e;
+        const std::size_t index = b.pair_index(s);
+        ASSERT_EQ(b.pairs_before(index, b.pair_count() - index, e), count) << s << " " << e;
         std::size_t first = 0;
         while (first < lfs.size() && lfs[first] < s + 1) ++first;
+        ASSERT_EQ(b.pair_index(s), first);
         if (first < lfs.size()) {
-            ASSERT_EQ(b.pair_lf(s, 1), lfs[first]);
+            ASSERT_EQ(b.pair_lf_at(first), lfs[first]);
         }
-        if (first + 2 < lfs.size()) {
-            ASSERT_EQ(b.pair_lf(s, 3), lfs[first + 2]);
-        }
+        const std::size_t n = std::min<std::size_t>(lfs.size() - first, 5);
+        ASSERT_EQ(b.pairs_before(first, n, e), static_cast<std::size_t>(std::count_if(
+            lfs.begin() + static_cast<std::ptrdiff_t>(first),
+            lfs.begin() + static_cast<std::ptrdiff_t>(first + n), [e](std::size_t lf) { return lf < e; })));
     }
 }
 
