@@ -180,6 +180,20 @@ void BM_document_whole_replace_undo_redo(benchmark::State& state) {
     state.counters["redo_ms"] = redo_s / n * 1e3;
 }
 
+// Select All + Delete and its undo; arg 1 on the fragmented document.
+void BM_document_delete_all_undo(benchmark::State& state) {
+    const bool many = state.range(0);
+    kelpo::Document loaded;
+    if (!many) loaded.load(kelpo::Bytes(corpus()));
+    kelpo::Document& d = many ? fragmented() : loaded;
+    const std::size_t pieces = d.piece_count();
+    for (auto _ : state) {
+        d.replace({0, d.size()}, "");
+        d.undo();
+    }
+    state.counters["pieces"] = static_cast<double>(pieces);
+}
+
 // The plain string's whole-text replace and undo: copy the new text in, the old one back.
 void BM_string_whole_replace_undo(benchmark::State& state) {
     kelpo::Bytes t = corpus();
@@ -241,6 +255,7 @@ BENCHMARK(BM_string_scan_row_of)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_document_text)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_string_copy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_document_whole_replace_undo_redo)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_document_delete_all_undo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_string_whole_replace_undo)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_document_char_start_mid_row)->Arg(0)->Iterations(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_document_char_start_mid_row)->Arg(1)->Unit(benchmark::kNanosecond);
