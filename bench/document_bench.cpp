@@ -86,8 +86,11 @@ void BM_string_insert(benchmark::State& state) {
     for (auto _ : state) t.insert(offsets[i++] % (t.size() + 1), 1, 'x');
 }
 
+// Arg 0: the loaded document (one piece); arg 1: the fragmented one.
 void BM_document_row_of(benchmark::State& state) {
-    const kelpo::Document& d = fragmented();
+    kelpo::Document loaded;
+    if (!state.range(0)) loaded.load(kelpo::Bytes(corpus()));
+    const kelpo::Document& d = state.range(0) ? fragmented() : loaded;
     const auto offsets = random_offsets(1'000'000, d.size(), 2);
     std::size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(d.row_of(offsets[i++ % offsets.size()]));
@@ -95,7 +98,9 @@ void BM_document_row_of(benchmark::State& state) {
 }
 
 void BM_document_row_start(benchmark::State& state) {
-    const kelpo::Document& d = fragmented();
+    kelpo::Document loaded;
+    if (!state.range(0)) loaded.load(kelpo::Bytes(corpus()));
+    const kelpo::Document& d = state.range(0) ? fragmented() : loaded;
     const auto rows = random_offsets(1'000'000, d.row_count(), 3);
     std::size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(d.row_start(rows[i++ % rows.size()]));
@@ -248,8 +253,8 @@ BENCHMARK(BM_document_load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_string_find_rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_document_insert_1m)->Iterations(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_string_insert)->Iterations(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_document_row_of)->Iterations(1'000'000)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_document_row_start)->Iterations(1'000'000)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_document_row_of)->Arg(0)->Arg(1)->Iterations(1'000'000)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_document_row_start)->Arg(0)->Arg(1)->Iterations(1'000'000)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_string_row_table_row_of)->Iterations(1'000'000)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_string_scan_row_of)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_document_text)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

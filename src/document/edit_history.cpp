@@ -52,8 +52,7 @@ bool EditHistory::merge_typed(Edit& e, Selection after, const Typed& typed) {
     if (typed.time_ms < s.time_ms || typed.time_ms - s.time_ms >= kTypingPauseMs) return false;
     if (s.kind == Kind::insert && e.removed_length == 0 && e.added_length > 0) {
         if (e.offset != last.offset + last.added_length) return false;
-        if (is_space(s.last_byte) && !is_space(typed.first_byte))
-            return false;
+        if (is_space(s.last_byte) && !is_space(typed.first_byte)) return false;  // a new word
         for (const Piece& p : e.added) append_piece(last.added, p);
         last.added_length += e.added_length;
         s.last_byte = typed.last_byte;

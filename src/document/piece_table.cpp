@@ -59,6 +59,25 @@ Piece PieceTable::described(Piece p) const {
     return p;
 }
 
+std::pair<Piece, Piece> PieceTable::cut(const Piece& p, std::size_t k) const {
+    const PieceBuffer& b = m_buffers[p.buffer];
+    Piece head = p, tail = p;
+    head.length = k;
+    tail.start += k;
+    tail.length -= k;
+    head.pairs = b.pairs_before(p.first_pair, p.pairs, tail.start);
+    const bool broken = b.at(tail.start - 1) == '\r' && b.at(tail.start) == '\n';
+    tail.first_pair = p.first_pair + head.pairs + broken;
+    tail.pairs = p.pairs - head.pairs - broken;
+    head.last = b.at(tail.start - 1);
+    tail.first = b.at(tail.start);
+    if (!p.all_lead) {
+        head.all_lead = b.last_non_lead(head.start, tail.start) == kNoOffset;
+        tail.all_lead = b.last_non_lead(tail.start, tail.start + tail.length) == kNoOffset;
+    }
+    return {head, tail};
+}
+
 PieceTable::NodeId PieceTable::make_node(const Piece& p) {
     NodeId id;
     if (!m_free.empty()) {
@@ -116,9 +135,9 @@ std::pair<PieceTable::NodeId, PieceTable::NodeId> PieceTable::split(NodeId t, st
     }
     const std::size_t k = offset - left_size;
     Node& n = m_nodes[t];
-    const Piece tail = described(Piece{n.piece.buffer, n.piece.start + k, n.piece.length - k});
+    const auto [head, tail] = cut(n.piece, k);
     const NodeId right = n.right;
-    n.piece = described(Piece{n.piece.buffer, n.piece.start, k});
+    n.piece = head;
     n.right = 0;
     pull(t);
     const NodeId tail_node = make_node(tail);

@@ -96,6 +96,8 @@ private:
     NodeId make_node(const Piece& p);
     void free_tree(NodeId t, std::vector<Piece>* out);
     Piece described(Piece p) const;
+    // p cut after k bytes (0 < k < p.length), the parts' facts taken from p's where they can be.
+    std::pair<Piece, Piece> cut(const Piece& p, std::size_t k) const;
     void pull(NodeId t);
     std::pair<NodeId, NodeId> split(NodeId t, std::size_t offset);
     NodeId merge(NodeId a, NodeId b);
