@@ -9,5 +9,10 @@ in="$data/corpus-100.txt"
 [ -f "$in" ] || "$build/bench/make_gbk_corpus" 100 "$in"
 cat "$in" >/dev/null  # warm the page cache
 echo "file: $in ($(( $(stat -c %s "$in") / 1048576 )) MB)"
-/usr/bin/time -f 'cat: %e s, %M KB peak' cat "$in" >/dev/null
+for run in 1 2 3; do
+    t0=$(date +%s%N)
+    cat "$in" >/dev/null
+    t1=$(date +%s%N)
+    echo "cat: $(( (t1 - t0) / 1000000 )) ms"
+done
 for run in 1 2 3; do "$build/bench/document_load" "$in"; done
