@@ -127,6 +127,24 @@ TEST(DocumentHistory, SelectionsBeforeAndAfterAStepComeBack) {
     EXPECT_FALSE(d.redo());
 }
 
+TEST(DocumentHistory, JoinedKeystrokesRestoreTheSelectionFromBeforeTheFirst) {
+    Document d;
+    d.load("xyz");
+    d.set_selection({1, 3});
+    d.type({1, 3}, "a", 0);
+    d.type({2, 2}, "b", 10);
+    d.type({1, 3}, "", 20, Selection{1, 1});  // erasing starts a step of its own
+    EXPECT_EQ(d.text(), "x");
+    d.undo();
+    EXPECT_EQ(d.text(), "xab");
+    EXPECT_EQ(d.selection(), (Selection{3, 3}));
+    d.undo();
+    EXPECT_EQ(d.text(), "xyz");
+    EXPECT_EQ(d.selection(), (Selection{1, 3}));
+    d.redo();
+    EXPECT_EQ(d.selection(), (Selection{3, 3}));
+}
+
 TEST(DocumentHistory, GroupIsOneStepWithTheFirstBeforeAndTheLastAfter) {
     Document d;
     d.load("a-b-c");
