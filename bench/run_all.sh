@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every benchmark: the Google Benchmark binaries, then each end-to-end script beside this
-# one. Usage: run_all.sh BUILD_DIR [FILTER]   (FILTER picks benchmark binaries and scripts)
+# Runs every benchmark: the Google Benchmark binaries (document_bench among them), then each
+# end-to-end script beside this one (document_load.sh among them).
+# Usage: run_all.sh BUILD_DIR [FILTER]   (FILTER picks benchmark binaries and scripts by name)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 filter=${2:-}
@@ -11,13 +12,13 @@ mkdir -p "$KELPO_BENCH_DATA"
 
 for b in "$build"/bench/*_bench; do
     [ -x "$b" ] || continue
-    [[ -n "$filter" && "$b" != *"$filter"* ]] && continue
+    [[ -n "$filter" && "$(basename "$b")" != *"$filter"* ]] && continue
     echo "== $(basename "$b")"
     "$b" --benchmark_counters_tabular=true
 done
 for s in "$here"/*.sh; do
     [ "$(basename "$s")" = run_all.sh ] && continue
-    [[ -n "$filter" && "$s" != *"$filter"* ]] && continue
+    [[ -n "$filter" && "$(basename "$s")" != *"$filter"* ]] && continue
     echo "== $(basename "$s")"
     bash "$s" "$build"
 done
