@@ -40,6 +40,11 @@ Bytes read_file_bytes(const std::string& path,
 Bytes read_descriptor(int fd, const std::string& name,
                       std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
 
+// The bytes of a file as they are, refused as load_text_file refuses them (at the first zero
+// byte, past max_bytes), for texts that are not normalised (a search pattern).
+Bytes read_text_bytes(const std::string& path,
+                      std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
+
 // A text file as the editor takes it: refused with FileError when it holds a zero byte (the
 // message gives the offset; reading stops there), refused with CapacityError when the file
 // or its normalised text is larger than max_bytes (a regular file before it is read, any
