@@ -4,14 +4,6 @@
 
 namespace kelpo {
 
-namespace {
-
-bool is_escape(char16_t c) {
-    return c >= GbkCodec::kEscapeBase && c <= GbkCodec::kEscapeBase + 0xFF;
-}
-
-}  // namespace
-
 QString incoming_text(QStringView text) {
     QString out;
     out.reserve(text.size());
@@ -23,7 +15,7 @@ QString incoming_text(QStringView text) {
             out += u'\n';
         } else if (c == 0x2028 || c == 0x2029) {
             out += u'\n';
-        } else if (is_escape(c)) {
+        } else if (GbkCodec::is_escape(c)) {
             out += u'?';
         } else {
             out += QChar(c);
@@ -34,7 +26,7 @@ QString incoming_text(QStringView text) {
 
 bool has_foreign_characters(QStringView text) {
     for (const QChar ch : text)
-        if (ch.unicode() == 0 || is_escape(ch.unicode())) return true;
+        if (ch.unicode() == 0 || GbkCodec::is_escape(ch.unicode())) return true;
     return false;
 }
 
