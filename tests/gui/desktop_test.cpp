@@ -1,0 +1,226 @@
+// The desktop around the window: Qt's own texts in Chinese, Readme.txt found where the
+// program is installed or built, files dropped on the window.
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include "app/app_setup.h"
+#include "app/readme_path.h"
+#include "app/source_memo.h"
+#include "window_fixture.h"
+
+using kelpo::Answer;
+using kelpo::Bytes;
+
+class DesktopTest : public QObject, WindowFixture {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+
+    // Drags data over the middle of the editor and drops it there, as the window system
+    // would; answers whether the drag was taken.
+    bool drag_and_drop(const QMimeData& data) {
+        QWidget* target = memo()->viewport();
+        const QPointF at = QRectF(target->rect()).center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        if (!move.isAccepted()) return false;
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QCoreApplication::processEvents();
+        return drop.isAccepted();
+    }
+
+    static QMimeData* files(const QList<QUrl>& urls) {
+        auto* data = new QMimeData;
+        data->setUrls(urls);
+        return data;
+    }
+
+private slots:
+    void initTestCase() { kelpo::set_up_application(*qApp); }
+    void init() { QVERIFY(open_window()); }
+    void cleanup() { close_window(); }
+
+    void qt_dialogs_and_menus_speak_chinese() {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Kelpo"), QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::Ok);
+        const struct {
+            QMessageBox::StandardButton button;
+            const char* text;
+        } buttons[] = {{QMessageBox::Yes, "是(&Y)"}, {QMessageBox::No, "否(&N)"},
+                       {QMessageBox::Cancel, "取消"}, {QMessageBox::Ok, "确定"}};
+        for (const auto& b : buttons)
+            QCOMPARE(box.button(b.button)->text(), QString::fromUtf8(b.text));
+
+        std::unique_ptr<QMenu> menu(memo()->createStandardContextMenu());
+        QStringList captions;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) captions << a->text().section(QLatin1Char('\t'), 0, 0);
+        QVERIFY2(captions.contains(QStringLiteral("复制(&C)")), qPrintable(captions.join('|')));
+        QVERIFY2(captions.contains(QStringLiteral("全选")), qPrintable(captions.join('|')));
+    }
+
+    void readme_is_found_beside_the_program_then_in_the_data_folder_then_here() {
+        // program/bin is the program's folder, program/share/kelpo its data folder.
+        const QString bin = m_dir.filePath("program/bin");
+        const QString data = m_dir.filePath("program/share/kelpo");
+        const QString here = m_dir.filePath("here");
+        for (const QString& d : {bin, data, here}) QDir().mkpath(d);
+        const QStringList candidates = kelpo::readme_candidates(bin, here);
+        QCOMPARE(candidates, (QStringList{bin + "/Readme.txt", data + "/Readme.txt", here + "/Readme.txt"}));
+
+        const struct {
+            bool beside, in_data, in_current;
+            QString found;
+        } cases[] = {
+            {true, true, true, bin + "/Readme.txt"},     {false, true, true, data + "/Readme.txt"},
+            {false, false, true, here + "/Readme.txt"},  {true, false, true, bin + "/Readme.txt"},
+            {false, true, false, data + "/Readme.txt"},  {false, false, false, "Readme.txt"},
+        };
+        for (const auto& c : cases) {
+            const bool present[] = {c.beside, c.in_data, c.in_current};
+            for (int i = 0; i < 3; ++i) {
+                QFile::remove(candidates[i]);
+                if (present[i]) write(QDir(m_dir.path()).relativeFilePath(candidates[i]), "notes");
+            }
+            QCOMPARE(kelpo::find_readme(bin, here), c.found);
+        }
+        // A folder of that name is no file.
+        QDir().mkpath(bin + "/Readme.txt");
+        write("here/Readme.txt", "notes");
+        QCOMPARE(kelpo::find_readme(bin, here), here + "/Readme.txt");
+    }
+
+    void help_command_hands_the_found_readme_to_the_desktop() {
+        const QString readme = write("cwd/Readme.txt", "notes");
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(m_dir.filePath("cwd"));
+        window().menu_item("n_update")->trigger();
+        QDir::setCurrent(old);
+        QCOMPARE(m_prompts.shown.last().kind, QStringLiteral("shell"));
+        QCOMPARE(QFileInfo(m_prompts.shown.last().text).canonicalFilePath(),
+                 QFileInfo(readme).canonicalFilePath());
+    }
+
+    void dropped_file_opens_like_open() {
+        const QString path = write("dropped.txt", "first\nsecond \xD6\xD0");
+        std::unique_ptr<QMimeData> data(files({QUrl::fromLocalFile(path)}));
+        QVERIFY(drag_and_drop(*data));
+        QCOMPARE(window().editor().text(), Bytes("first\r\nsecond \xD6\xD0"));
+        QCOMPARE(window().current_path(), path);
+        QCOMPARE(window().windowTitle(), QStringLiteral("dropped.txt-墨舟"));
+        QVERIFY(!window().file_untitled);
+        QVERIFY(!window().file_changed);
+        QVERIFY(m_prompts.shown.isEmpty());  // nothing to save, nothing asked
+    }
+
+    void dropped_file_asks_to_save_a_changed_document_first() {
+        const QString dropped = write("next.txt", "next");
+        const QString current = write("current.txt", "old");
+        const struct {
+            Answer answer;
+            bool opened;
+            QByteArray current_after;
+        } cases[] = {
+            {Answer::Cancel, false, "old"},
+            {Answer::No, true, "old"},
+            {Answer::Yes, true, "old edited"},
+        };
+        for (const auto& c : cases) {
+            write("current.txt", "old");
+            close_window();
+            m_prompts = FakePrompts{};
+            m_window = std::make_unique<kelpo::TVela_pad>(m_prompts, QStringList{current});
+            m_window->show();
+            QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+            window().editor().replace_text("old edited");
+            QVERIFY(window().file_changed);
+            m_prompts.answers = {c.answer};
+            std::unique_ptr<QMimeData> data(files({QUrl::fromLocalFile(dropped)}));
+            QVERIFY(drag_and_drop(*data));
+            QCOMPARE(m_prompts.count("question"), 1);
+            QCOMPARE(m_prompts.shown[0].text,
+                     QStringLiteral("文件已经改变，是否保存“") + current + QStringLiteral("”?"));
+            QCOMPARE(window().current_path(), c.opened ? dropped : current);
+            QCOMPARE(window().editor().text(), c.opened ? Bytes("next") : Bytes("old edited"));
+            QFile f(current);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), c.current_after);
+        }
+    }
+
+    void first_local_file_of_several_is_opened() {
+        const QString a = write("a.txt", "a");
+        const QString b = write("b.txt", "b");
+        std::unique_ptr<QMimeData> data(
+            files({QUrl(QStringLiteral("https://example.net/c.txt")), QUrl::fromLocalFile(a),
+                   QUrl::fromLocalFile(b)}));
+        QVERIFY(drag_and_drop(*data));
+        QCOMPARE(window().current_path(), a);
+    }
+
+    void drags_that_are_no_local_file_stay_the_editors() {
+        const struct {
+            QList<QUrl> urls;
+            QString text;
+            QByteArray inserted;
+        } cases[] = {
+            {{QUrl(QStringLiteral("https://example.net/a.txt"))}, {}, "https://example.net/a.txt"},
+            {{}, QStringLiteral("中"), "\xD6\xD0"},
+        };
+        for (const auto& c : cases) {
+            window().editor().replace_text("kept");
+            window().file_changed = false;
+            QMimeData data;
+            if (!c.urls.isEmpty()) data.setUrls(c.urls);
+            if (!c.text.isEmpty()) data.setText(c.text);
+            QVERIFY(drag_and_drop(data));
+            QVERIFY2(window().editor().text().find(c.inserted.toStdString()) != Bytes::npos,
+                     window().editor().text().c_str());
+            QCOMPARE(window().current_path(), QStringLiteral("新文件.txt"));
+            QVERIFY(m_prompts.shown.isEmpty());
+        }
+    }
+
+    void unreadable_dropped_file_shows_the_error_and_keeps_the_document() {
+        const QString zero = write("zero.txt", QByteArray("ab\0cd", 5));
+        window().editor().replace_text("kept");
+        window().file_changed = false;
+        std::unique_ptr<QMimeData> data(files({QUrl::fromLocalFile(zero)}));
+        QVERIFY(drag_and_drop(*data));
+        QCOMPARE(m_prompts.count("error"), 1);
+        QVERIFY(m_prompts.shown.last().text.contains("offset 2"));
+        QCOMPARE(window().editor().text(), Bytes("kept"));
+        QCOMPARE(window().current_path(), QStringLiteral("新文件.txt"));
+
+        // A dropped folder is no text file either.
+        std::unique_ptr<QMimeData> folder(files({QUrl::fromLocalFile(m_dir.path())}));
+        QVERIFY(drag_and_drop(*folder));
+        QCOMPARE(m_prompts.count("error"), 2);
+        QCOMPARE(window().editor().text(), Bytes("kept"));
+    }
+};
+
+QTEST_MAIN(DesktopTest)
+#include "desktop_test.moc"
