@@ -9,6 +9,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRawFont>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -51,6 +54,17 @@ class DesktopTest : public QObject, WindowFixture {
         return drop.isAccepted();
     }
 
+    // Where each character of a row starts, laid out in the editor's font.
+    QList<qreal> character_starts(const QString& row) {
+        QTextLayout layout(row, memo()->font());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        QList<qreal> xs;
+        for (int i = 0; i <= row.size(); ++i) xs << line.cursorToX(i);
+        return xs;
+    }
+
     static QMimeData* files(const QList<QUrl>& urls) {
         auto* data = new QMimeData;
         data->setUrls(urls);
@@ -79,6 +93,57 @@ private slots:
             if (!a->isSeparator()) captions << a->text().section(QLatin1Char('\t'), 0, 0);
         QVERIFY2(captions.contains(QStringLiteral("复制(&C)")), qPrintable(captions.join('|')));
         QVERIFY2(captions.contains(QStringLiteral("全选")), qPrintable(captions.join('|')));
+    }
+
+    void text_keeps_its_cells_in_the_song_face() {
+        // A GBK character of two bytes is one cell, an ASCII byte half of one, in the
+        // editor's designed 16 pixels: a character starts at 8 pixels a byte before it.
+        QCOMPARE(memo()->font().pixelSize(), 16);
+        const char* rows[] = {
+            "\xB4\xB2\xC7\xB0  \xC3\xF7\xD4\xC2  \xB9\xE2",  // 床前  明月  光
+            "  ab  l1I0O|  ",
+            "\xA1\xB0\xD2\xFD\xA1\xB1\xA1\xAA\xA1\xAD\xA1\xA4",  // “引”—…·
+            "p\xA8\xABny\xA8\xABn \xA6\xC1\xA6\xC2 \xA7\xA1\xA7\xA2 \xA1\xE3",  // pīnyīn αβ АБ °
+        };
+        for (const char* row : rows) {
+            window().editor().load_text(row);
+            const QString text = memo()->document()->firstBlock().text();
+            const QList<qreal> xs = character_starts(text);
+            int bytes = 0;
+            for (int i = 0; i < text.size(); ++i) {
+                QCOMPARE(xs[i], qreal(8 * bytes));
+                bytes += text[i].unicode() < 0x80 ? 1 : 2;
+            }
+            QCOMPARE(xs.last(), qreal(8 * bytes));
+        }
+    }
+
+    void song_face_is_noto_serif_with_its_own_half_width_ascii() {
+        QTextLayout layout(QStringLiteral("中文 ab"), memo()->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList faces;
+        for (const QGlyphRun& run : layout.glyphRuns()) faces << run.rawFont().familyName();
+        faces.removeDuplicates();
+        faces.sort();
+        QCOMPARE(faces, (QStringList{"Kelpo Cells", "Noto Serif CJK SC"}));
+    }
+
+    void transposed_text_stands_in_columns() {
+        // Lines of different lengths: the short one is padded with two spaces a cell.
+        window().editor().load_text("\xD2\xBB\xB6\xFE\xC8\xFD\r\n\xCB\xC4\r\n\xCE\xE5\xC1\xF9");
+        window().n_h2v_txtClick();
+        const Bytes text = window().editor().text();
+        QVERIFY2(text.find("  ") != Bytes::npos, text.c_str());
+        for (QTextBlock b = memo()->document()->firstBlock(); b.isValid(); b = b.next()) {
+            const QList<qreal> xs = character_starts(b.text());
+            int bytes = 0;
+            for (int i = 0; i < b.text().size(); ++i) {
+                QCOMPARE(xs[i], qreal(8 * bytes));
+                bytes += b.text()[i].unicode() < 0x80 ? 1 : 2;
+            }
+        }
     }
 
     void readme_is_found_beside_the_program_then_in_the_data_folder_then_here() {
