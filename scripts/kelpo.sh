@@ -17,7 +17,7 @@ packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgtes
 test_packages=(desktop-file-utils appstream dpkg-dev file gzip groff-base)
 bench_packages=(libbenchmark-dev time bc)
 # The real window under a virtual X display, for the README's pictures and the input method.
-screen_packages=(xvfb xauth openbox xdotool imagemagick)
+screen_packages=(xvfb xauth openbox xdotool x11-utils imagemagick)
 ime_packages=(fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 dbus-x11)
 
 install_missing() {
