@@ -4,11 +4,12 @@ set(CPACK_PACKAGE_VENDOR "Kelpo developers")
 set(CPACK_PACKAGE_CONTACT "Kelpo developers <developers@kelpo.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for Chinese plain text stored as GBK (墨舟)")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Kelpo edits one Chinese plain-text file at a time and keeps its GBK bytes exactly as
-they are. Besides the usual editing it turns text between horizontal and vertical
-reading, mirrors lines, adds or removes empty lines, columns and spaces, and scrambles
-text with a numeric password so that the same password brings it back. The companion
-tool kelpo-text runs the same text commands on files.")
+    "Kelpo edits one Chinese plain-text file at a time and keeps its GBK
+bytes exactly as they are. Besides the usual editing it turns text
+between horizontal and vertical reading, mirrors lines, adds or removes
+empty lines, columns and spaces, and scrambles text with a numeric
+password so that the same password brings it back. The companion tool
+kelpo-text runs the same text commands on files.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://kelpo.example.org/")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

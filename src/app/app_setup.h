@@ -1,6 +1,7 @@
 #pragma once
 // What the application sets up before its window: its names for the desktop, its icon,
-// and Qt's own Simplified Chinese texts for the dialogs and buttons that Qt draws.
+// Qt's own Simplified Chinese texts for the dialogs and buttons that Qt draws, and no
+// settings file: Qt's dialogs keep nothing between runs either.
 
 class QApplication;
 

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -72,7 +74,11 @@ class DesktopTest : public QObject, WindowFixture {
     }
 
 private slots:
-    void initTestCase() { kelpo::set_up_application(*qApp); }
+    void initTestCase() {
+        // Where Qt would keep a settings file: read when the first settings object is made.
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
+        kelpo::set_up_application(*qApp);
+    }
     void init() { QVERIFY(open_window()); }
     void cleanup() { close_window(); }
 
@@ -144,6 +150,23 @@ private slots:
                 bytes += b.text()[i].unicode() < 0x80 ? 1 : 2;
             }
         }
+    }
+
+    void qt_dialogs_leave_no_settings_file() {
+        const QString folder = write("chosen/a.txt", "a");
+        {
+            QFileDialog dialog(&window(), QStringLiteral("打开"), QFileInfo(folder).path());
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            dialog.selectFile(folder);
+            dialog.close();
+        }  // the dialog writes its state as it goes
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("config/QtProject.conf")));
+    }
+
+    void qt_dialogs_use_chinese_sizes_and_types() {
+        QCOMPARE(QLocale().formattedDataSize(6), QStringLiteral("6 字节"));
     }
 
     void readme_is_found_beside_the_program_then_in_the_data_folder_then_here() {
