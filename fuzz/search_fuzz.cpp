@@ -1,5 +1,5 @@
 // Replace All through the engine equals the step-by-step run, and Find Next (either way) the
-// plain search, on arbitrary bytes.
+// plain search, with and without boundaries found ahead, on arbitrary bytes.
 // Input: flags, pattern length, replacement length, selection start, selection length, then
 // the pattern, the replacement and the text.
 
@@ -51,5 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pos_forward(text, pattern, at, options) != (f ? at + f - 1 : npos)) std::abort();
     const std::size_t b = reference::pos_backward(text, 0, at, pattern, options);
     if (pos_backward(text, pattern, at, options) != (b ? b - 1 : npos)) std::abort();
+    // Boundaries found ahead change no result.
+    const BoundaryIndex known(text, 1 + (flags >> 5));
+    if (pos_forward(text, pattern, at, options, &known) != (f ? at + f - 1 : npos)) std::abort();
+    if (pos_backward(text, pattern, at, options, &known) != (b ? b - 1 : npos)) std::abort();
     return 0;
 }

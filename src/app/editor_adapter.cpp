@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/gbk_codec.h"
+#include "text/row_writer.h"
 
 namespace kelpo {
 
@@ -21,8 +22,9 @@ namespace {
 
 const GbkCodec& codec() { return GbkCodec::instance(); }
 
-// Calls visit(position, row) for every display row in order while it returns true: position
-// in widget characters, row the row's characters. A block that is not laid out in several
+// Calls visit(position, row, soft) for every display row in order while it returns true:
+// position in widget characters, row the row's characters, soft whether the row ends at a
+// wrap point rather than at the end of its block. A block that is not laid out in several
 // lines is one row.
 template <class Visit>
 void for_each_display_row(const QPlainTextEdit& widget, Visit visit) {
@@ -46,20 +48,20 @@ void for_each_display_row(const QPlainTextEdit& widget, Visit visit) {
         const QString text = block.text();
         const bool laid_out = block.layout() && block.layout()->lineCount() > 0;
         if (!laid_out && surely_one_row(text)) {
-            if (!visit(block.position(), QStringView(text))) return;
+            if (!visit(block.position(), QStringView(text), false)) return;
             continue;
         }
         if (layout) layout->ensureBlockLayout(block);
         const QTextLayout* lines = block.layout();
         const int n = lines ? lines->lineCount() : 0;
         if (n <= 1) {
-            if (!visit(block.position(), QStringView(text))) return;
+            if (!visit(block.position(), QStringView(text), false)) return;
             continue;
         }
         for (int i = 0; i < n; ++i) {
             const QTextLine line = lines->lineAt(i);
             if (!visit(block.position() + line.textStart(),
-                       QStringView(text).mid(line.textStart(), line.textLength())))
+                       QStringView(text).mid(line.textStart(), line.textLength()), i + 1 < n))
                 return;
         }
     }
@@ -97,22 +99,30 @@ void EditorAdapter::set_change_handler(std::function<void()> handler) {
 Bytes EditorAdapter::text() const { return codec().encode(m_widget.document()->toRawText()); }
 
 ByteLines EditorAdapter::rows() const {
-    if (!word_wrap()) return ByteLines(text());
-    std::vector<Bytes> rows;
-    rows.reserve(static_cast<std::size_t>(m_widget.document()->blockCount()));
-    for_each_display_row(m_widget, [&rows](int, QStringView row) {
-        rows.push_back(codec().encode(row));
+    if (!word_wrap()) return lines();
+    RowWriter rows;
+    bool first = true;
+    bool soft_before = false;
+    for_each_display_row(m_widget, [&](int, QStringView row, bool soft) {
+        if (!first) rows.end_row(soft_before);
+        first = false;
+        rows.text() += codec().encode(row);
+        soft_before = soft;
         return true;
     });
-    return ByteLines::from_rows(rows);
+    ByteLines out;
+    std::move(rows).into(out);
+    return out;
 }
+
+ByteLines EditorAdapter::lines() const { return ByteLines::from_text(text()); }
 
 RowIndex EditorAdapter::row_count() const {
     const QTextDocument* doc = m_widget.document();
     if (!word_wrap()) return doc->blockCount() - (doc->lastBlock().length() == 1 ? 1 : 0);
     RowIndex n = 0;
     bool last_empty = true;
-    for_each_display_row(m_widget, [&](int, QStringView row) {
+    for_each_display_row(m_widget, [&](int, QStringView row, bool) {
         ++n;
         last_empty = row.isEmpty();
         return true;
@@ -129,7 +139,7 @@ std::size_t EditorAdapter::row_start(RowIndex i) const {
         if (i < doc->blockCount()) position = doc->findBlockByNumber(static_cast<int>(i)).position();
     } else {
         RowIndex k = 0;
-        for_each_display_row(m_widget, [&](int start, QStringView) {
+        for_each_display_row(m_widget, [&](int start, QStringView, bool) {
             if (k++ < i) return true;
             position = start;
             return false;

@@ -37,9 +37,11 @@ public:
 
     Bytes text() const;
     // The rows as commands see them: display rows while word wrap is on (the widget's
-    // layout decides where a row ends), hard lines otherwise. A text that ends with CR LF
-    // gives a final empty row.
+    // layout decides where a row ends; a row that ends at a wrap point has a soft break),
+    // hard lines otherwise. A text that ends with CR LF gives a final empty row.
     ByteLines rows() const;
+    // The hard lines, whatever the word-wrap state.
+    ByteLines lines() const;
     // count() of rows(), without copying the text.
     RowIndex row_count() const;
     // The byte offset at which row i of rows() starts: after the soft break of a wrapped

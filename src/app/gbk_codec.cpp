@@ -14,9 +14,7 @@ constexpr char16_t kParagraphSeparator = 0x2029;
 
 bool is_break(char16_t c) { return c == u'\n' || c == kLineSeparator || c == kParagraphSeparator; }
 
-bool is_escape(char16_t c) {
-    return c >= GbkCodec::kEscapeBase && c <= GbkCodec::kEscapeBase + 0xFF;
-}
+constexpr bool is_escape(char16_t c) { return GbkCodec::is_escape(c); }
 
 }  // namespace
 

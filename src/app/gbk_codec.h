@@ -24,6 +24,7 @@ public:
     static const GbkCodec& instance();
 
     static constexpr char16_t kEscapeBase = 0xF700;
+    static constexpr bool is_escape(char16_t c) { return c >= kEscapeBase && c <= kEscapeBase + 0xFF; }
 
     QString decode(BytesView bytes) const;
     // For a message box: as decode, but LF CR, CR LF, a lone CR and a lone LF all break lines.

@@ -149,7 +149,7 @@ void TVela_pad::check_capacity(const ByteLines& rows) const {
 
 void TVela_pad::write_back(const ByteLines& rows) {
     check_capacity(rows);
-    m_editor.replace_text(rows.text());
+    m_editor.replace_text(rows.text_at_breaks());
 }
 
 void TVela_pad::keep_backup(ByteLines&& backup) {

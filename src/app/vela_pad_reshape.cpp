@@ -27,7 +27,7 @@ void TVela_pad::run_special(const std::function<SpecialEffects(ByteLines&, ByteL
     if (fx.panel >= 0) StatusBar1->set_panel_text(fx.panel, QString::fromUtf8(fx.glyph));
     if (fx.word_wrap_off) set_word_wrap(false);
     if (!fx.message.empty()) m_prompts.message(QString::fromUtf8(fx.message));
-    if (changed) m_editor.replace_text(rows.text());
+    if (changed) m_editor.replace_text(rows.text_at_breaks());
     keep_backup(std::move(backup));
 }
 

@@ -1,5 +1,6 @@
 // The scramble commands of TVela_pad: the password dialog, then the scramble library on the
-// editor's rows.
+// editor's hard lines, whatever the word-wrap state, so that a result never depends on the
+// window's width or font.
 
 #include <QCheckBox>
 #include <QLabel>
@@ -31,7 +32,7 @@ void TVela_pad::N_break_Click(int tag) {
     password->exec();
     if (password->pass_num <= 0) return;
     const ScrambleMode mode = tag == 1 ? ScrambleMode::columns : ScrambleMode::rows;
-    ByteLines rows = m_editor.rows();
+    ByteLines rows = m_editor.lines();
     ByteLines backup;
     const ScrambleResult r = scramble_text(mode, rows, backup, pop_memo, password->pass_num,
                                            password->CB_yes->isChecked(), m_editor.width());
@@ -41,7 +42,7 @@ void TVela_pad::N_break_Click(int tag) {
 }
 
 void TVela_pad::N_unbreak_Click(int tag) {
-    ByteLines rows = m_editor.rows();
+    ByteLines rows = m_editor.lines();
     password->CB_yes->setChecked(marker_preset(rows));
     set_dialog_texts(*password, true);
     password->exec();

@@ -26,8 +26,8 @@ void print_help(std::ostream& out) {
            "  -o, --output FILE   write the result to FILE instead of standard output\n"
            "  --help              show this help\n"
            "  --version           show the version\n\n"
-           "Exit status: 0 done; 1 done with warnings on standard error; 2 usage error or\n"
-           "unreadable input (nothing written).\n";
+           "Exit status: 0 done; 1 done with warnings on standard error, or find found\n"
+           "nothing; 2 usage error or unreadable input (nothing written).\n";
 }
 
 int run(const std::vector<std::string>& words) {
@@ -51,8 +51,14 @@ int run(const std::vector<std::string>& words) {
         throw cli::CliError(2, e.what());
     }
     std::ostringstream diag;
-    const int status = inv.verb->run(lines, inv.options, diag);
-    const Bytes out = lines.text();
+    Bytes out;
+    int status = 0;
+    if (inv.verb->report) {
+        status = inv.verb->report(lines, inv.options, out);
+    } else {
+        status = inv.verb->run(lines, inv.options, diag);
+        out = lines.text();
+    }
     if (inv.output)
         save_file_atomic(*inv.output, out);
     else

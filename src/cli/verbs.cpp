@@ -26,6 +26,21 @@ const std::vector<Verb>& all_verbs() {
          "      listed on standard error, one number a line (exit status 1)",
          {{"--by", true}, {"--password", true}, {"--marker", false}, {"--no-marker", false}},
          run_unscramble},
+        {"find", "--pattern TEXT|--pattern-file FILE [--up] [--match-case] [--whole-word]",
+         "print the byte offset (from 0) of each match that Find Next selects in turn,\n"
+         "      one a line, upward with --up; exit status 1 when there is none",
+         {{"--pattern", true}, {"--pattern-file", true}, {"--up", false},
+          {"--match-case", false}, {"--whole-word", false}},
+         nullptr, report_find},
+        {"replace",
+         "--pattern TEXT|--pattern-file FILE --with TEXT|--with-file FILE [--up]\n"
+         "      [--match-case] [--whole-word]",
+         "replace every match as Replace All does and write the text; the count of\n"
+         "      replacements goes to standard error. TEXT is UTF-8 and is converted to GBK;\n"
+         "      FILE gives raw bytes, a final newline included",
+         {{"--pattern", true}, {"--pattern-file", true}, {"--with", true}, {"--with-file", true},
+          {"--up", false}, {"--match-case", false}, {"--whole-word", false}},
+         run_replace},
     };
     return verbs;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The commands of kelpo-text. Each runs on the input's hard lines, in place.
+// The commands of kelpo-text. Each runs on the input's hard lines, in place, or reports on
+// them instead.
 
 #include <map>
 #include <ostream>
@@ -41,6 +42,9 @@ struct Verb {
     // Runs on text; returns the exit status (0, or 1 for a result with warnings) after
     // writing any warnings to diag. Throws CliError.
     int (*run)(ByteLines& text, const Options& options, std::ostream& diag);
+    // Set instead of run by a verb whose output is a report on the text, not the text:
+    // appends the report to out and returns the exit status. Throws CliError.
+    int (*report)(const ByteLines& text, const Options& options, Bytes& out) = nullptr;
 };
 
 const std::vector<Verb>& all_verbs();
@@ -56,5 +60,7 @@ int run_add_lines(ByteLines& text, const Options& options, std::ostream& diag);
 int run_add_columns(ByteLines& text, const Options& options, std::ostream& diag);
 int run_remove_lines(ByteLines& text, const Options& options, std::ostream& diag);
 int run_remove_spaces(ByteLines& text, const Options& options, std::ostream& diag);
+int report_find(const ByteLines& text, const Options& options, Bytes& out);
+int run_replace(ByteLines& text, const Options& options, std::ostream& diag);
 
 }  // namespace kelpo::cli

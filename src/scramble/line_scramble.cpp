@@ -6,8 +6,8 @@ namespace kelpo {
 
 bool has_mark(BytesView row) {
     const std::size_t n = row.size();
-    if (n == 0) return true;
-    return n % 2 == 1 && byte_at(row, n - 1) == (n - 1) % 256;
+    if (n % 2 == 0) return n % 256 == 0;
+    return byte_at(row, n - 1) == (n - 1) % 256;
 }
 
 Bytes break_line(BytesView row, std::int32_t p, bool marker) {
@@ -36,7 +36,7 @@ Bytes break_line(BytesView row, ColumnPickOrders& orders, bool marker) {
 UnbrokenLine unbreak_line(BytesView row, ColumnPickOrders& orders, bool marker) {
     BytesView text = row;
     const bool marked = has_mark(row);
-    if (marked && !text.empty()) text.remove_suffix(1);
+    if (marked && text.size() % 2 == 1) text.remove_suffix(1);
     if (!marked && marker) return {Bytes(row), true};
 
     const std::size_t cells = (text.size() + 1) / 2;

@@ -10,9 +10,10 @@
 
 namespace kelpo {
 
-// Whether row ends with a valid marker: its length n is odd and its last byte is
-// (n - 1) mod 256. The empty row counts as marked: it is what a marked empty row becomes once
-// the line list drops its zero marker. An unmarked scrambled row, always even, never matches.
+// Whether row carries a marker: its length n is odd and its last byte is (n - 1) mod 256, or
+// n is a multiple of 256 (0 included): such a scrambled text got the marker 0, which the line
+// list drops, so the row is marked with no marker byte left. An unmarked scrambled row is
+// always even and matches only at those lengths.
 bool has_mark(BytesView row);
 
 // The row's whole cells in column pick order for password p (an odd last byte is dropped),

@@ -9,6 +9,7 @@
 #include "special/line_routines.h"
 #include "special/work_buffers.h"
 #include "text/round.h"
+#include "text/row_writer.h"
 
 namespace kelpo {
 
@@ -48,25 +49,6 @@ void begin(const LineList& editor, LineList& txt_memo, LineList& pop_memo) {
     backup_txt(editor, txt_memo);
     pop_memo.clear();
 }
-
-// The text that adding rows one by one to an empty pop_memo would give (each row then ends
-// in CR LF), built in one piece: rows hold no CR LF, and a zero byte is cut before here.
-class ScratchRows {
-public:
-    explicit ScratchRows(std::size_t expected) { m_text.reserve(expected); }
-    void add(BytesView row) {
-        m_text += row;
-        m_text += kCrLf;
-    }
-    void add_row_of(const LineList& list, RowIndex i) {
-        list.append_row(i, m_text);
-        m_text += kCrLf;
-    }
-    void into(LineList& pop_memo) { pop_memo.take_text(std::move(m_text)); }
-
-private:
-    Bytes m_text;
-};
 
 std::size_t text_size_of(const LineList& editor) { return editor.text_size() + 2; }
 
@@ -113,7 +95,7 @@ ScrambleResult scramble_text(ScrambleMode mode, LineList& editor, LineList& txt_
     if (mode == ScrambleMode::columns) {
         const std::int64_t limit = scramble_width_limit(editor_width);
         ColumnPickOrders orders(password);
-        ScratchRows out(text_size_of(editor) * 2);
+        RowWriter out(text_size_of(editor) * 2);
         for (RowIndex i = 0; i < n; ++i) {
             const Bytes scrambled = break_line(pad_wide(editor.get(i)), orders, marker);
             if (static_cast<std::int64_t>(scrambled.size()) > limit) result.word_wrap_off = true;
@@ -121,12 +103,12 @@ ScrambleResult scramble_text(ScrambleMode mode, LineList& editor, LineList& txt_
             // break with it, and a following empty row would vanish.
             out.add(cut_at_zero(scrambled));
         }
-        out.into(pop_memo);
+        std::move(out).into(pop_memo);
     } else {
-        ScratchRows out(text_size_of(editor));
+        RowWriter out(text_size_of(editor));
         for (const std::uint32_t row : row_pick_order(static_cast<std::size_t>(n), password))
             out.add_row_of(editor, row);
-        out.into(pop_memo);
+        std::move(out).into(pop_memo);
     }
     source_memo_copyback(editor, pop_memo);
     result.replaced = true;
@@ -141,21 +123,21 @@ ScrambleResult unscramble_text(ScrambleMode mode, LineList& editor, LineList& tx
     begin(editor, txt_memo, pop_memo);
     if (mode == ScrambleMode::columns) {
         ColumnPickOrders orders(password);
-        ScratchRows out(text_size_of(editor));
+        RowWriter out(text_size_of(editor));
         for (RowIndex i = 0; i < n; ++i) {
             UnbrokenLine line = unbreak_line(editor.get(i), orders, marker);
             if (line.mark_missing) result.unmarked_rows.push_back(i + 1);
             out.add(line.row);
         }
-        out.into(pop_memo);
+        std::move(out).into(pop_memo);
     } else {
         // Editor row j stood at place order[j]; so place k takes the row j with order[j] = k.
         const PickOrder order = row_pick_order(static_cast<std::size_t>(n), password);
         std::vector<std::uint32_t> inverse(order.size());
         for (std::size_t j = 0; j < order.size(); ++j) inverse[order[j]] = static_cast<std::uint32_t>(j);
-        ScratchRows out(text_size_of(editor));
+        RowWriter out(text_size_of(editor));
         for (const std::uint32_t row : inverse) out.add_row_of(editor, row);
-        out.into(pop_memo);
+        std::move(out).into(pop_memo);
     }
     source_memo_copyback(editor, pop_memo);
     result.replaced = true;

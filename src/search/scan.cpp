@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "search/find_options.h"
+#include "search/search.h"
 #include "text/gbk.h"
 
 namespace kelpo::search_detail {
@@ -238,12 +239,12 @@ std::size_t ForwardScan::next_occurrence() {
 }
 
 std::vector<std::size_t> run_down(const Matcher& matcher, BytesView text, std::size_t from,
-                                  BytesView replacement, bool whole_word,
-                                  std::size_t max_count) {
+                                  BytesView replacement, bool whole_word, std::size_t max_count,
+                                  const BoundaryIndex* known) {
     std::vector<std::size_t> found;
     const std::size_t m = matcher.size();
     if (m == 0 || from > text.size()) return found;
-    BoundaryProbe probe(text, 0);
+    BoundaryProbe probe(text, known && from > 0 ? known->floor(from - 1) : 0);
     LeftContext left = left_context_in(text, from, probe);
     LeftContext after_pending, after_plain;
     if (!replacement.empty()) {
@@ -271,7 +272,7 @@ std::vector<std::size_t> run_down(const Matcher& matcher, BytesView text, std::s
 
 std::vector<std::size_t> run_up(const Matcher& matcher, BytesView text, std::size_t end,
                                 BytesView replacement, bool whole_word, std::size_t max_count,
-                                std::size_t first_block) {
+                                std::size_t first_block, const BoundaryIndex* known) {
     struct Candidate {
         std::size_t pos;
         bool right_ok;  // judged by the text's own byte after it
@@ -279,7 +280,17 @@ std::vector<std::size_t> run_up(const Matcher& matcher, BytesView text, std::siz
     std::vector<std::size_t> found;
     const std::size_t m = matcher.size();
     if (m == 0 || end > text.size() || max_count == 0) return found;
+    // Block starts move down; without known boundaries one probe from the start serves them
+    // all, with them each start gets a probe from a boundary just before it.
+    std::size_t back_floor = known ? text.size() + 1 : 0;
     BoundaryProbe back(text, 0);
+    const auto left_at = [&](std::size_t a) {
+        if (a > 0 && a - 1 < back_floor) {
+            back_floor = known->floor(a - 1);
+            back = BoundaryProbe(text, back_floor);
+        }
+        return left_context_in(text, a, back);
+    };
     // The bytes before t are the text's own; right is the byte at t as the run left it.
     std::size_t t = end;
     RightContext right = right_context_in(text, end);
@@ -291,7 +302,7 @@ std::vector<std::size_t> run_up(const Matcher& matcher, BytesView text, std::siz
         block = std::min(block * 2, std::max(kMaxBlock, first_block));
         const std::size_t limit = std::min(block_end - 1 + m, t);
         candidates.clear();
-        ForwardScan scan(matcher, text, a, left_context_in(text, a, back), limit, whole_word);
+        ForwardScan scan(matcher, text, a, left_at(a), limit, whole_word);
         for (std::size_t p; (p = scan.next_candidate()) != npos;)
             candidates.push_back({p, matcher.right_ok(right_context_in(text, p + m), whole_word)});
         for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {

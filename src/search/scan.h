@@ -13,6 +13,10 @@
 
 #include "text/bytes.h"
 
+namespace kelpo {
+class BoundaryIndex;
+}
+
 namespace kelpo::search_detail {
 
 inline constexpr std::size_t npos = static_cast<std::size_t>(-1);
@@ -114,11 +118,13 @@ private:
 // The matches of a replace run, in the order of a step-by-step run that replaces each match
 // by replacement and goes on after it (down: from `from` to the end; up: ending by `end`, each
 // next one ending by the start of the last). At most max_count. Up scans blocks backward,
-// the first of first_block bytes, doubling.
+// the first of first_block bytes, doubling. known, when given, holds the text's boundaries.
 std::vector<std::size_t> run_down(const Matcher& matcher, BytesView text, std::size_t from,
-                                  BytesView replacement, bool whole_word, std::size_t max_count);
+                                  BytesView replacement, bool whole_word, std::size_t max_count,
+                                  const BoundaryIndex* known = nullptr);
 std::vector<std::size_t> run_up(const Matcher& matcher, BytesView text, std::size_t end,
                                 BytesView replacement, bool whole_word, std::size_t max_count,
-                                std::size_t first_block = 256);
+                                std::size_t first_block = 256,
+                                const BoundaryIndex* known = nullptr);
 
 }  // namespace kelpo::search_detail

@@ -21,19 +21,40 @@ Bytes fold_case(BytesView text) {
     return out;
 }
 
+BoundaryIndex::BoundaryIndex(BytesView text, std::size_t stride)
+    : m_stride(stride == 0 ? 1 : stride) {
+    m_marks.reserve(text.size() / m_stride + 1);
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    for (std::size_t k = 0; k * m_stride <= n; ++k) {
+        const std::size_t target = k * m_stride;
+        while (i < target)
+            i += i + 1 < n && is_gbk_lead(byte_at(text, i)) && is_gbk_trail(byte_at(text, i + 1))
+                     ? 2
+                     : 1;
+        m_marks.push_back(i);
+    }
+}
+
+std::size_t BoundaryIndex::floor(std::size_t q) const {
+    std::size_t k = std::min(q / m_stride, m_marks.size() - 1);
+    while (k > 0 && m_marks[k] > q) --k;
+    return m_marks[k];
+}
+
 std::size_t pos_forward(BytesView text, BytesView pattern, std::size_t from,
-                        FindOptions options) {
+                        FindOptions options, const BoundaryIndex* known) {
     const Matcher matcher(pattern, has_option(options, frMatchCase));
     const auto found = search_detail::run_down(matcher, text, from, {},
-                                               has_option(options, frWholeWord), 1);
+                                               has_option(options, frWholeWord), 1, known);
     return found.empty() ? npos : found.front();
 }
 
 std::size_t pos_backward(BytesView text, BytesView pattern, std::size_t end,
-                         FindOptions options) {
+                         FindOptions options, const BoundaryIndex* known) {
     const Matcher matcher(pattern, has_option(options, frMatchCase));
-    const auto found =
-        search_detail::run_up(matcher, text, end, {}, has_option(options, frWholeWord), 1);
+    const auto found = search_detail::run_up(matcher, text, end, {},
+                                             has_option(options, frWholeWord), 1, 256, known);
     return found.empty() ? npos : found.front();
 }
 

@@ -10,6 +10,7 @@
 // overlap a rejected one are still considered.
 
 #include <cstddef>
+#include <vector>
 
 #include "search/find_options.h"
 #include "text/bytes.h"
@@ -28,13 +29,29 @@ BytesView cut_dialog_text(BytesView text);
 // bytes of double-byte characters stay (D6 61 stays, 61 D6 D0 becomes 41 D6 D0).
 Bytes fold_case(BytesView text);
 
+// Character boundaries of one text found ahead in one pass: the first boundary at or after
+// every stride-th byte. Without them a search parses back from where it starts to the start
+// of the run of lead-range bytes there, which in a text of hanzi alone is the whole text; a
+// caller that runs many searches over the same text passes them to keep each one short.
+class BoundaryIndex {
+public:
+    explicit BoundaryIndex(BytesView text, std::size_t stride = 1024);
+    // A boundary at or before q, at most one stride before it.
+    std::size_t floor(std::size_t q) const;
+
+private:
+    std::size_t m_stride;
+    std::vector<std::size_t> m_marks;  // m_marks[k]: the first boundary at or after k * stride
+};
+
 // PosForward: the first match that starts at or after `from`. An empty pattern is never found.
+// known, when given, holds the boundaries of this very text.
 std::size_t pos_forward(BytesView text, BytesView pattern, std::size_t from,
-                        FindOptions options);
+                        FindOptions options, const BoundaryIndex* known = nullptr);
 
 // PosBackward: the last match that ends at or before `end`.
 std::size_t pos_backward(BytesView text, BytesView pattern, std::size_t end,
-                         FindOptions options);
+                         FindOptions options, const BoundaryIndex* known = nullptr);
 
 // Replaces text[start, start + length) by bytes.
 struct TextEdit {

@@ -66,8 +66,10 @@ std::size_t prepare_search(SearchState& state, const DialogTexts& dialog,
     const SearchWindow window = open_step(state, dialog, editor);
     const std::size_t match =
         has_option(dialog.options, frDown)
-            ? pos_forward(editor.text, state.search_string, window.begin, dialog.options)
-            : pos_backward(editor.text, state.search_string, window.end, dialog.options);
+            ? pos_forward(editor.text, state.search_string, window.begin, dialog.options,
+                          editor.boundaries)
+            : pos_backward(editor.text, state.search_string, window.end, dialog.options,
+                           editor.boundaries);
     state.match_pos = match == npos ? -1 : static_cast<std::int64_t>(match);
     return match;
 }

@@ -33,10 +33,12 @@ struct Selection {
     bool operator==(const Selection&) const = default;
 };
 
-// What a step reads of the editor: its whole text and its selection.
+// What a step reads of the editor: its whole text and its selection; and, from a caller
+// that searches one unchanging text many times, that text's boundaries.
 struct EditorState {
     BytesView text;
     Selection selection;
+    const BoundaryIndex* boundaries = nullptr;
 };
 
 // What a step reads of the dialog.

@@ -3,6 +3,7 @@
 #include "special/line_routines.h"
 #include "text/byte_lines.h"
 #include "special/work_buffers.h"
+#include "text/row_writer.h"
 
 namespace kelpo {
 
@@ -15,21 +16,20 @@ SpecialEffects glyph(int panel, std::string_view text) {
     return fx;
 }
 
-// The editor's new text: every counted row appended through f(out, row), the final break
-// kept. The editor is written when there was a row. growth: the expected size of the result
-// over the size of the text, to reserve it at once.
+// The editor's new rows: every counted row appended through f(out, row), each row keeping
+// its own break, the final break kept. The editor is written when there was a row. growth:
+// the expected size of the result over the size of the text, to reserve it at once.
 template <class F>
 void rewrite_rows(LineList& editor, std::size_t growth, F f) {
     const ByteLines rows = ByteLines::from_text(editor.text());
     const RowIndex n = rows.count();
     if (n == 0) return;
-    Bytes text;
-    text.reserve(growth * rows.text_size());
+    RowWriter out(growth * rows.text_size());
     for (RowIndex r = 0; r < rows.rows(); ++r) {
-        if (r > 0) text += kCrLf;
-        if (r < n) f(text, rows.row(r));
+        if (r > 0) out.end_row(editor.soft_break(r - 1));
+        if (r < n) f(out.text(), rows.row(r));
     }
-    editor.set_text(text);
+    std::move(out).into(editor);
 }
 
 bool is_blank_row(BytesView row) { return row.find_first_not_of(" \r\t") == BytesView::npos; }
@@ -42,14 +42,17 @@ SpecialEffects add_empty_lines(LineList& editor, LineList& txt_memo) {
     const ByteLines rows = ByteLines::from_text(editor.text());
     const RowIndex n = rows.count();
     if (n < 2) return fx;
-    Bytes text;
-    text.reserve(rows.text_size() + 2 * static_cast<std::size_t>(n));
+    // An inserted empty row ends in CR LF; the row before it keeps its own break.
+    RowWriter out(rows.text_size() + 2 * static_cast<std::size_t>(n));
     for (RowIndex r = 0; r < n; ++r) {
-        if (r > 0) text += "\r\n\r\n";
-        text += rows.row(r);
+        if (r > 0) {
+            out.end_row(editor.soft_break(r - 1));
+            out.end_row();
+        }
+        out.text() += rows.row(r);
     }
-    if (rows.ends_with_break()) text += kCrLf;
-    editor.set_text(text);
+    if (rows.ends_with_break()) out.end_row();
+    std::move(out).into(editor);
     return fx;
 }
 
@@ -72,17 +75,21 @@ SpecialEffects remove_empty_lines(LineList& editor, LineList& txt_memo) {
     const SpecialEffects fx = glyph(1, kGlyphRemoveLines);
     const ByteLines rows = ByteLines::from_text(editor.text());
     const RowIndex n = rows.count();
-    Bytes text;
+    // A removed row takes its own break with it; a kept row keeps its own.
+    RowWriter out(rows.text_size());
     RowIndex kept = 0;
+    bool soft_before = false;
     for (RowIndex r = 0; r < n; ++r) {
         if (is_blank_row(rows.row(r))) continue;
-        if (kept++ > 0) text += kCrLf;
-        text += rows.row(r);
+        if (kept++ > 0) out.end_row(soft_before);
+        out.text() += rows.row(r);
+        soft_before = editor.soft_break(r);
     }
     if (kept == n) return fx;
-    // A removed last row loses only its bytes, so its break stays as the final break.
-    if (kept > 0 && (rows.ends_with_break() || is_blank_row(rows.row(n - 1)))) text += kCrLf;
-    editor.set_text(text);
+    // A removed last row loses only its bytes, so the break before it stays as the final one.
+    if (kept > 0 && (rows.ends_with_break() || is_blank_row(rows.row(n - 1))))
+        out.end_row(soft_before);
+    std::move(out).into(editor);
     return fx;
 }
 

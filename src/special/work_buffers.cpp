@@ -2,20 +2,19 @@
 
 #include <utility>
 
+#include "text/row_writer.h"
+
 namespace kelpo {
 
 namespace {
 
-// The same text as clearing `to` and adding every row of `from`: each row then ends in
-// CR LF. Built in one piece, since a row never holds CR LF or a zero byte.
+// The same rows as clearing `to` and adding every row of `from`, so each row ends in a
+// break, and each keeps the kind of break it had: a soft break stays soft.
 void copy_rows(const LineList& from, LineList& to) {
-    Bytes text;
+    RowWriter out;
     const RowIndex n = from.count();
-    for (RowIndex i = 0; i < n; ++i) {
-        from.append_row(i, text);
-        text += kCrLf;
-    }
-    to.take_text(std::move(text));
+    for (RowIndex i = 0; i < n; ++i) out.add_row_of(from, i);
+    std::move(out).into(to);
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 
 namespace kelpo {
 
+// Copies keep the kind of every row's break, so a restore of display rows joins a wrapped
+// line again instead of breaking it at its wrap points.
+
 // txt_memo becomes a copy of the editor's rows.
 void backup_txt(const LineList& editor, LineList& txt_memo);
 

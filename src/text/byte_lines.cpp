@@ -57,7 +57,23 @@ Bytes ByteLines::text() const {
     return out;
 }
 
+Bytes ByteLines::text_at_breaks() const {
+    Bytes out;
+    out.reserve(text_size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (i && !m_rows[i - 1].soft) out += kCrLf;
+        out += row(static_cast<RowIndex>(i));
+    }
+    return out;
+}
+
 void ByteLines::set_text(BytesView s) { take_text(Bytes(cut_at_zero(s))); }
+
+void ByteLines::take_rows(Bytes&& s, const SoftBreaks& soft) {
+    take_text(std::move(s));
+    for (const RowIndex i : soft)
+        if (i >= 0 && i + 1 < rows()) m_rows[static_cast<std::size_t>(i)].soft = true;
+}
 
 void ByteLines::take_text(Bytes&& s) {
     m_arena = std::move(s);
@@ -96,10 +112,12 @@ void ByteLines::replace_rows(RowIndex first, RowIndex last, BytesView joined) {
         joined = owned;
     }
     for (RowIndex i = first; i < last; ++i) m_live -= m_rows[static_cast<std::size_t>(i)].length;
+    // The last new row ends where the last replaced one did, with its break.
+    const bool tail_soft = m_rows[static_cast<std::size_t>(last - 1)].soft;
     const std::size_t base = m_arena.size();
     m_arena += joined;
     if (last - first == 1 && joined.find(kCrLf) == BytesView::npos) {
-        m_rows[static_cast<std::size_t>(first)] = Span{base, joined.size()};
+        m_rows[static_cast<std::size_t>(first)] = Span{base, joined.size(), tail_soft};
         m_live += joined.size();
         ++m_changes;
         maybe_compact();
@@ -107,6 +125,7 @@ void ByteLines::replace_rows(RowIndex first, RowIndex last, BytesView joined) {
     }
     std::vector<Span> fresh;
     append_split(fresh, BytesView(m_arena).substr(base));
+    fresh.back().soft = tail_soft;
     // Rows replaced one for one (the usual put) take no shift of the row table.
     const auto old_count = static_cast<std::size_t>(last - first);
     const std::size_t common = std::min(old_count, fresh.size());

@@ -8,7 +8,8 @@
 
 namespace kelpo {
 
-// A LineList over one byte string: the rows are spans of an arena that holds the text.
+// A LineList over one byte string: the rows are spans of an arena that holds the text, each
+// with the kind of break that ends it.
 // Reading a row is O(its length); put of one row and add are amortised O(length of the new
 // bytes); insert and remove in the middle, and a put that splits a row, shift the row table,
 // O(rows). The arena is compacted
@@ -40,6 +41,13 @@ public:
     }
     // set_text without a copy: the list keeps s's buffer.
     void take_text(Bytes&& s) override;
+    bool soft_break(RowIndex i) const override {
+        return i >= 0 && i + 1 < rows() && m_rows[static_cast<std::size_t>(i)].soft;
+    }
+    void take_rows(Bytes&& s, const SoftBreaks& soft) override;
+    // The document these rows stand for: every row followed by its own break, CR LF or,
+    // for a soft one, nothing. Equals text() when no break is soft.
+    Bytes text_at_breaks() const;
 
     // Row i without copying; valid until the next change. i must be a row (0..rows()-1).
     BytesView row(RowIndex i) const;
@@ -57,9 +65,12 @@ public:
     friend bool operator==(const ByteLines& a, const ByteLines& b) { return a.text() == b.text(); }
 
 private:
+    // A row; soft: the break that ends it is a wrap point (put keeps it, as it keeps any
+    // break; rows that insert, add or a split put create end in CR LF).
     struct Span {
         std::size_t offset;
         std::size_t length;
+        bool soft = false;
     };
     bool has_row(RowIndex i) const { return i >= 0 && i < rows(); }
     // Rows [first, last) become the rows of joined, which holds no zero byte.

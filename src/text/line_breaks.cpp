@@ -8,6 +8,11 @@ namespace kelpo {
 
 namespace {
 
+// An LF right before CR LF is a byte of its row: the column scramble's length marker 10.
+bool is_kept_lf(BytesView t, std::size_t i) {
+    return i + 2 < t.size() && t[i + 1] == '\r' && t[i + 2] == '\n';
+}
+
 // Offset where the first change would happen, or npos when the text is already normal.
 std::size_t first_change(BytesView t) {
     const std::size_t n = t.size();
@@ -21,7 +26,11 @@ std::size_t first_change(BytesView t) {
             }
             return i;
         }
-        if (b == '\n') return i;
+        if (b == '\n') {
+            if (!is_kept_lf(t, i)) return i;
+            ++i;
+            continue;
+        }
         if (is_gbk_lead(b) && i + 1 < n && t[i + 1] != '\r' && t[i + 1] != '\n') {
             i += 2;
             continue;
@@ -47,7 +56,10 @@ Bytes normalize_line_breaks(Bytes text) {
             out += kCrLf;
             i += (i + 1 < n && t[i + 1] == '\n') ? 2 : 1;
         } else if (b == '\n') {
-            out += kCrLf;
+            if (is_kept_lf(t, i))
+                out += '\n';
+            else
+                out += kCrLf;
             ++i;
         } else if (is_gbk_lead(b) && i + 1 < n && t[i + 1] != '\r' && t[i + 1] != '\n') {
             out.append(t.substr(i, 2));

@@ -7,7 +7,9 @@
 
 namespace kelpo {
 
-// Line breaks as a file is read: CR LF stays, a lone CR or a lone LF becomes CR LF. A GBK
+// Line breaks as a file is read: CR LF stays, a lone CR or a lone LF becomes CR LF, except an
+// LF directly followed by CR LF, which stays a byte of its row (a scrambled row's length
+// marker 10 must survive a save and a reload). A GBK
 // lead byte (0x81-0xFE) takes the next byte with it unexamined, except when that byte is CR,
 // LF or missing: then the lead byte stands alone and the break still counts. Returns the
 // input itself when nothing had to change. O(n).

@@ -4,12 +4,16 @@
 // leaves out. A zero byte ends any text handed to put, insert or add.
 
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "text/bytes.h"
 
 namespace kelpo {
 
 using RowIndex = std::ptrdiff_t;
+// Rows, in ascending order, whose break is soft.
+using SoftBreaks = std::vector<RowIndex>;
 
 class LineList {
 public:
@@ -40,6 +44,17 @@ public:
     virtual std::size_t text_size() const { return text().size(); }
     // Appends row i (as get gives it) to out; lists that hold their rows do it without a copy.
     virtual void append_row(RowIndex i, Bytes& out) const { out += get(i); }
+
+    // Whether the break that ends row i is soft: a wrap point of the editor, which holds no
+    // bytes, so row i and the next are one line of the document. text() still shows it as
+    // CR LF, as every command sees the rows. Lists without word wrap have none.
+    virtual bool soft_break(RowIndex) const { return false; }
+    // take_text, then the breaks that end the rows listed in soft become soft (a list that
+    // has no soft breaks takes the text alone). The last row has no break to soften.
+    virtual void take_rows(Bytes&& s, const SoftBreaks& soft) {
+        (void)soft;
+        take_text(std::move(s));
+    }
 };
 
 }  // namespace kelpo

@@ -4,6 +4,9 @@
 #include <random>
 
 #include "cli_run.h"
+#include "poetry_text.h"
+#include "special/line_routines.h"
+#include "text/byte_lines.h"
 #include "scramble/line_scramble.h"
 
 namespace kelpo {
@@ -46,15 +49,14 @@ TEST_F(ScrambleCliTest, ScrambleGoldenBytes) {
     }
 }
 
-// Through files, as a user would store the scrambled text. Scrambled texts of 10 bytes are
-// left out: their marker is a lone LF, which loading reads as a line break.
+// Through files, as a user would store the scrambled text, for every row length: rows whose
+// scrambled text got the marker LF (10, 266, ... bytes) or the dropped marker 0 (256, 512,
+// ... bytes) come back too.
 TEST_F(ScrambleCliTest, FilesRoundTripInBothModes) {
     std::mt19937 rng(5);
-    std::uniform_int_distribution<int> length(0, 700), ascii(0x21, 0x7E);
+    std::uniform_int_distribution<int> ascii(0x21, 0x7E);
     std::vector<Bytes> rows;
-    for (int i = 0; i < 200; ++i) {
-        int n = length(rng) / 2 * 2;
-        if (n % 256 == 10 || (n > 0 && n % 256 == 0)) n += 2;
+    for (int n = 0; n <= 1100; n += 2) {
         Bytes row;
         while (static_cast<int>(row.size()) < n) {
             if (ascii(rng) % 3) {
@@ -66,6 +68,7 @@ TEST_F(ScrambleCliTest, FilesRoundTripInBothModes) {
         }
         rows.push_back(row);
     }
+    std::shuffle(rows.begin(), rows.end(), rng);
     const Bytes text = join(rows);
     const std::string plain = write("plain.txt", text);
     for (const std::string by : {"columns", "rows"}) {
@@ -81,6 +84,29 @@ TEST_F(ScrambleCliTest, FilesRoundTripInBothModes) {
             EXPECT_EQ(u.err, "");
             EXPECT_TRUE(u.out == text) << by << " " << password;  // too long to print
         }
+    }
+}
+
+// A few thousand poem lines scrambled by columns, stored, read back and unscrambled: every
+// row comes back, and no row is listed.
+TEST_F(ScrambleCliTest, EveryRowOfAPoetryCollectionComesBack) {
+    std::mt19937 rng(2168);
+    const std::vector<Bytes> rows = testing_rows::poetry_rows(rng, 3000);
+    const std::string plain = write("poems.txt", join(rows));
+    for (const std::string password : {"7", "2718", "999999999"}) {
+        const CliRun s = run({"scramble", "--by", "columns", "--password", password, "-o",
+                              path("scrambled.txt"), plain});
+        ASSERT_EQ(s.status, 0) << s.err;
+        const CliRun u = run({"unscramble", "--by", "columns", "--password", password,
+                              path("scrambled.txt"), "-o", path("back.txt")});
+        EXPECT_EQ(u.status, 0) << u.err;
+        EXPECT_EQ(u.err, "");
+        const ByteLines back(read_file_bytes(path("back.txt")));
+        ASSERT_EQ(back.count(), static_cast<RowIndex>(rows.size()));
+        std::size_t same = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            same += back.get(static_cast<RowIndex>(i)) == pad_wide(rows[i]);
+        EXPECT_EQ(same, rows.size()) << "password " << password;
     }
 }
 

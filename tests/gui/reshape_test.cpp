@@ -2,11 +2,13 @@
 
 #include <QAction>
 #include <QTest>
+#include <functional>
 
 #include "app/editor_adapter.h"
 #include "app/source_memo.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
+#include "special/line_routines.h"
 #include "window_fixture.h"
 
 using kelpo::Bytes;
@@ -181,6 +183,64 @@ private slots:
         for (kelpo::RowIndex i = 0; i < back.count(); ++i) joined += back.get(i);
         QCOMPARE(joined, para);
         QCOMPARE(back.count(), display.count());
+    }
+
+    // With word wrap on the commands work on display rows, and each kept row keeps its own
+    // break: a line wider than the window stays one line; only 加空行 splits it, since the
+    // rows it inserts end in CR LF.
+    void with_word_wrap_on_the_spacing_commands_keep_wrapped_lines_whole() {
+        Bytes para;
+        for (int i = 0; i < 60; ++i) para += "\xD6\xD0\xCE\xC4 ";  // 中文, space
+        const Bytes text = para + "\r\n \t\r\nab cd\r\n";
+        auto without_blanks = [](Bytes t) {
+            std::erase_if(t, [](char c) { return c == ' ' || c == '\t'; });
+            return t;
+        };
+        // The row-by-row result joined at each display row's own break.
+        auto per_row = [](const kelpo::ByteLines& rows, auto row_result, bool empty_between) {
+            Bytes out;
+            for (kelpo::RowIndex r = 0; r < rows.rows(); ++r) {
+                if (r > 0) out += rows.soft_break(r - 1) ? "" : "\r\n";
+                if (empty_between && r > 0 && r < rows.count()) out += "\r\n";
+                if (r < rows.count()) out += row_result(rows.row(r));
+            }
+            return out;
+        };
+        auto columns = [](kelpo::BytesView row) {
+            const Bytes cells = kelpo::pad_wide(row);
+            Bytes out;
+            for (std::size_t p = 0; p < cells.size(); p += 2) out += cells.substr(p, 2) + "  ";
+            return out;
+        };
+        auto same = [](kelpo::BytesView row) { return Bytes(row); };
+        struct Case {
+            const char* item;
+            std::function<Bytes(const kelpo::ByteLines&)> expected;
+            kelpo::RowIndex lines_after;
+        } cases[] = {
+            {"n_dec_empty_space", [&](const kelpo::ByteLines&) { return without_blanks(text); }, 3},
+            {"n_dec_empty_line", [&](const kelpo::ByteLines&) { return para + "\r\nab cd\r\n"; }, 2},
+            {"n_add_empty_list", [&](const kelpo::ByteLines& rows) { return per_row(rows, columns, false); }, 3},
+            {"n_add_empty_line", [&](const kelpo::ByteLines& rows) { return per_row(rows, same, true); }, -1},
+        };
+        for (const auto& c : cases) {
+            init();
+            window().editor().load_text(text);
+            const kelpo::ByteLines rows = window().editor().rows();
+            QVERIFY(rows.count() > 4);  // the paragraph wraps
+            window().menu_item(c.item)->trigger();
+            QVERIFY2(window().editor().text() == c.expected(rows), c.item);
+            if (c.lines_after > 0) {
+                QVERIFY2(window().editor().lines().count() == c.lines_after, c.item);
+            } else {
+                QVERIFY2(window().editor().lines().count() > 5, c.item);  // split where it wrapped
+            }
+            // Restore gives the text back with its wrapped line whole.
+            window().menu_item("n_undo_txt")->trigger();
+            QVERIFY2(window().editor().text() == text, c.item);
+            cleanup();
+        }
+        init();
     }
 };
 

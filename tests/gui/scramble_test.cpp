@@ -12,6 +12,7 @@
 #include "app/editor_adapter.h"
 #include "app/source_memo.h"
 #include "app/vela_pad.h"
+#include "password_answers.h"
 #include "window_fixture.h"
 #include "scramble/password_dialog.h"
 
@@ -24,18 +25,11 @@ class ScrambleTest : public QObject, protected WindowFixture {
 
     Tpassword& dialog() { return *m_window->password_dialog(); }
 
-    // Runs a menu command whose password dialog is answered by `answer` once it shows.
     void run_with_dialog(const char* item, const std::function<void(Tpassword&)>& answer) {
-        QTimer::singleShot(0, this, [this, answer] {
-            QTRY_VERIFY(dialog().isVisible());
-            answer(dialog());
-            if (dialog().isVisible()) dialog().reject();  // never leave a test hanging
-        });
-        window().menu_item(item)->trigger();
+        password_answers::run_with_dialog(window(), item, answer);
     }
     static void type_password(Tpassword& d, const char* digits) {
-        QTest::keyClicks(d.Edit_passin, digits);
-        QTest::keyClick(d.Edit_passin, Qt::Key_Return);
+        password_answers::type_password(d, digits);
     }
     void run_with_password(const char* item, const char* digits) {
         run_with_dialog(item, [digits](Tpassword& d) { type_password(d, digits); });

@@ -237,7 +237,7 @@ private slots:
             QCOMPARE(codec.decode(rows.row(i)), expected[static_cast<int>(i)]);
     }
 
-    void restore_with_word_wrap_keeps_display_rows_as_lines() {
+    void restore_with_word_wrap_keeps_a_wrapped_line_whole() {
         const Bytes para(400, 'w');  // wider than the editor: several display rows
         window().editor().load_text(para);
         const kelpo::ByteLines rows = window().editor().rows();
@@ -246,11 +246,8 @@ private slots:
         QCOMPARE(window().txt_memo.count(), rows.count());
         window().n_undo_txtClick();
         const Bytes back = window().editor().text();
-        // No byte is lost; each former display row now ends in a break of its own.
-        Bytes joined;
-        for (kelpo::RowIndex i = 0; i < rows.count(); ++i) joined += rows.get(i);
-        QCOMPARE(joined, para);
-        QCOMPARE(back, rows.text() + "\r\n");
+        // The wrap points stay soft: one line again, whose last row gained its break.
+        QCOMPARE(back, para + "\r\n");
     }
 };
 

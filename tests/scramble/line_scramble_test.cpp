@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "random_text.h"
+#include "random_gbk_row.h"
 #include "scramble/line_scramble.h"
 #include "scramble/password_text.h"
 
@@ -50,8 +50,9 @@ TEST(BreakLine, MarkerIsTheScrambledLengthModulo256) {
     }
 }
 
-// An odd length with the last byte (length - 1) mod 256; the empty row counts as marked.
-TEST(HasMark, OddLengthWithTheMarkerByte) {
+// An odd length with the last byte (length - 1) mod 256, or a length that is a multiple of
+// 256 (the empty row too): the marker 0 that such a text got never reached the list.
+TEST(HasMark, OddLengthWithTheMarkerByteOrADroppedZeroMarker) {
     struct Case {
         Bytes row;
         bool marked;
@@ -67,7 +68,11 @@ TEST(HasMark, OddLengthWithTheMarkerByte) {
         {row_ending_in(257, 0), true},
         {row_ending_in(259, 2), true},
         {row_ending_in(259, 3), false},
-        {row_ending_in(256, 255), false},
+        {row_ending_in(256, 255), true},
+        {row_ending_in(254, 253), false},
+        {row_ending_in(258, 1), false},
+        {row_ending_in(512, 'x'), true},
+        {row_ending_in(768, 'x'), true},
         {row_ending_in(4097, 0), true},
         {row_ending_in(4097, 255), false},
     };
@@ -130,7 +135,8 @@ TEST(LineScramble, RoundTripsOverRandomRowsAndPasswords) {
     std::mt19937 rng(42);
     std::uniform_int_distribution<std::int32_t> password(1, kMaxPassword);
     std::uniform_int_distribution<std::size_t> length(0, 600);
-    std::vector<std::size_t> lengths = {0, 1, 2, 3, 254, 255, 256, 257, 258, 4096, 4097, 100000};
+    std::vector<std::size_t> lengths = {0,   1,   2,    3,    254,  255,   256,
+                                        257, 258, 512,  513,  4096, 4097, 100000};
     for (int i = 0; i < 300; ++i) lengths.push_back(length(rng));
     for (const std::size_t n : lengths) {
         const Bytes row = test::random_gbk_row(rng, n);
@@ -143,12 +149,19 @@ TEST(LineScramble, RoundTripsOverRandomRowsAndPasswords) {
                 ASSERT_EQ(back.row, even) << n << " p " << p;
                 ASSERT_FALSE(back.mark_missing);
             }
+            // What the line list keeps of a marked row: a zero marker never enters it.
+            const UnbrokenLine dropped = unbreak_line(cut_at_zero(marked), p, true);
+            ASSERT_EQ(dropped.row, even) << n << " p " << p;
+            ASSERT_FALSE(dropped.mark_missing);
+            // A bare row of a multiple of 256 bytes passes for one whose zero marker was
+            // dropped; having no byte to lose, it still comes back.
+            const bool passes = even.size() % 256 == 0;
             const UnbrokenLine whole = unbreak_line(bare, p, false);
             ASSERT_EQ(whole.row, even) << n << " p " << p;
-            ASSERT_EQ(whole.mark_missing, !even.empty());
+            ASSERT_EQ(whole.mark_missing, !passes);
             const UnbrokenLine kept = unbreak_line(bare, p, true);
-            ASSERT_EQ(kept.row, bare);
-            ASSERT_EQ(kept.mark_missing, !even.empty());
+            ASSERT_EQ(kept.row, passes ? even : bare);
+            ASSERT_EQ(kept.mark_missing, !passes);
         }
     }
 }

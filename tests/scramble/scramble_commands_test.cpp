@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "random_text.h"
+#include "random_gbk_row.h"
 #include "scramble/line_scramble.h"
 #include "scramble/password_text.h"
 #include "scramble/pick_order.h"
@@ -80,8 +80,8 @@ TEST(ScrambleText, WordWrapGoesOffOnlyForARowLongerThanTheLimit) {
 }
 
 // Empty rows stay empty rows; a scrambled text of 256 or 512 bytes loses its zero marker
-// but keeps its break, also before an empty row and as the last row.
-TEST(ScrambleText, ZeroMarkersEndTheirRowAndNothingElse) {
+// but keeps its break, also before an empty row and as the last row, and still comes back.
+TEST(ScrambleText, ZeroMarkersEndTheirRowAndTheRowStillComesBack) {
     const Bytes r256(256, 'a'), r512 = Bytes(510, 'b') + "\xD6\xD0";
     const std::vector<Bytes> rows = {"", r256, "", "abc ", r512};
     Buffers b(join(rows));
@@ -94,18 +94,16 @@ TEST(ScrambleText, ZeroMarkersEndTheirRowAndNothingElse) {
     EXPECT_EQ(b.editor.get(4), break_line(r512, 5, false));
     EXPECT_EQ(b.editor.text().substr(b.editor.text().size() - 2), "\r\n");
 
-    // Three of five rows pass has_mark (the two empty ones included): Round(2.5) = 2.
+    // Every row passes has_mark: the empty ones and those that lost a zero marker too.
     EXPECT_TRUE(marker_preset(b.editor));
     const ByteLines scrambled = b.editor;
 
-    const ScrambleResult kept = b.unscramble(ScrambleMode::columns, 5, true);
-    EXPECT_EQ(kept.unmarked_rows, (std::vector<RowIndex>{2, 5}));
-    EXPECT_EQ(b.editor.text(), join({"", scrambled.get(1), "", "abc ", scrambled.get(4)}));
-
-    b.editor = scrambled;
-    const ScrambleResult whole = b.unscramble(ScrambleMode::columns, 5, false);
-    EXPECT_EQ(whole.unmarked_rows, (std::vector<RowIndex>{2, 5}));
-    EXPECT_EQ(b.editor.text(), join(rows));
+    for (const bool option : {true, false}) {
+        b.editor = scrambled;
+        const ScrambleResult r = b.unscramble(ScrambleMode::columns, 5, option);
+        EXPECT_TRUE(r.unmarked_rows.empty()) << option;
+        EXPECT_EQ(b.editor.text(), join(rows)) << option;
+    }
 }
 
 TEST(UnscrambleText, ListsRowsWithoutAMarkerInTheMessage) {
@@ -210,9 +208,9 @@ TEST(UnscrambleText, RowsComeBackForEveryCountAndPasswordWhenTheCountIsTheSame) 
     EXPECT_NE(b.editor.text().substr(0, join(rows).size()), join(rows));
 }
 
-// Aligned random GBK rows (so pad_wide keeps them) come back byte for byte; rows whose
-// scrambled text is a multiple of 256 bytes lose their zero marker, so with the option on
-// they are listed and left as they are.
+// Aligned random GBK rows (so pad_wide keeps them) come back byte for byte, also those whose
+// scrambled text is a multiple of 256 bytes and lost its zero marker. Rows scrambled without
+// the marker are listed, and with the option on left as they are.
 TEST(ScrambleText, ColumnRoundTripsOverRandomText) {
     std::mt19937 rng(11);
     std::uniform_int_distribution<std::int32_t> any(1, kMaxPassword);
@@ -234,7 +232,9 @@ TEST(ScrambleText, ColumnRoundTripsOverRandomText) {
                 const ScrambleResult r = b.unscramble(ScrambleMode::columns, p, option);
                 std::vector<RowIndex> listed;
                 for (std::size_t i = 0; i < rows.size(); ++i) {
-                    const bool lost = !rows[i].empty() && (!marker || rows[i].size() % 256 == 0);
+                    // An unmarked row of a multiple of 256 bytes passes for marked, and
+                    // having no marker byte to lose it comes back all the same.
+                    const bool lost = !marker && rows[i].size() % 256 != 0;
                     if (lost) listed.push_back(static_cast<RowIndex>(i + 1));
                     const Bytes expect = lost && option ? scrambled.get(static_cast<RowIndex>(i)) : rows[i];
                     ASSERT_EQ(b.editor.get(static_cast<RowIndex>(i)), expect)

@@ -127,6 +127,51 @@ TEST(BoundaryProbe, AgreesWithAFullParse) {
     }
 }
 
+// Texts where long runs of lead-range bytes hide where characters start: hanzi, lone lead
+// bytes among them, now and then an ASCII letter.
+Bytes lead_heavy_text(testing::RandomText& rnd, std::size_t pieces) {
+    static const char* const kinds[] = {"\xD6\xD0", "\xCE\xC4", "\xD6", "\x81", "\xFE", "a"};
+    Bytes text;
+    for (std::size_t i = 0; i < pieces; ++i) text += kinds[rnd.below(rnd.coin() ? 5 : 6)];
+    return text;
+}
+
+TEST(BoundaryIndex, FloorIsABoundaryAtMostOneStrideBefore) {
+    testing::RandomText rnd(3);
+    for (int round = 0; round < 500; ++round) {
+        const Bytes text = round % 2 ? rnd.text(60) : lead_heavy_text(rnd, rnd.below(80));
+        const auto starts = reference::char_starts(text);
+        for (std::size_t stride : {1, 2, 3, 7, 1024}) {
+            const BoundaryIndex index(text, stride);
+            for (std::size_t q = 0; q <= text.size(); ++q) {
+                const std::size_t f = index.floor(q);
+                ASSERT_LE(f, q);
+                ASSERT_LE(q - f, stride) << q;
+                ASSERT_TRUE(starts[f]) << round << " stride " << stride << " q " << q;
+            }
+        }
+    }
+}
+
+// Known boundaries only shorten the parse: every search finds what it finds without them.
+TEST(PosForwardBackward, KnownBoundariesChangeNoResult) {
+    testing::RandomText rnd(13);
+    for (int round = 0; round < 6000; ++round) {
+        rnd.narrow(rnd.below(5), rnd.below(3) == 0);
+        const Bytes text = round % 3 ? lead_heavy_text(rnd, rnd.below(120)) : rnd.text(60);
+        const Bytes pattern = rnd.pattern(text);
+        const FindOptions options = (rnd.coin() ? frMatchCase : 0) | (rnd.coin() ? frWholeWord : 0);
+        const BoundaryIndex index(text, 1 + rnd.below(9));
+        const std::size_t at = rnd.below(text.size() + 1);
+        const FindOptions down = options | frDown;
+        ASSERT_EQ(pos_forward(text, pattern, at, down, &index), pos_forward(text, pattern, at, down))
+            << round << " forward from " << at;
+        ASSERT_EQ(pos_backward(text, pattern, at, options, &index),
+                  pos_backward(text, pattern, at, options))
+            << round << " backward to " << at;
+    }
+}
+
 // The engine against the plain model of the rules, on random texts, both directions, every
 // combination of match case and whole word, from random places.
 TEST(PosForwardBackward, AgreeWithTheModelOnRandomTexts) {

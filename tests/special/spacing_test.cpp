@@ -2,7 +2,10 @@
 
 #include <functional>
 
+#include "display_rows.h"
+#include "special/mirror.h"
 #include "special/spacing.h"
+#include "special/work_buffers.h"
 #include "text/byte_lines.h"
 
 namespace kelpo {
@@ -92,6 +95,38 @@ TEST(AddEmptyLines, SplitsWrappedParagraphsAtTheirDisplayRows) {
     ByteLines txt;
     add_empty_lines(display_rows, txt);
     EXPECT_EQ(display_rows.text(), "first part of a para\r\n\r\ngraph\r\n\r\nnext\r\n");
+}
+
+// Display rows of a wrapping editor ("~" a soft break): every kept row keeps its own break,
+// so a wrapped line stays one line; a row a command inserts ends in CR LF.
+TEST(Spacing, KeepEachRowsBreakOnDisplayRows) {
+    using testing_rows::display_rows;
+    using testing_rows::shown;
+    struct Case {
+        const char* name;
+        Command command;
+        Bytes in, out;  // in the notation of display_rows
+    } cases[] = {
+        {"remove_spaces", remove_spaces, "a b~c d\r\ne f~g\r\n", "ab~cd\r\nef~g\r\n"},
+        {"add_columns", add_empty_columns, "ab~cd\r\nef", "ab  ~cd  \r\nef  "},
+        {"remove_lines", remove_empty_lines, "ab~  ~cd\r\n\r\nef~\t", "ab~cd\r\nef~"},
+        {"remove_lines_after_a_soft_row", remove_empty_lines, "ab~ \r\ncd", "ab~cd"},
+        // 加空行 splits a wrapped line: the inserted row ends in CR LF.
+        {"add_lines", add_empty_lines, "ab~cd\r\nef\r\n", "ab~\r\ncd\r\n\r\nef\r\n"},
+        // The mirror builds the whole text anew, from hard lines.
+        {"mirror", mirror_txt, "ab~c", "ab\r\nc"},
+    };
+    for (const auto& c : cases) {
+        ByteLines editor = display_rows(c.in), txt;
+        c.command(editor, txt);
+        EXPECT_EQ(shown(editor), c.out) << c.name;
+        // The backup keeps the breaks too, so a restore joins the wrapped lines again.
+        ByteLines pop;
+        restore_special(editor, txt, pop);
+        Bytes expect_back = c.in;
+        if (ByteLines(c.in).count() > 0 && !ByteLines(c.in).ends_with_break()) expect_back += kCrLf;
+        EXPECT_EQ(shown(editor), expect_back) << c.name;
+    }
 }
 
 TEST(Spacing, HandlesManyRows) {

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "display_rows.h"
 #include "text/byte_lines.h"
 
 namespace kelpo {
@@ -212,6 +213,55 @@ TEST(ByteLinesModel, AgreesWithEditsOnTheWholeText) {
         }
         ASSERT_EQ(lines.text(), model.text) << "step " << step;
     }
+}
+
+// A row keeps the kind of its break through put, however its bytes change; rows that an
+// insert, an add or a split put create end in CR LF; a removed row takes its break along.
+TEST(ByteLinesSoftBreaks, FollowTheirRows) {
+    using testing_rows::display_rows;
+    using testing_rows::shown;
+    struct Case {
+        const char* name;
+        char op;  // p put, i insert, a add, d delete, t set_text
+        RowIndex index;
+        Bytes arg;
+        Bytes expected;  // in the notation of display_rows
+        Bytes document;  // text_at_breaks()
+    } cases[] = {
+        {"put_keeps_the_soft_break", 'p', 0, "XYZ", "XYZ~cd\r\nef", "XYZcd\r\nef"},
+        {"put_keeps_a_hard_break", 'p', 1, "", "ab~\r\nef", "ab\r\nef"},
+        {"split_put_ends_in_the_old_break", 'p', 0, "X\r\nY", "X\r\nY~cd\r\nef", "X\r\nYcd\r\nef"},
+        {"insert_after_a_soft_row", 'i', 1, "", "ab~\r\ncd\r\nef", "ab\r\ncd\r\nef"},
+        {"insert_first", 'i', 0, "n", "n\r\nab~cd\r\nef", "n\r\nabcd\r\nef"},
+        {"add", 'a', 0, "z", "ab~cd\r\nef\r\nz", "abcd\r\nef\r\nz"},
+        {"delete_a_soft_row", 'd', 0, "", "cd\r\nef", "cd\r\nef"},
+        {"delete_after_a_soft_row", 'd', 1, "", "ab~ef", "abef"},
+        {"delete_the_last_row", 'd', 2, "", "ab~cd\r\n", "abcd\r\n"},
+        {"set_text_has_none", 't', 0, "ab\r\ncd", "ab\r\ncd", "ab\r\ncd"},
+    };
+    for (const auto& c : cases) {
+        ByteLines rows = display_rows("ab~cd\r\nef");
+        switch (c.op) {
+            case 'p': rows.put(c.index, c.arg); break;
+            case 'i': rows.insert(c.index, c.arg); break;
+            case 'a': rows.add(c.arg); break;
+            case 'd': rows.remove(c.index); break;
+            case 't': rows.set_text(c.arg); break;
+        }
+        EXPECT_EQ(shown(rows), c.expected) << c.name;
+        EXPECT_EQ(rows.text_at_breaks(), c.document) << c.name;
+        // Commands always see every break as CR LF.
+        Bytes all = c.expected;
+        for (std::size_t at; (at = all.find('~')) != Bytes::npos;) all.replace(at, 1, kCrLf);
+        EXPECT_EQ(rows.text(), all) << c.name;
+    }
+}
+
+TEST(ByteLinesSoftBreaks, TheLastRowHasNone) {
+    const ByteLines rows = testing_rows::display_rows("ab~");
+    EXPECT_FALSE(rows.soft_break(rows.rows() - 1));
+    EXPECT_EQ(rows.text_at_breaks(), "ab");
+    EXPECT_FALSE(testing_rows::display_rows("ab~cd").soft_break(1));
 }
 
 }  // namespace

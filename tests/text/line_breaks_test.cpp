@@ -29,6 +29,16 @@ TEST(NormalizeLineBreaks, Table) {
         {"\xFE\xFE\n", "\xFE\xFE\r\n"},
         {"\x80\n", "\x80\r\n"},  // 0x80 is not a lead byte
         {"\xFF\n", "\xFF\r\n"},
+        // An LF right before CR LF stays in its row (a scrambled row's length marker);
+        // only that exact pattern keeps it.
+        {"ab\n\r\ncd", "ab\n\r\ncd"},
+        {"\n\r\n", "\n\r\n"},
+        {"a\r\n\n\r\n", "a\r\n\n\r\n"},
+        {"\n\n\r\n", "\r\n\n\r\n"},
+        {"a\n\r", "a\r\n\r\n"},
+        {"a\n\rb", "a\r\n\r\nb"},
+        {"a\r\r\n", "a\r\n\r\n"},
+        {"\xD6\n\r\n", "\xD6\n\r\n"},  // a high byte before the marker stands alone
     };
     for (const auto& c : cases) EXPECT_EQ(normalize_line_breaks(c.in), c.out) << c.in;
 }

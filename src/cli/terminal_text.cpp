@@ -1,0 +1,111 @@
+#include "cli/terminal_text.h"
+
+#include <iconv.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "cli/verbs.h"
+#include "text/gbk.h"
+
+namespace kelpo::cli {
+
+namespace {
+
+class Converter {
+public:
+    Converter() : m_cd(::iconv_open("GBK", "UTF-8")) {
+        if (m_cd == reinterpret_cast<iconv_t>(-1))
+            throw CliError(2, "no UTF-8 to GBK converter on this system");
+    }
+    ~Converter() { ::iconv_close(m_cd); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // One character's UTF-8 bytes in GBK; empty when it has none.
+    Bytes convert(std::string_view one) {
+        char in[4], out[8];
+        one.copy(in, sizeof in);
+        char* ip = in;
+        char* op = out;
+        std::size_t il = one.size(), ol = sizeof out;
+        ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        if (::iconv(m_cd, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1) || il != 0) return {};
+        return Bytes(out, op);
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+// Length of the well-formed UTF-8 character at the start of s (no overlong forms, no
+// surrogates, nothing past U+10FFFF), or 0.
+std::size_t utf8_length(std::string_view s) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const auto cont = [&](std::size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
+    const unsigned char c = b(0);
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (!cont(1) || !cont(2)) return 0;
+        if (c == 0xE0 && b(1) < 0xA0) return 0;  // overlong
+        if (c == 0xED && b(1) >= 0xA0) return 0;  // surrogate
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!cont(1) || !cont(2) || !cont(3)) return 0;
+        if (c == 0xF0 && b(1) < 0x90) return 0;
+        if (c == 0xF4 && b(1) >= 0x90) return 0;
+        return 4;
+    }
+    return 0;
+}
+
+unsigned long code_point(std::string_view one) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned long>(one[i]) & 0xFF; };
+    switch (one.size()) {
+        case 1: return b(0);
+        case 2: return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+        case 3: return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+        default:
+            return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+    }
+}
+
+std::string u_plus(unsigned long c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04lX", c);
+    return buf;
+}
+
+bool is_gbk_pair(BytesView b) {
+    return b.size() == 2 && is_gbk_lead(byte_at(b, 0)) && is_gbk_trail(byte_at(b, 1));
+}
+
+}  // namespace
+
+Bytes gbk_from_terminal(std::string_view utf8, const std::string& what) {
+    Bytes out;
+    out.reserve(utf8.size());
+    std::optional<Converter> converter;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t n = utf8_length(utf8.substr(i));
+        if (n == 0)
+            throw usage_error(what + " is not UTF-8 text (byte " + std::to_string(i) + ")");
+        const std::string_view one = utf8.substr(i, n);
+        i += n;
+        if (n == 1) {
+            out += one;
+            continue;
+        }
+        if (!converter) converter.emplace();
+        const Bytes gbk = converter->convert(one);
+        if (!is_gbk_pair(gbk))
+            throw usage_error(what + ": the character " + std::string(one) + " (" +
+                              u_plus(code_point(one)) + ") has no GBK form");
+        out += gbk;
+    }
+    return out;
+}
+
+}  // namespace kelpo::cli

@@ -1,0 +1,17 @@
+#pragma once
+// Text typed on the command line (UTF-8, the terminal's encoding) as the editor's GBK bytes.
+
+#include <string>
+#include <string_view>
+
+#include "text/bytes.h"
+
+namespace kelpo::cli {
+
+// utf8 as GBK: ASCII stays, every other character becomes its two-byte GBK character. A byte
+// sequence that is not UTF-8, or a character with no two-byte GBK form (the euro sign, whose
+// one-byte form the editor does not take, among them), is a usage error naming `what` and
+// the character.
+Bytes gbk_from_terminal(std::string_view utf8, const std::string& what);
+
+}  // namespace kelpo::cli

@@ -1,0 +1,90 @@
+#include <string>
+
+#include "cli/terminal_text.h"
+#include "cli/verbs.h"
+#include "search/search_state.h"
+#include "text/text_file.h"
+
+namespace kelpo::cli {
+
+namespace {
+
+FindOptions search_options(const Options& options) {
+    FindOptions o = options.count("--up") ? 0 : frDown;
+    if (options.count("--match-case")) o |= frMatchCase;
+    if (options.count("--whole-word")) o |= frWholeWord;
+    return o;
+}
+
+// The bytes of --NAME TEXT (UTF-8, taken as GBK) or of --NAME-file FILE (raw, a final newline
+// included). A zero byte never enters the text, so a file holding one is refused.
+Bytes text_option(const Options& options, const std::string& name) {
+    const std::string text_opt = "--" + name, file_opt = "--" + name + "-file";
+    const auto text = options.find(text_opt), file = options.find(file_opt);
+    if (text != options.end() && file != options.end())
+        throw usage_error("options " + text_opt + " and " + file_opt + " exclude each other");
+    if (text != options.end()) return gbk_from_terminal(text->second, "option " + text_opt);
+    if (file == options.end())
+        throw usage_error("option " + text_opt + " TEXT or " + file_opt + " FILE is required");
+    Bytes bytes;
+    try {
+        bytes = read_file_bytes(file->second);
+    } catch (const std::exception& e) {
+        throw CliError(2, e.what());
+    }
+    if (const auto zero = bytes.find('\0'); zero != Bytes::npos)
+        throw usage_error(file_opt + " " + file->second + ": zero byte at offset " +
+                          std::to_string(zero) + "; the text never holds one");
+    return bytes;
+}
+
+// The find dialog cuts its text to 255 bytes; a longer pattern here would silently search
+// for its first part, so it is refused instead.
+Bytes pattern_option(const Options& options) {
+    Bytes pattern = text_option(options, "pattern");
+    if (pattern.size() > kMaxDialogText)
+        throw usage_error("the pattern is " + std::to_string(pattern.size()) +
+                          " bytes in GBK; at most " + std::to_string(kMaxDialogText) +
+                          " are searched for");
+    return pattern;
+}
+
+}  // namespace
+
+// Find Next pressed again and again in a new find dialog: each step searches on from the
+// match the one before selected.
+int report_find(const ByteLines& lines, const Options& options, Bytes& out) {
+    const Bytes pattern = pattern_option(options);
+    const Bytes text = lines.text();
+    const BoundaryIndex boundaries(text);  // keeps every step short in a long line of hanzi
+    const DialogTexts dialog{pattern, {}, search_options(options)};
+    SearchState state;
+    Selection selection;
+    bool found = false;
+    for (;;) {
+        const FindStep step = do_find(state, dialog, {text, selection, &boundaries});
+        if (!step.select) break;
+        selection = *step.select;
+        out += std::to_string(selection.start);
+        out += '\n';
+        found = true;
+    }
+    return found ? 0 : 1;
+}
+
+// Replace All in a new replace dialog, as the window runs it (no confirmation question).
+int run_replace(ByteLines& lines, const Options& options, std::ostream& diag) {
+    const Bytes pattern = pattern_option(options);
+    const Bytes replacement = text_option(options, "with");
+    const Bytes text = lines.text();
+    const DialogTexts dialog{pattern, replacement,
+                             static_cast<FindOptions>(search_options(options) | frReplaceAll)};
+    SearchState state;
+    ReplaceCall call(state, false);
+    const ReplaceOutcome r = call.replace_rest(dialog, {text, {}});
+    if (r.edit) lines.take_text(apply_edit(text, *r.edit));
+    diag << r.count << "\n";
+    return 0;
+}
+
+}  // namespace kelpo::cli
