@@ -19,7 +19,12 @@ done
 work=$(mktemp -d)
 pids=()
 cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    local p
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    # Each writes its logs and settings as it goes: the folder goes after the last of them.
+    for p in "${pids[@]}"; do
+        for _ in $(seq 30); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -59,9 +64,10 @@ for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 
 openbox >"$work/openbox.log" 2>&1 & pids+=($!)
 eval "$(dbus-launch --sh-syntax)"
 pids+=("$DBUS_SESSION_BUS_PID")
-fcitx5 -d --replace >"$work/fcitx5.log" 2>&1
+# The input method daemon, on this session's bus; kept in the foreground of a background
+# job (not -d) so that its process id is known and only it is ended afterwards.
+fcitx5 --replace >"$work/fcitx5.log" 2>&1 & pids+=($!)
 sleep 3
-fcitx_pid=$(pgrep -u "$(id -u)" -n -x fcitx5) && pids+=("$fcitx_pid")
 
 : >"$work/t.txt"
 (cd "$work" && QT_IM_MODULE=fcitx XMODIFIERS=@im=fcitx exec "$kelpo" t.txt) >"$work/kelpo.log" 2>&1 &

@@ -19,7 +19,12 @@ done
 work=$(mktemp -d)
 pids=()
 cleanup() {
+    local p
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    # Each writes its logs and settings as it goes: the folder goes after the last of them.
+    for p in "${pids[@]}"; do
+        for _ in $(seq 30); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
