@@ -31,6 +31,15 @@ for f in usr/bin/kelpo usr/bin/kelpo-text \
          usr/share/man/man1/kelpo.1.gz usr/share/man/man1/kelpo-text.1.gz; do
     [ -f "$root/$f" ] || { echo "missing from the package: /$f"; fail=1; }
 done
+# What the desktop menu and the file manager read: 墨舟, and kelpo for text files.
+entry="$root/usr/share/applications/org.example.kelpo.desktop"
+for line in 'Name=墨舟' 'Name[zh_CN]=墨舟' 'Exec=kelpo %f' 'MimeType=text/plain;' 'Icon=org.example.kelpo' \
+            'Type=Application'; do
+    grep -qxF -- "$line" "$entry" || { echo "the desktop entry lacks the line $line"; fail=1; }
+done
+grep -q '^Comment=' "$entry" && grep -q '^Comment\[zh_CN\]=' "$entry" ||
+    { echo "the desktop entry lacks a Comment in English and in Chinese"; fail=1; }
+grep -q '^Categories=.*TextEditor;' "$entry" || { echo "the desktop entry is not in TextEditor"; fail=1; }
 # The program looks for its data folder at ../share/kelpo from its own folder.
 cmp -s "$readme" "$root/usr/bin/../share/kelpo/Readme.txt" ||
     { echo "/usr/share/kelpo/Readme.txt is not the repository's Readme.txt"; fail=1; }
