@@ -1,12 +1,13 @@
-// The file commands of TVela_pad: new, open, save, save as, print, exit and the close query.
+// The file commands of TVela_pad: new, open (from the dialog or a dropped file), save, save
+// as, print, exit and the close query.
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>

@@ -153,13 +153,13 @@ private slots:
     }
 
     void qt_dialogs_leave_no_settings_file() {
-        const QString folder = write("chosen/a.txt", "a");
+        const QString file = write("chosen/a.txt", "a");
         {
-            QFileDialog dialog(&window(), QStringLiteral("打开"), QFileInfo(folder).path());
+            QFileDialog dialog(&window(), QStringLiteral("打开"), QFileInfo(file).path());
             dialog.setOption(QFileDialog::DontUseNativeDialog);
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-            dialog.selectFile(folder);
+            dialog.selectFile(file);
             dialog.close();
         }  // the dialog writes its state as it goes
         QVERIFY(!QFileInfo::exists(m_dir.filePath("config/QtProject.conf")));
