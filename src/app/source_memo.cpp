@@ -2,8 +2,16 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QUrl>
 
 namespace kelpo {
+
+std::optional<QString> dropped_file(const QMimeData* data) {
+    if (!data->hasUrls()) return std::nullopt;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return std::nullopt;
+}
 
 SourceMemo::SourceMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(false);
@@ -52,6 +60,10 @@ void SourceMemo::insertFromMimeData(const QMimeData* source) {
     text.replace(QChar(0x2029), QChar(u'\n'));
     textCursor().insertText(text);
     ensureCursorVisible();
+}
+
+bool SourceMemo::canInsertFromMimeData(const QMimeData* source) const {
+    return !dropped_file(source) && QPlainTextEdit::canInsertFromMimeData(source);
 }
 
 }  // namespace kelpo

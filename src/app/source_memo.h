@@ -3,8 +3,13 @@
 #include <QKeySequence>
 #include <QList>
 #include <QPlainTextEdit>
+#include <optional>
 
 namespace kelpo {
+
+// The first local file among dragged data's addresses, if any: a file dropped on the window
+// opens it, so the editor does not take it as text.
+std::optional<QString> dropped_file(const QMimeData* data);
 
 // The editor widget. Tab inserts a tab; keys that the window's menu owns never reach the
 // widget's own key handling, so the menu's commands decide what Ctrl+Z, Del and the rest do;
@@ -23,6 +28,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
     void paintEvent(QPaintEvent* e) override;
+    // A dragged file is left to the window.
+    bool canInsertFromMimeData(const QMimeData* source) const override;
 
 private:
     bool is_menu_key(const QKeyEvent* e) const;
