@@ -4,16 +4,24 @@
 #   test         runs every test, then every test again under the address and
 #                undefined-behaviour sanitizers, then every fuzz harness for 30 s
 #   bench        builds and runs the benchmarks (see bench/README.md)
+#   package      builds the .deb (build/kelpo_VERSION_ARCH.deb)
+#   screenshots  takes the README's pictures from the real window (docs/*.png)
+#   ime-check    types Chinese through fcitx5 into the real window and checks the saved bytes
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$here/build"
 
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev
-          fonts-arphic-uming)
+          fonts-noto-cjk fonts-arphic-uming qt6-translations-l10n)
+# The validators of the installed files and the .deb's tools (dpkg-shlibdeps, gzip, groff).
+test_packages=(desktop-file-utils appstream dpkg-dev file gzip groff-base)
 bench_packages=(libbenchmark-dev time bc)
 # clang's sanitizers and libFuzzer, and the symbolizer for their reports.
 sanitizer_packages=(clang libclang-rt-14-dev llvm-14)
+# The real window under a virtual X display, for the README's pictures and the input method.
+screen_packages=(xvfb xauth openbox xdotool x11-utils imagemagick)
+ime_packages=(fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 dbus-x11)
 
 install_missing() {
     local missing=()
@@ -46,7 +54,7 @@ case "$cmd" in
         exec "$build/src/app/kelpo" "$@"
         ;;
     test)
-        install_missing "${packages[@]}" "${sanitizer_packages[@]}"
+        install_missing "${packages[@]}" "${test_packages[@]}" "${sanitizer_packages[@]}"
         configure_and_build "$build" RelWithDebInfo -DKELPO_TESTS=ON
         export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
         (cd "$build" && ctest -j "$(nproc)" --output-on-failure --timeout 600)
@@ -64,8 +72,24 @@ case "$cmd" in
         configure_and_build "$here/build-bench" Release -DKELPO_TESTS=OFF -DKELPO_BENCH=ON
         exec bash "$here/bench/run_all.sh" "$here/build-bench" "$@"
         ;;
+    package)
+        install_missing "${packages[@]}" dpkg-dev file
+        configure_and_build "$build" RelWithDebInfo -DKELPO_TESTS=OFF
+        cd "$build"
+        exec cpack -G DEB
+        ;;
+    screenshots)
+        install_missing "${packages[@]}" "${screen_packages[@]}"
+        configure_and_build "$build" RelWithDebInfo -DKELPO_TESTS=OFF
+        exec bash "$here/scripts/screenshots.sh" "$build/src/app/kelpo" "$here/docs" "$@"
+        ;;
+    ime-check)
+        install_missing "${packages[@]}" "${screen_packages[@]}" "${ime_packages[@]}"
+        configure_and_build "$build" RelWithDebInfo -DKELPO_TESTS=OFF
+        exec bash "$here/scripts/ime-check.sh" "$build/src/app/kelpo" "$@"
+        ;;
     *)
-        echo "usage: bash scripts/kelpo.sh run [FILE] | test | bench" >&2
+        echo "usage: bash scripts/kelpo.sh run [FILE] | test | bench | package | screenshots | ime-check" >&2
         exit 2
         ;;
 esac

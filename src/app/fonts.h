@@ -3,14 +3,24 @@
 // face, MS Sans Serif a plain sans-serif one. Sizes are in pixels.
 
 #include <QFont>
+#include <QFontDatabase>
 
 namespace kelpo {
 
+// Kelpo Cells (data/fonts, compiled in) holds ASCII at half a CJK cell and the two-byte GBK
+// characters that Noto Serif CJK SC draws narrower at a whole one, both in Noto's own design;
+// put first, it keeps text in cells, so two spaces stand for one character.
+inline void register_cell_font() {
+    static const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/KelpoCells-Regular.otf"));
+    (void)id;
+}
+
+// 宋体: Noto Serif CJK SC, or AR PL UMing where it is missing.
 inline QFont song_typeface(int pixels) {
+    register_cell_font();
     QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
-                      QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW"),
-                      QStringLiteral("Noto Serif CJK SC")});
+    font.setFamilies({QStringLiteral("Kelpo Cells"), QStringLiteral("Noto Serif CJK SC"),
+                      QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW")});
     font.setPixelSize(pixels);
     return font;
 }

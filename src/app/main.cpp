@@ -1,11 +1,12 @@
 #include <QApplication>
 
+#include "app/app_setup.h"
 #include "app/prompts.h"
 #include "app/vela_pad.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(kelpo::kApplicationTitle);
+    kelpo::set_up_application(app);
     kelpo::QtPrompts prompts;
     QStringList args = QApplication::arguments();
     args.removeFirst();

@@ -4,11 +4,19 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextDocumentFragment>
+#include <QUrl>
 
 #include "app/gbk_codec.h"
 #include "app/incoming_text.h"
 
 namespace kelpo {
+
+std::optional<QString> dropped_file(const QMimeData* data) {
+    if (!data->hasUrls()) return std::nullopt;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return std::nullopt;
+}
 
 SourceMemo::SourceMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(false);
@@ -71,10 +79,6 @@ QMimeData* SourceMemo::createMimeDataFromSelection() const {
     return data;
 }
 
-bool SourceMemo::canInsertFromMimeData(const QMimeData* source) const {
-    return source->hasFormat(kGbkBytesMime) || source->hasText();
-}
-
 void SourceMemo::insertFromMimeData(const QMimeData* source) {
     if (source->hasFormat(kGbkBytesMime)) {
         QByteArray bytes = source->data(kGbkBytesMime);
@@ -86,6 +90,10 @@ void SourceMemo::insertFromMimeData(const QMimeData* source) {
         return;
     }
     ensureCursorVisible();
+}
+
+bool SourceMemo::canInsertFromMimeData(const QMimeData* source) const {
+    return !dropped_file(source) && (source->hasFormat(kGbkBytesMime) || source->hasText());
 }
 
 }  // namespace kelpo

@@ -3,12 +3,18 @@
 #include <QKeySequence>
 #include <QList>
 #include <QPlainTextEdit>
+#include <optional>
 
 namespace kelpo {
 
+// The first local file among dragged data's addresses, if any: a file dropped on the window
+// opens it, so the editor does not take it as text.
+std::optional<QString> dropped_file(const QMimeData* data);
+
 // The editor widget. Tab inserts a tab; keys that the window's menu owns never reach the
 // widget's own key handling, so the menu's commands decide what Ctrl+Z, Del and the rest do;
-// pasted text comes in as plain text with every kind of line break made one. A byte that is
+// text from outside comes in through incoming_text, while a copy inside Kelpo carries its
+// GBK bytes along and pastes them back exactly. A byte that is
 // no character (an escape of the codec: a lone lead byte, 0x80, an LF kept in its row, ...)
 // is drawn as a small framed box holding its hex value, never as some font's glyph.
 class SourceMemo : public QPlainTextEdit {
@@ -23,9 +29,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
     QMimeData* createMimeDataFromSelection() const override;
-    bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     void paintEvent(QPaintEvent* e) override;
+    // A dragged file is left to the window.
+    bool canInsertFromMimeData(const QMimeData* source) const override;
 
 private:
     bool is_menu_key(const QKeyEvent* e) const;

@@ -1,6 +1,8 @@
 #include "app/vela_pad.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -10,6 +12,7 @@
 
 #include "app/num.h"
 #include "app/prompts.h"
+#include "app/readme_path.h"
 #include "app/source_memo.h"
 #include "app/status_panels.h"
 #include "app/window_frame.h"
@@ -58,6 +61,7 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     layout->addWidget(source_memo);
     layout->addWidget(StatusBar1);
     setCentralWidget(client);
+    setAcceptDrops(true);
     build_menu();
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     // 696 x 480 outside under a frame of 4 pixels a side and a caption; the editor is the
@@ -209,7 +213,8 @@ void TVela_pad::n_aboutClick() {
     m_prompts.message(QStringLiteral("    墨舟 v1.0     ") + between + QString::fromUtf8(m_settings.maker) +
                       between + QString::fromUtf8(m_settings.home_page));
 }
-// Relative on purpose: the file is looked for in the current folder.
-void TVela_pad::n_updateClick() { m_prompts.open_with_shell(QStringLiteral("Readme.txt")); }
+void TVela_pad::n_updateClick() {
+    m_prompts.open_with_shell(find_readme(QCoreApplication::applicationDirPath(), QDir::currentPath()));
+}
 
 }  // namespace kelpo

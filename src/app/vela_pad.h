@@ -71,6 +71,8 @@ public:
     void n_my_emailClick();
     void n_aboutClick();
     void n_updateClick();
+    // A file dropped on the window: what Open does with the chosen file, the save prompt first.
+    void FormDropFile(const QString& path);
 
     void source_memoChange() { file_changed = true; }
     void StatusBar1MouseMove(int x) { bar_mouse_x = x; }
@@ -102,6 +104,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     void FormCreate(const QStringList& args);
@@ -131,6 +136,8 @@ private:
     // A command's fresh backup replaces txt_memo if the command took one.
     void keep_backup(ByteLines&& backup);
     void load_file(const QString& path);
+    // The chosen file into the editor as the new current document.
+    void open_chosen(const QString& path);
     // Word wrap on or off together with its check mark and the scroll bars.
     void set_word_wrap(bool on);
     void set_current_path(const QString& path);

@@ -1,9 +1,13 @@
-// The file commands of TVela_pad: new, open, save, save as, print, exit and the close query.
+// The file commands of TVela_pad: new, open (from the dialog or a dropped file), save, save
+// as, print, exit and the close query.
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -13,6 +17,7 @@
 #include "app/fonts.h"
 #include "app/gbk_codec.h"
 #include "app/prompts.h"
+#include "app/source_memo.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
 #include "text/page_layout.h"
@@ -68,12 +73,37 @@ void TVela_pad::n_openClick() {
     setup.filter = kOpenFilter;
     setup.file_name = QStringLiteral("*.txt");
     const auto chosen = m_prompts.open_file(setup);
-    if (!chosen) return;
-    load_file(*chosen);
+    if (chosen) open_chosen(*chosen);
+}
+
+void TVela_pad::FormDropFile(const QString& path) {
+    check_save_file();
+    if (!file_changed) open_chosen(path);
+}
+
+void TVela_pad::open_chosen(const QString& path) {
+    load_file(path);
     file_untitled = false;
     file_changed = false;
-    set_current_path(*chosen);
+    set_current_path(path);
     set_caption_from_path();
+}
+
+void TVela_pad::dragEnterEvent(QDragEnterEvent* e) {
+    if (dropped_file(e->mimeData())) e->acceptProposedAction();
+}
+
+void TVela_pad::dragMoveEvent(QDragMoveEvent* e) {
+    if (dropped_file(e->mimeData())) e->acceptProposedAction();
+}
+
+void TVela_pad::dropEvent(QDropEvent* e) {
+    const auto path = dropped_file(e->mimeData());
+    if (!path) return;
+    e->acceptProposedAction();
+    // Opened once the drag is over: the save prompt must not hold the dragging program.
+    QMetaObject::invokeMethod(
+        this, [this, file = *path] { guarded([&] { FormDropFile(file); }); }, Qt::QueuedConnection);
 }
 
 void TVela_pad::n_quitsaveClick() {
