@@ -23,7 +23,10 @@ DisplayCodec::DisplayCodec() {
             const QString s = decoder(QByteArrayView(pair, 2));
             if (s.size() != 1) continue;
             const char16_t c = s[0].unicode();
-            if (c < 0x80 || c == 0xFFFD || QChar::isSurrogate(c) || c == 0x2028 || c == 0x2029) continue;
+            // The user-defined areas map into the private-use block: no character to show.
+            const bool private_use = c >= 0xE000 && c <= 0xF8FF;
+            if (c < 0x80 || c == 0xFFFD || private_use || QChar::isSurrogate(c) || c == 0x2028 || c == 0x2029)
+                continue;
             const QByteArray back = encoder(s);
             if (back != QByteArrayView(pair, 2)) continue;
             const auto code = static_cast<std::uint16_t>(lead << 8 | trail);

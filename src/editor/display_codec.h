@@ -2,7 +2,8 @@
 // GBK bytes to the characters the view draws, and text from elsewhere back to GBK bytes.
 //
 // A byte below 0x80 other than a control byte is its character; a lead/trail pair whose GBK
-// character round-trips through the platform's converter is that character; every other byte
+// character round-trips through the platform's converter is that character (the user-defined
+// areas, which map into the private-use block, have none); every other byte
 // (a control byte, a lone CR or LF, 0x80, 0xFF, a lone lead byte, each byte of an unassigned
 // pair) is shown as a framed hex box. A tab is a tab.
 
