@@ -3,9 +3,8 @@
 // view measures rows without laying text out.
 
 #include <QFont>
-#include <vector>
 
-#include "editor/wrap.h"
+#include "editor/char_widths.h"
 #include "text/bytes.h"
 
 namespace kelpo {
@@ -16,10 +15,9 @@ public:
 
     // The width of the character ch (one or two bytes) drawn x pixels from its row's start:
     // a tab reaches the next stop, a byte that is no character is a hex box.
-    double width(BytesView ch, double x) const;
-    CharWidth as_function() const {
-        return [this](BytesView ch, double x) { return width(ch, x); };
-    }
+    double width(BytesView ch, double x) const { return m_widths(ch, x); }
+    // The same widths as a table the wrap and the layout look up.
+    const CharWidths& widths() const { return m_widths; }
     // Whether ch is drawn as hex boxes, one per byte.
     static bool is_boxed(BytesView ch);
 
@@ -27,7 +25,7 @@ public:
     // The font of the hex in a box.
     const QFont& box_font() const { return m_box_font; }
     double box_width() const { return m_box_width; }
-    double tab_stop() const { return m_tab_stop; }
+    double tab_stop() const { return m_widths.tab_stop(); }
     int line_height() const { return m_line_height; }
     int ascent() const { return m_ascent; }
 
@@ -35,11 +33,9 @@ private:
     QFont m_font;
     QFont m_box_font;
     double m_box_width = 0;
-    double m_tab_stop = 0;
     int m_line_height = 0;
     int m_ascent = 0;
-    std::vector<float> m_single;        // per byte below 0x80
-    mutable std::vector<float> m_pair;  // per lead << 8 | trail; negative until measured
+    CharWidths m_widths;
 };
 
 }  // namespace kelpo

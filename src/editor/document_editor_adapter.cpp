@@ -54,6 +54,13 @@ void DocumentEditorAdapter::load_text(BytesView bytes) {
     doc.load(Bytes(bytes));
 }
 
+void DocumentEditorAdapter::take_text(Bytes&& bytes) {
+    Document& doc = m_view.document();
+    if (doc.size() == bytes.size() && doc.text() == bytes) return;
+    m_view.close_open_step();
+    doc.load(std::move(bytes));
+}
+
 void DocumentEditorAdapter::replace_text(BytesView bytes) {
     Document& doc = m_view.document();
     m_view.close_open_step();

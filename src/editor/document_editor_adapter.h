@@ -6,6 +6,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <concepts>
 #include <cstddef>
 #include <functional>
 
@@ -54,6 +55,12 @@ public:
     // Replaces the whole text as a new document: no undo back past it. Nothing happens when
     // the text is already the same.
     void load_text(BytesView bytes);
+    // load_text of a text handed over (an rvalue Bytes), kept without a copy.
+    template <class B>
+        requires std::same_as<B, Bytes>
+    void load_text(B&& bytes) {
+        take_text(std::move(bytes));
+    }
     // Replaces the whole text as one undoable edit; the caret goes to the start.
     void replace_text(BytesView bytes);
 
@@ -100,6 +107,8 @@ public:
     QWidget& widget() const;
 
 private:
+    void take_text(Bytes&& bytes);
+
     SourceMemoView& m_view;
     int m_listener = -1;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace kelpo {
 
@@ -15,26 +16,135 @@ void RowLayout::rebuild() {
     m_long.clear();
     m_tree.clear();
     m_longest = 0;
+    m_measured.clear();
+    m_pending = 0;
+    m_next = 0;
     const std::size_t lines = m_doc.row_count();
-    if (m_wrap) m_counts.reserve(lines);
-    for (std::size_t l = 0; l < lines; ++l) {
-        m_longest = std::max(m_longest, m_doc.row_end(l) - m_doc.row_start(l));
-        if (m_wrap) m_counts.push_back(lay_out_line(l));
+    if (!m_wrap) {
+        scan_lines(0, lines - 1, [this](std::size_t, BytesView bytes) { m_longest = std::max(m_longest, bytes.size()); });
+        return;
     }
-    if (m_wrap) build_tree();
+    m_counts.assign(lines, 1);
+    m_measured.assign(lines, false);
+    m_pending = lines;
+    build_tree();
+}
+
+void RowLayout::set_measured(std::size_t line, BytesView bytes) {
+    m_long.erase(line);
+    const std::uint32_t n = lay_out_line(line, bytes);
+    if (!m_measured[line]) {
+        m_measured[line] = true;
+        --m_pending;
+    }
+    const std::uint32_t before = m_counts[line];
+    m_counts[line] = n;
+    if (n != before) tree_add(line, static_cast<std::int64_t>(n) - before);
+}
+
+void RowLayout::lay_out_more(std::size_t budget) {
+    if (!m_wrap) return;
+    const std::size_t lines = m_counts.size();
+    while (m_pending > 0 && budget > 0) {
+        while (m_next < lines && m_measured[m_next]) ++m_next;
+        if (m_next >= lines) break;
+        // A run of unmeasured lines, read in chunks; many changes rebuild the tree at once.
+        std::size_t last = m_next;
+        std::size_t bytes = 0;
+        while (last + 1 < lines && !m_measured[last + 1] && bytes < budget && last - m_next < (1u << 16)) {
+            bytes += m_doc.row_end(last) - m_doc.row_start(last) + 2;
+            ++last;
+        }
+        const bool many = last - m_next > 64;
+        scan_lines(m_next, last, [&](std::size_t line, BytesView b) {
+            m_long.erase(line);
+            const std::uint32_t before = m_counts[line];
+            m_counts[line] = lay_out_line(line, b);
+            m_measured[line] = true;
+            --m_pending;
+            budget -= std::min(budget, b.size() + 2);
+            if (!many && m_counts[line] != before)
+                tree_add(line, static_cast<std::int64_t>(m_counts[line]) - before);
+        });
+        if (many) build_tree();
+        m_next = last + 1;
+    }
+}
+
+void RowLayout::measure_lines(std::size_t first, std::size_t last) {
+    if (!m_wrap || m_counts.empty()) return;
+    last = std::min(last, m_counts.size() - 1);
+    for (std::size_t line = first; line <= last; ++line) {
+        if (m_measured[line]) continue;
+        set_measured(line, m_doc.read({m_doc.row_start(line), m_doc.row_end(line)}));
+    }
+}
+
+void RowLayout::measure_rows_from(std::size_t first, std::size_t rows) {
+    if (!m_wrap) return;
+    std::size_t held = 0;
+    for (std::size_t line = first; line < m_counts.size() && held < rows; ++line) {
+        measure_lines(line, line);
+        held += m_counts[line];
+    }
+}
+
+void RowLayout::scan_lines(std::size_t first, std::size_t last,
+                           const std::function<void(std::size_t, BytesView)>& f) const {
+    constexpr std::size_t kChunk = 1 << 20;
+    std::size_t line = first;
+    std::size_t at = m_doc.row_start(first);
+    const std::size_t end = m_doc.row_end(last);
+    while (line <= last) {
+        // A chunk starts at a line's start, so an LF at its front pairs with nothing.
+        const Bytes chunk = m_doc.read({at, std::min(end, at + kChunk)});
+        const bool whole = at + chunk.size() == end;
+        std::size_t from = 0;
+        for (;;) {
+            std::size_t lf = from;
+            const char* p = nullptr;
+            while ((p = static_cast<const char*>(std::memchr(chunk.data() + lf, '\n', chunk.size() - lf)))) {
+                lf = static_cast<std::size_t>(p - chunk.data());
+                if (lf > from && chunk[lf - 1] == '\r') break;
+                ++lf;
+                p = nullptr;
+            }
+            if (!p && !whole) break;  // the line goes on past the chunk
+            const std::size_t stop = p ? lf - 1 : chunk.size();
+            f(line++, BytesView(chunk).substr(from, stop - from));
+            if (!p) return;
+            from = lf + 1;
+            if (line > last) return;
+        }
+        if (from == 0) {  // one line longer than the chunk
+            const std::size_t line_end = m_doc.row_end(line);
+            f(line, m_doc.read({at, line_end}));
+            if (++line > last) return;
+            at = m_doc.row_start(line);
+        } else {
+            at += from;
+        }
+    }
 }
 
 std::vector<std::size_t> RowLayout::wrap_line(std::size_t line) const {
     const Bytes bytes = m_doc.read({m_doc.row_start(line), m_doc.row_end(line)});
-    return wrap_row_starts(bytes, m_wrap->room, m_wrap->width);
+    return wrap_row_starts(bytes, m_wrap->room, *m_wrap->width);
 }
 
 std::uint32_t RowLayout::lay_out_line(std::size_t line) {
-    const std::size_t length = m_doc.row_end(line) - m_doc.row_start(line);
-    if (length == 0) return 1;
-    std::vector<std::size_t> starts = wrap_line(line);
+    return lay_out_line(line, m_doc.read({m_doc.row_start(line), m_doc.row_end(line)}));
+}
+
+std::uint32_t RowLayout::lay_out_line(std::size_t line, BytesView bytes) {
+    if (bytes.size() < kLongLine) {
+        std::uint32_t n = 1;
+        for (std::size_t at = 0; (at = wrap_row_end(bytes, at, m_wrap->room, *m_wrap->width)) < bytes.size();) ++n;
+        return n;
+    }
+    std::vector<std::size_t> starts = wrap_row_starts(bytes, m_wrap->room, *m_wrap->width);
     const auto n = static_cast<std::uint32_t>(starts.size());
-    if (length >= kLongLine && n > 1) m_long[line] = std::move(starts);
+    if (n > 1) m_long[line] = std::move(starts);
     return n;
 }
 
@@ -49,13 +159,15 @@ void RowLayout::update(const Change& c) {
     const std::size_t first = m_doc.row_of(c.start);
     // One byte further: a CR at the end of the new bytes may pair with the LF after them.
     const std::size_t last = m_doc.row_of(std::min(m_doc.size(), c.start + c.inserted + 1));
-    for (std::size_t l = first; l <= last; ++l)
-        m_longest = std::max(m_longest, m_doc.row_end(l) - m_doc.row_start(l));
-    if (!m_wrap) return;
+    if (!m_wrap) {
+        scan_lines(first, last, [this](std::size_t, BytesView bytes) { m_longest = std::max(m_longest, bytes.size()); });
+        return;
+    }
     const auto delta = static_cast<std::ptrdiff_t>(m_doc.row_count()) -
                        static_cast<std::ptrdiff_t>(m_counts.size());
     const std::size_t old_last = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(last) - delta);
     if (delta == 0 && first == last) {
+        if (!m_measured[first]) return;  // measured when it is shown
         const std::uint32_t before = m_counts[first];
         if (m_long.contains(first)) {
             update_long_line(first, c);
@@ -72,12 +184,21 @@ void RowLayout::update(const Change& c) {
         else if (line > old_last) kept.emplace(line + static_cast<std::size_t>(delta), std::move(starts));
     }
     m_long = std::move(kept);
-    std::vector<std::uint32_t> fresh;
-    fresh.reserve(last - first + 1);
-    for (std::size_t l = first; l <= last; ++l) fresh.push_back(lay_out_line(l));
-    const auto at = m_counts.begin() + static_cast<std::ptrdiff_t>(first);
-    m_counts.erase(at, m_counts.begin() + static_cast<std::ptrdiff_t>(old_last) + 1);
-    m_counts.insert(m_counts.begin() + static_cast<std::ptrdiff_t>(first), fresh.begin(), fresh.end());
+    // A few changed lines are measured now; many (a load, a whole-text command) later.
+    const std::size_t fresh_lines = last - first + 1;
+    const bool now = fresh_lines <= m_measure_now;
+    std::vector<std::uint32_t> fresh(fresh_lines, 1);
+    if (now) {
+        scan_lines(first, last, [&](std::size_t line, BytesView bytes) { fresh[line - first] = lay_out_line(line, bytes); });
+    }
+    const auto from = static_cast<std::ptrdiff_t>(first), to = static_cast<std::ptrdiff_t>(old_last) + 1;
+    const auto unmeasured = static_cast<std::size_t>(std::count(m_measured.begin() + from, m_measured.begin() + to, false));
+    m_counts.erase(m_counts.begin() + from, m_counts.begin() + to);
+    m_counts.insert(m_counts.begin() + from, fresh.begin(), fresh.end());
+    m_measured.erase(m_measured.begin() + from, m_measured.begin() + to);
+    m_measured.insert(m_measured.begin() + from, fresh_lines, now);
+    m_pending = m_pending - unmeasured + (now ? 0 : fresh_lines);
+    m_next = std::min(m_next, first);
     build_tree();
 }
 
@@ -102,7 +223,7 @@ void RowLayout::update_long_line(std::size_t line, const Change& c) {
     load();
     bool met = false;
     while (pos < length) {
-        std::size_t end = chunk_start + wrap_row_end(chunk, pos - chunk_start, m_wrap->room, m_wrap->width);
+        std::size_t end = chunk_start + wrap_row_end(chunk, pos - chunk_start, m_wrap->room, *m_wrap->width);
         if (end == chunk_start + chunk.size() && end < length) {
             window *= 2;  // the row may go on past the bytes read
             load();

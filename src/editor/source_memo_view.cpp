@@ -49,16 +49,29 @@ void SourceMemoView::set_word_wrap(bool on) {
 std::optional<WrapSettings> SourceMemoView::wrap_settings() const {
     if (!m_wrap) return std::nullopt;
     const double room = std::max(1, viewport()->width() - kLeftMargin - kCaretWidth - 1);
-    return WrapSettings{room, m_advances->as_function()};
+    return WrapSettings{room, &m_advances->widths()};
 }
 
 void SourceMemoView::relayout() {
     const std::size_t top = m_layout.row_start(std::min(top_row(), m_layout.row_count() - 1));
     m_marks.clear();
     m_layout.set_wrap(wrap_settings());
+    measure_near(top);
     update_scroll_bars();
     verticalScrollBar()->setValue(static_cast<int>(m_layout.row_of(std::min(top, m_doc.size()))));
+    lay_out_later();
     viewport()->update();
+}
+
+void SourceMemoView::lay_out_later() {
+    if (m_layout.complete()) m_layout_timer.stop();
+    else if (!m_layout_timer.isActive()) m_layout_timer.start(0, this);
+}
+
+void SourceMemoView::measure_near(std::size_t offset) const {
+    const std::size_t line = m_doc.row_of(std::min(offset, m_doc.size()));
+    const auto page = static_cast<std::size_t>(visible_rows()) + 1;
+    m_layout.measure_lines(line > page ? line - page : 0, line + page);
 }
 
 void SourceMemoView::on_change(const Change& c) {
@@ -73,7 +86,9 @@ void SourceMemoView::on_change(const Change& c) {
         ++it;
     }
     m_layout.update(c);
+    measure_near(m_doc.selection().caret);
     update_scroll_bars();
+    lay_out_later();
     restart_blink();
     viewport()->update();
 }
@@ -133,7 +148,7 @@ SourceMemoView::XMark SourceMemoView::mark_before(std::size_t row_start, std::si
                                                   std::size_t offset, double x) const {
     auto& marks = m_marks[row_start];
     if (marks.empty()) marks.push_back({row_start, 0});
-    const CharWidth width = m_advances->as_function();
+    const CharWidths& width = m_advances->widths();
     // Measures on until the marks reach past both offset and x, or the row's end.
     while (marks.back().offset < row_end && marks.back().offset <= offset && marks.back().x <= x) {
         const XMark from = marks.back();
@@ -162,7 +177,7 @@ double SourceMemoView::x_in_row(std::size_t row, std::size_t offset) const {
     if (!m_wrap && end - start >= kMarkedRow) from = mark_before(start, end, offset, 1e300);
     const Bytes bytes = m_doc.read({from.offset, offset});
     // Tabs count from the row's start, so the walk goes on from the mark's x.
-    const CharWidth width = m_advances->as_function();
+    const CharWidths& width = m_advances->widths();
     double x = from.x;
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t len = gbk_char_length(bytes, i);
@@ -177,7 +192,7 @@ std::size_t SourceMemoView::offset_in_row(std::size_t row, double x) const {
     const std::size_t end = m_layout.row_end(row);
     XMark from{start, 0};
     if (!m_wrap && end - start >= kMarkedRow) from = mark_before(start, end, SIZE_MAX, x);
-    const CharWidth width = m_advances->as_function();
+    const CharWidths& width = m_advances->widths();
     std::size_t at = from.offset;
     double left = from.x;
     for (;;) {
@@ -200,8 +215,9 @@ void SourceMemoView::paintEvent(QPaintEvent* e) {
     QPainter p(viewport());
     const QRect area = e->rect();
     const int lh = m_advances->line_height();
+    const std::size_t top = std::min(top_row(), m_layout.row_count() - 1);
+    m_layout.measure_rows_from(m_layout.line_of_row(top), static_cast<std::size_t>(visible_rows()) + 1);
     const std::size_t rows = m_layout.row_count();
-    const std::size_t top = top_row();
     const std::size_t first = top + static_cast<std::size_t>(std::max(0, area.top() / lh));
     const std::size_t last = std::min(rows, top + static_cast<std::size_t>(area.bottom() / lh) + 1);
     for (std::size_t r = first; r < last; ++r) paint_row(p, r, static_cast<int>(r - top) * lh, area);
@@ -231,7 +247,7 @@ void SourceMemoView::paint_row(QPainter& p, std::size_t row, int y, const QRect&
     const Selection s = m_doc.selection();
     const std::size_t sel_from = std::min(s.anchor, s.caret), sel_to = std::max(s.anchor, s.caret);
     const int lh = m_advances->line_height();
-    const CharWidth width = m_advances->as_function();
+    const CharWidths& width = m_advances->widths();
     const DisplayCodec& codec = DisplayCodec::instance();
 
     // Plain characters gather into a run drawn at once; boxes and tabs end a run.
@@ -292,6 +308,7 @@ void SourceMemoView::paint_row(QPainter& p, std::size_t row, int y, const QRect&
 
 QRect SourceMemoView::caret_rect() const {
     const std::size_t caret = m_doc.selection().caret;
+    m_layout.measure_lines(m_doc.row_of(caret), m_doc.row_of(caret));
     const std::size_t row = m_layout.row_of(caret);
     const double x = kLeftMargin - horizontalScrollBar()->value() + x_in_row(row, caret);
     const int y = (static_cast<int>(row) - static_cast<int>(top_row())) * m_advances->line_height();
@@ -300,6 +317,7 @@ QRect SourceMemoView::caret_rect() const {
 
 QPoint SourceMemoView::point_of(std::size_t offset) const {
     offset = m_doc.char_start(std::min(offset, m_doc.size()));
+    m_layout.measure_lines(m_doc.row_of(offset), m_doc.row_of(offset));
     const std::size_t row = m_layout.row_of(offset);
     const double x = kLeftMargin - horizontalScrollBar()->value() + x_in_row(row, offset);
     const int y = (static_cast<int>(row) - static_cast<int>(top_row())) * m_advances->line_height();
@@ -316,6 +334,7 @@ std::size_t SourceMemoView::offset_at(QPoint p) const {
 
 void SourceMemoView::ensure_caret_visible() {
     const std::size_t caret = m_doc.selection().caret;
+    measure_near(caret);
     const auto row = static_cast<qint64>(m_layout.row_of(caret));
     const qint64 top = static_cast<qint64>(top_row());
     const qint64 page = visible_rows();
@@ -340,6 +359,16 @@ void SourceMemoView::restart_blink() {
 }
 
 void SourceMemoView::timerEvent(QTimerEvent* e) {
+    if (e->timerId() == m_layout_timer.timerId()) {
+        // Lines measured above the top add rows there; the same text stays on top.
+        constexpr std::size_t kBatchBytes = 4 << 20;
+        const std::size_t top = m_layout.row_start(std::min(top_row(), m_layout.row_count() - 1));
+        m_layout.lay_out_more(kBatchBytes);
+        update_scroll_bars();
+        verticalScrollBar()->setValue(static_cast<int>(m_layout.row_of(top)));
+        lay_out_later();
+        return;
+    }
     if (e->timerId() != m_blink.timerId()) return QAbstractScrollArea::timerEvent(e);
     m_caret_on = !m_caret_on;
     viewport()->update(caret_rect().adjusted(-1, 0, 1, 0));

@@ -34,7 +34,13 @@ public:
 
     Document& document() { return m_doc; }
     const Document& document() const { return m_doc; }
-    const RowLayout& rows() const { return m_layout; }
+    // Whether every line's display rows are known (they are measured while the view idles).
+    bool layout_complete() const { return m_layout.complete(); }
+    // The display rows, every line measured.
+    const RowLayout& rows() const {
+        m_layout.finish();
+        return m_layout;
+    }
     const AdvanceTable& advances() const { return *m_advances; }
 
     void set_menu_keys(QList<QKeySequence> keys) { m_menu_keys = std::move(keys); }
@@ -102,6 +108,10 @@ private:
     };
     void on_change(const Change& c);
     void relayout();
+    // Measures lines in the background until every one is, keeping the top row in place.
+    void lay_out_later();
+    // Measures the lines near offset: those a page before and after it.
+    void measure_near(std::size_t offset) const;
     std::optional<WrapSettings> wrap_settings() const;
     void update_scroll_bars();
     int visible_rows() const;
@@ -128,7 +138,8 @@ private:
 
     Document m_doc;
     std::unique_ptr<AdvanceTable> m_advances;
-    RowLayout m_layout;
+    mutable RowLayout m_layout;
+    QBasicTimer m_layout_timer;  // measures the rest of the lines while idle
     int m_listener = -1;
     QList<QKeySequence> m_menu_keys;
     bool m_wrap = false;

@@ -117,6 +117,7 @@ bool SourceMemoView::move_by_key(const QKeyEvent* e) {
     const bool ctrl = mods & Qt::ControlModifier;
     const Selection s = m_doc.selection();
     const std::size_t caret = s.caret;
+    measure_near(caret);
     const std::size_t lo = std::min(s.anchor, s.caret), hi = std::max(s.anchor, s.caret);
     const std::size_t row = m_layout.row_of(caret);
     const std::size_t last_row = m_layout.row_count() - 1;

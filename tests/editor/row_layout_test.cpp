@@ -34,7 +34,11 @@ std::vector<PlainRow> plain_rows(const Bytes& text, std::optional<double> room) 
     }
 }
 
-void expect_rows(const RowLayout& layout, const Document& doc, std::optional<double> room, const std::string& where) {
+void expect_rows(const RowLayout& lazy, const Document& doc, std::optional<double> room, const std::string& where) {
+    // A copy measures what the lazy layout has left, so the lazy one stays as it was.
+    RowLayout layout = lazy;
+    layout.finish();
+    ASSERT_TRUE(layout.complete());
     const Bytes text = doc.text();
     const auto rows = plain_rows(text, room);
     ASSERT_EQ(layout.row_count(), rows.size()) << where;
@@ -62,6 +66,7 @@ struct LayoutCase {
     std::optional<double> room;
     std::size_t text_size;
     std::size_t max_edit;
+    std::size_t measure_now = RowLayout::kMeasureNow;
 };
 
 class LayoutModel : public ::testing::TestWithParam<LayoutCase> {};
@@ -71,8 +76,8 @@ TEST_P(LayoutModel, EditsMatchAFreshLayout) {
     const LayoutCase& c = GetParam();
     std::mt19937 rng(12);
     Document doc;
-    RowLayout layout(doc);
-    if (c.room) layout.set_wrap(WrapSettings{*c.room, kUnitWidth});
+    RowLayout layout(doc, c.measure_now);
+    if (c.room) layout.set_wrap(WrapSettings{*c.room, &kUnitWidth});
     doc.subscribe([&layout](const Change& ch) { layout.update(ch); });
     doc.load(random_text(rng, c.text_size));
     expect_rows(layout, doc, c.room, "after load");
@@ -80,7 +85,11 @@ TEST_P(LayoutModel, EditsMatchAFreshLayout) {
         const std::size_t at = rng() % (doc.size() + 1);
         const std::size_t len = std::min(doc.size() - at, static_cast<std::size_t>(rng() % (c.max_edit + 1)));
         const Bytes put = random_text(rng, rng() % (c.max_edit + 1));
+        // Some lines get measured between edits, as the view does while it idles and paints.
+        if (rng() % 3 == 0) layout.lay_out_more(rng() % 200);
+        if (rng() % 3 == 0) layout.measure_rows_from(rng() % doc.row_count(), rng() % 20);
         if (rng() % 10 == 0 && doc.can_undo()) doc.undo();
+        else if (rng() % 20 == 0) doc.replace({0, doc.size()}, random_text(rng, c.text_size));
         else doc.replace({at, at + len}, put);
         expect_rows(layout, doc, c.room, std::string(c.name) + " step " + std::to_string(step));
         if (HasFatalFailure()) return;
@@ -92,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LayoutCase{"no wrap", std::nullopt, 400, 12},
                       LayoutCase{"short lines wrapped", 9.0, 600, 12},
                       LayoutCase{"narrow rows", 2.0, 300, 6},
+                      // Edits of more than two lines leave them to be measured later.
+                      LayoutCase{"measured late", 9.0, 600, 40, 2},
                       // Lines past RowLayout::kLongLine keep their row starts and relay out in place.
                       LayoutCase{"long lines, small edits", 37.0, 3 * RowLayout::kLongLine, 5},
                       LayoutCase{"long lines, large edits", 37.0, 3 * RowLayout::kLongLine, 3000}),
@@ -108,7 +119,8 @@ TEST(RowLayout, ALongLineEditedInItsMiddleRewrapsOnlyToTheEnd) {
     for (std::size_t i = 5; i < line.size(); i += 6) line[i] = ' ';
     doc.load(Bytes(line));
     RowLayout layout(doc);
-    layout.set_wrap(WrapSettings{20, kUnitWidth});
+    layout.set_wrap(WrapSettings{20, &kUnitWidth});
+    layout.finish();
     doc.subscribe([&layout](const Change& ch) { layout.update(ch); });
     for (const char* typed : {"y", "yyyy", " ", "\xD6\xD0"}) {
         doc.replace({3, 3}, typed);
@@ -116,6 +128,38 @@ TEST(RowLayout, ALongLineEditedInItsMiddleRewrapsOnlyToTheEnd) {
         doc.replace({doc.size() / 2, doc.size() / 2 + 1}, "");
         expect_rows(layout, doc, 20.0, std::string("erase after ") + typed);
     }
+}
+
+TEST(RowLayout, ATextOfManyChunksScansWhole) {
+    // Lines that cross the reads of the scan, and one line longer than a read.
+    std::mt19937 rng(7);
+    Bytes text = random_text(rng, 3 << 20);
+    text.insert(text.size() / 2, Bytes(3 << 20, 'k') + "\r\n");
+    Document doc;
+    doc.load(Bytes(text));
+    RowLayout layout(doc);
+    expect_rows(layout, doc, std::nullopt, "off");
+    EXPECT_GE(layout.longest_line(), std::size_t{3} << 20);
+    layout.set_wrap(WrapSettings{50, &kUnitWidth});
+    EXPECT_FALSE(layout.complete());
+    layout.finish();
+    expect_rows(layout, doc, 50.0, "on");
+}
+
+TEST(RowLayout, ShownLinesAreMeasuredFirst) {
+    Document doc;
+    doc.load("aaaaaaaaaa\r\nbbbbbbbbbb\r\ncccccccccc");
+    RowLayout layout(doc);
+    layout.set_wrap(WrapSettings{4, &kUnitWidth});
+    EXPECT_EQ(layout.row_count(), 3u);  // nothing measured yet: a row per line
+    layout.measure_rows_from(1, 1);
+    EXPECT_EQ(layout.row_count(), 5u);
+    EXPECT_EQ(layout.row_start(2), 16u);
+    EXPECT_FALSE(layout.complete());
+    layout.lay_out_more(1);
+    layout.finish();
+    EXPECT_TRUE(layout.complete());
+    EXPECT_EQ(layout.row_count(), 9u);
 }
 
 TEST(RowLayout, WrapOnAndOffAndEmptyText) {
@@ -126,7 +170,8 @@ TEST(RowLayout, WrapOnAndOffAndEmptyText) {
     doc.load("abcdef\r\n\r\nxy");
     layout.rebuild();
     expect_rows(layout, doc, std::nullopt, "off");
-    layout.set_wrap(WrapSettings{2, kUnitWidth});
+    layout.set_wrap(WrapSettings{2, &kUnitWidth});
+    layout.finish();
     expect_rows(layout, doc, 2.0, "on");
     EXPECT_EQ(layout.line_of_row(3), 1u);
     EXPECT_EQ(layout.first_row_of_line(2), 4u);

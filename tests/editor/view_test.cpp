@@ -190,7 +190,7 @@ private slots:
         editor().set_word_wrap(true);
         editor().load_text(line + "\r\n" + line);
         const double room = view().viewport()->width() - kelpo::SourceMemoView::kLeftMargin - 2;
-        const auto starts = kelpo::wrap_row_starts(line, room, view().advances().as_function());
+        const auto starts = kelpo::wrap_row_starts(line, room, view().advances().widths());
         QVERIFY(starts.size() > 1);
         QCOMPARE(editor().row_count(), static_cast<kelpo::RowIndex>(2 * starts.size()));
         const kelpo::ByteLines rows = editor().rows();
