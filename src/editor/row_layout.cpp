@@ -160,7 +160,12 @@ void RowLayout::update(const Change& c) {
     // One byte further: a CR at the end of the new bytes may pair with the LF after them.
     const std::size_t last = m_doc.row_of(std::min(m_doc.size(), c.start + c.inserted + 1));
     if (!m_wrap) {
-        scan_lines(first, last, [this](std::size_t, BytesView bytes) { m_longest = std::max(m_longest, bytes.size()); });
+        // A few lines are measured from their ends, so a keystroke in a long line reads nothing.
+        if (last - first < 1024) {
+            for (std::size_t l = first; l <= last; ++l) m_longest = std::max(m_longest, m_doc.row_end(l) - m_doc.row_start(l));
+        } else {
+            scan_lines(first, last, [this](std::size_t, BytesView bytes) { m_longest = std::max(m_longest, bytes.size()); });
+        }
         return;
     }
     const auto delta = static_cast<std::ptrdiff_t>(m_doc.row_count()) -

@@ -1,5 +1,6 @@
 #include "editor/source_memo_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <cmath>
 
 #include "editor/display_codec.h"
+#include "editor/source_memo_accessible.h"
 #include "text/gbk.h"
 
 namespace kelpo {
@@ -24,6 +26,8 @@ constexpr int kCaretWidth = 1;
 
 SourceMemoView::SourceMemoView(QWidget* parent)
     : QAbstractScrollArea(parent), m_advances(std::make_unique<AdvanceTable>(font())), m_layout(m_doc) {
+    static const bool factory = (QAccessible::installFactory(&SourceMemoAccessible::create), true);
+    (void)factory;
     m_clock.start();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -86,6 +90,10 @@ void SourceMemoView::on_change(const Change& c) {
         ++it;
     }
     m_layout.update(c);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::TextUpdated);
+        QAccessible::updateAccessibility(&event);
+    }
     measure_near(m_doc.selection().caret);
     update_scroll_bars();
     lay_out_later();

@@ -1,5 +1,6 @@
 // The view's editing: keys, mouse, input methods, the clipboard and the right-click menu.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -182,6 +183,10 @@ void SourceMemoView::move_caret(std::size_t offset, bool extend, bool keep_goal)
     m_doc.set_selection({extend ? s.anchor : offset, offset});
     m_doc.end_typing();
     if (!keep_goal) m_goal_x = -1;
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::TextCaretMoved);
+        QAccessible::updateAccessibility(&event);
+    }
     ensure_caret_visible();
     restart_blink();
     if (extend) offer_x_selection();

@@ -1,6 +1,7 @@
 // The editor view as a person uses it: keys, mouse, wrap, input methods, the clipboard, and
 // a line of many megabytes.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -327,6 +328,29 @@ private slots:
         editor().replace_selection("z");
         QCOMPARE(changes, 1);
         QCOMPARE(hex(editor().text()), hex("z" + kWen));
+    }
+
+    void assistive_technology_reads_text_caret_and_selection() {
+        editor().load_text("a" + kZhong + "\r\n\x80" + kWen);
+        editor().set_selection({1, 4});  // 中 and the line break
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&view());
+        QVERIFY(a);
+        QAccessibleTextInterface* t = a->textInterface();
+        QVERIFY(t);
+        QCOMPARE(a->role(), QAccessible::EditableText);
+        QCOMPARE(t->characterCount(), 6);  // a 中 CR LF U+FFFD 文
+        QCOMPARE(t->text(0, 6), QStringLiteral("a中\r\n\uFFFD文"));
+        QCOMPARE(t->cursorPosition(), 4);
+        QCOMPARE(t->selectionCount(), 1);
+        int from = -1, to = -1;
+        t->selection(0, &from, &to);
+        QCOMPARE(from, 1);
+        QCOMPARE(to, 4);
+        t->setCursorPosition(5);  // before 文
+        QCOMPARE(editor().caret(), std::size_t{6});
+        t->setSelection(0, 1, 2);
+        QCOMPARE(hex(editor().selected_text()), hex(kZhong));
+        QCOMPARE(t->text(4, 6), QStringLiteral("\uFFFD文"));
     }
 
     // A single line of 20 MB opens, scrolls both ways and takes typing in its middle.
