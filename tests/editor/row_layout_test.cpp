@@ -69,6 +69,8 @@ struct LayoutCase {
     std::size_t measure_now = RowLayout::kMeasureNow;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
 class LayoutModel : public ::testing::TestWithParam<LayoutCase> {};
 
 // Random edits, each followed by the layout's update, give the rows a fresh layout gives.
@@ -108,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"long lines, large edits", 37.0, 3 * RowLayout::kLongLine, 3000}),
     [](const auto& info) {
         std::string n = info.param.name;
-        for (char& ch : n) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;
     });
 

@@ -100,6 +100,22 @@ private slots:
         QTest::newRow("typing replaces the selection")
             << Bytes("abc") << 0 << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Right, S}, {Qt::Key_Z, {}, 'z'}}
             << Bytes("zc") << 1 << 0;
+        QTest::newRow("Up on the first row stays, Shift+Up keeps the anchor")
+            << Bytes("abc\r\nabc") << 7 << std::vector<Key>{{Qt::Key_Up, S}, {Qt::Key_Up, S}} << Bytes("abc\r\nabc") << 2 << 5;
+        QTest::newRow("Left with a selection goes to its start")
+            << Bytes("abcd") << 1 << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Right, S}, {Qt::Key_Left}}
+            << Bytes("abcd") << 1 << 0;
+        QTest::newRow("Ctrl+Insert then Shift+Insert pastes a copy")
+            << Bytes("ab") << 0 << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Insert, C}, {Qt::Key_End}, {Qt::Key_Insert, S}}
+            << Bytes("aba") << 3 << 0;
+        QTest::newRow("Shift+Delete cuts")
+            << Bytes("ab") << 0 << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Delete, S}, {Qt::Key_End}, {Qt::Key_Insert, S}}
+            << Bytes("ba") << 2 << 0;
+        QTest::newRow("Backspace joins the erasing into one undo step")
+            << Bytes("abc") << 3 << std::vector<Key>{{Qt::Key_Backspace}, {Qt::Key_Backspace}, {Qt::Key_Z, C}}
+            << Bytes("abc") << 3 << 0;
+        QTest::newRow("a selected line break is erased whole")
+            << Bytes("a\r\nb") << 1 << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Delete}} << Bytes("ab") << 1 << 0;
         QTest::newRow("Ctrl+Z then Ctrl+Y")
             << Bytes("") << 0 << std::vector<Key>{{Qt::Key_A, {}, 'a'}, {Qt::Key_Z, C}, {Qt::Key_Y, C}}
             << Bytes("a") << 1 << 0;
@@ -125,6 +141,13 @@ private slots:
         QVERIFY(v->value() > 0);
         QVERIFY(editor().caret() > 0);
         const int after_page = v->value();
+        // The caret moves by the rows that show, and back.
+        const std::size_t paged = editor().caret();
+        QCOMPARE(paged % 5, std::size_t{0});
+        QCOMPARE(static_cast<int>(paged / 5), view().viewport()->height() / view().advances().line_height() - 1);
+        QTest::keyClick(&view(), Qt::Key_PageUp);
+        QCOMPARE(editor().caret(), std::size_t{0});
+        QTest::keyClick(&view(), Qt::Key_PageDown);
         QWheelEvent wheel(QPointF(10, 10), view().viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view().viewport(), &wheel);

@@ -25,6 +25,8 @@ struct WrapCase {
     std::vector<std::size_t> starts;
 };
 
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
+
 class WrapTable : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(WrapTable, RowStarts) {
@@ -50,7 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"tabs hang like spaces", "\t\t\tx", 10, {0, 3}},
         WrapCase{"a lone high byte breaks like CJK", "abcdefghi\x80z", 10, {0, 9}},
         WrapCase{"a character wider than the row", times(kZhong, 3), 1, {0, 2, 4}},
-        WrapCase{"pairs read from the row's start", "a\xB0\xB0\xB0\xB0\xB0\xB0", 4, {0, 3}}));
+        WrapCase{"pairs read from the row's start", "a\xB0\xB0\xB0\xB0\xB0\xB0", 4, {0, 3}}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
 
 TEST(Wrap, RowEndAlwaysAdvancesAndStaysOnCharacters) {
     // Every row end of a mixed line lies on a character boundary and after its start.
