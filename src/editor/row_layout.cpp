@@ -226,7 +226,6 @@ void RowLayout::update_long_line(std::size_t line, const Change& c) {
         chunk = m_doc.read({line_start + pos, line_start + std::min(length, pos + window)});
     };
     load();
-    bool met = false;
     while (pos < length) {
         std::size_t end = chunk_start + wrap_row_end(chunk, pos - chunk_start, m_wrap->room, *m_wrap->width);
         if (end == chunk_start + chunk.size() && end < length) {
@@ -242,13 +241,11 @@ void RowLayout::update_long_line(std::size_t line, const Change& c) {
             const auto it = std::lower_bound(old.begin() + static_cast<std::ptrdiff_t>(k), old.end(), was);
             if (it != old.end() && *it == was) {
                 for (auto j = it + 1; j != old.end(); ++j) fresh.push_back(*j + c.inserted - c.removed);
-                met = true;
                 break;
             }
         }
         if (pos - chunk_start > window / 2) load();
     }
-    (void)met;
     m_counts[line] = static_cast<std::uint32_t>(fresh.size());
     if (length >= kLongLine && fresh.size() > 1) {
         old = std::move(fresh);

@@ -133,10 +133,8 @@ void SourceMemoView::update_scroll_bars() {
 
 void SourceMemoView::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
-    if (m_wrap && m_layout.wraps()) {
-        const auto now = wrap_settings();
-        relayout();
-        (void)now;
+    if (m_wrap) {
+        relayout();  // the room changed: lines are measured again, those on screen first
     } else {
         update_scroll_bars();
     }
