@@ -154,6 +154,27 @@ private slots:
         QVERIFY(v->value() > after_page);
     }
 
+    // Lines measured while the view idles add rows above the top; the same text stays on top.
+    void the_top_row_stays_while_lines_are_measured() {
+        Bytes line;
+        for (int i = 0; i < 60; ++i) line += kZhong;  // wraps into several rows
+        Bytes text;
+        for (int i = 0; i < 3000; ++i) text += line + "\r\n";
+        editor().set_word_wrap(true);
+        editor().load_text(text);
+        QVERIFY(!view().layout_complete());
+        const std::size_t line_start = 2000 * (line.size() + 2);
+        editor().set_caret(line_start);
+        editor().ensure_caret_visible();
+        const QPoint before = view().point_of(line_start);
+        QVERIFY(QTest::qWaitFor([&] { return view().layout_complete(); }));
+        QCOMPARE(view().point_of(line_start), before);
+        const double room = view().viewport()->width() - kelpo::SourceMemoView::kLeftMargin - 2;
+        const std::size_t per_line = kelpo::wrap_row_starts(line, room, view().advances().widths()).size();
+        QVERIFY(per_line > 1);
+        QCOMPARE(editor().row_count(), static_cast<kelpo::RowIndex>(3000 * per_line));
+    }
+
     void menu_keys_win_over_the_view() {
         view().set_menu_keys({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::Key_Delete)});
         for (const auto& [key, mods, menu] :
@@ -401,6 +422,15 @@ private slots:
         view().grab();
         QTest::keyClick(&view(), Qt::Key_Home, Qt::ControlModifier);
         view().grab();
+        // The scroll bars reach every part of the line.
+        for (QScrollBar* bar : {view().verticalScrollBar(), view().horizontalScrollBar()}) {
+            bar->setValue(bar->maximum() / 2);
+            view().grab();
+            bar->setValue(bar->maximum());
+            view().grab();
+        }
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(40, 5));
+        QVERIFY(editor().caret() > middle);
         const Bytes text = editor().text();
         QCOMPARE(text.size(), line.size() + 1);
         QCOMPARE(hex(text.substr(middle - 3, 7)), hex(line.substr(middle - 3, 3) + "q" + line.substr(middle, 3)));
