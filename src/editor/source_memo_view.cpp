@@ -34,6 +34,8 @@ SourceMemoView::SourceMemoView(QWidget* parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    // A scroll bar that came and went with the rows would change the width they wrap at.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_listener = m_doc.subscribe([this](const Change& c) { on_change(c); });
     update_scroll_bars();
 }
@@ -59,7 +61,9 @@ std::optional<WrapSettings> SourceMemoView::wrap_settings() const {
 void SourceMemoView::relayout() {
     const std::size_t top = m_layout.row_start(std::min(top_row(), m_layout.row_count() - 1));
     m_marks.clear();
-    m_layout.set_wrap(wrap_settings());
+    const auto wrap = wrap_settings();
+    m_room = wrap ? wrap->room : 0;
+    m_layout.set_wrap(wrap);
     measure_near(top);
     update_scroll_bars();
     verticalScrollBar()->setValue(static_cast<int>(m_layout.row_of(std::min(top, m_doc.size()))));
@@ -131,9 +135,15 @@ void SourceMemoView::update_scroll_bars() {
     h->setSingleStep(std::max(1, static_cast<int>(m_advances->tab_stop() / 8)));
 }
 
-void SourceMemoView::resizeEvent(QResizeEvent* e) {
-    QAbstractScrollArea::resizeEvent(e);
-    if (m_wrap) {
+bool SourceMemoView::viewportEvent(QEvent* e) {
+    // The viewport also changes size when a scroll bar comes or goes.
+    if (e->type() == QEvent::Resize) viewport_resized();
+    return QAbstractScrollArea::viewportEvent(e);
+}
+
+void SourceMemoView::viewport_resized() {
+    const auto wrap = wrap_settings();
+    if (wrap && wrap->room != m_room) {
         relayout();  // the room changed: lines are measured again, those on screen first
     } else {
         update_scroll_bars();

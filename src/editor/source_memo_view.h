@@ -87,7 +87,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
     void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -108,6 +108,7 @@ private:
     };
     void on_change(const Change& c);
     void relayout();
+    void viewport_resized();
     // Measures lines in the background until every one is, keeping the top row in place.
     void lay_out_later();
     // Measures the lines near offset: those a page before and after it.
@@ -143,6 +144,7 @@ private:
     int m_listener = -1;
     QList<QKeySequence> m_menu_keys;
     bool m_wrap = false;
+    double m_room = 0;  // the width rows are wrapped at, 0 while word wrap is off
     double m_goal_x = -1;  // the column Up and Down keep, -1 when none
     bool m_caret_on = true;
     QBasicTimer m_blink;

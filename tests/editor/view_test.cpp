@@ -245,9 +245,13 @@ private slots:
             QCOMPARE(editor().row_start(static_cast<kelpo::RowIndex>(i)), starts[i]);
             QCOMPARE(editor().row_start(static_cast<kelpo::RowIndex>(starts.size() + i)), line.size() + 2 + starts[i]);
         }
-        // Narrower: more rows; wrap off: the hard lines.
+        // Narrower or a larger face: more rows; wrap off: the hard lines.
+        const kelpo::RowIndex wide = editor().row_count();
         view().resize(view().width() / 2, view().height());
-        QVERIFY(editor().row_count() > static_cast<kelpo::RowIndex>(2 * starts.size()));
+        const kelpo::RowIndex narrow = editor().row_count();
+        QVERIFY(narrow > wide);
+        editor().set_font(kelpo::song_typeface(32));
+        QVERIFY(editor().row_count() > narrow);
         editor().set_word_wrap(false);
         QCOMPARE(editor().row_count(), kelpo::RowIndex{2});
     }
