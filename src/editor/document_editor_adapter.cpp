@@ -9,6 +9,21 @@
 
 namespace kelpo::view {
 
+namespace {
+
+// Whether the document holds bytes, compared a chunk at a time instead of as one copy.
+bool holds(const Document& doc, BytesView bytes) {
+    constexpr std::size_t kChunk = 1 << 20;
+    if (doc.size() != bytes.size()) return false;
+    for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
+        const std::size_t end = std::min(bytes.size(), at + kChunk);
+        if (doc.read({at, end}) != bytes.substr(at, end - at)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 DocumentEditorAdapter::~DocumentEditorAdapter() {
     if (m_listener >= 0) m_view.document().unsubscribe(m_listener);
 }
@@ -49,14 +64,14 @@ std::size_t DocumentEditorAdapter::row_start(RowIndex i) const {
 
 void DocumentEditorAdapter::load_text(BytesView bytes) {
     Document& doc = m_view.document();
-    if (doc.size() == bytes.size() && doc.text() == bytes) return;
+    if (holds(doc, bytes)) return;
     m_view.close_open_step();
     doc.load(Bytes(bytes));
 }
 
 void DocumentEditorAdapter::take_text(Bytes&& bytes) {
     Document& doc = m_view.document();
-    if (doc.size() == bytes.size() && doc.text() == bytes) return;
+    if (holds(doc, bytes)) return;
     m_view.close_open_step();
     doc.load(std::move(bytes));
 }

@@ -364,6 +364,8 @@ private slots:
         QVERIFY(!editor().can_undo());
         editor().replace_text("new");
         QCOMPARE(editor().caret(), std::size_t{0});
+        editor().load_text(Bytes("new"));  // the same text: nothing happens, the undo stays
+        QVERIFY(editor().can_undo());
         editor().undo();
         QCOMPARE(hex(editor().text()), hex("abc abc"));
         // A boundary inside a character moves to its start.
