@@ -312,6 +312,23 @@ private slots:
         QCOMPARE(hex(editor().text()), hex("a" + kZhong + kWen + "??b"));
     }
 
+    // Every pair that shows as a character comes back as the same pair; every other byte
+    // string comes back from its Unicode text with '?' where it had no character.
+    void codec_round_trips() {
+        const kelpo::DisplayCodec& codec = kelpo::DisplayCodec::instance();
+        int characters = 0;
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                const Bytes pair{static_cast<char>(lead), static_cast<char>(trail)};
+                if (!codec.pair_char(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))) continue;
+                ++characters;
+                QCOMPARE(hex(codec.to_gbk(codec.to_unicode(pair))), hex(pair));
+            }
+        }
+        QVERIFY(characters > 20000);  // GBK's assigned characters
+        QCOMPARE(hex(codec.to_gbk(codec.to_unicode("a\r\n\x80\n\x81"))), hex("a\r\n???"));  // a lone LF too
+    }
+
     void copy_and_paste_keep_the_exact_bytes() {
         const Bytes odd = "x\x80\x81\r\n\xA2\xA0\n\xFF" + kZhong;
         editor().load_text(odd);
