@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/source_memo_view.h"
+#include "text/text_file.h"
 
 namespace kelpo::view {
 
@@ -65,6 +66,7 @@ std::size_t DocumentEditorAdapter::row_start(RowIndex i) const {
 void DocumentEditorAdapter::load_text(BytesView bytes) {
     Document& doc = m_view.document();
     if (holds(doc, bytes)) return;
+    if (bytes.size() > m_view.capacity()) throw CapacityError();
     m_view.close_open_step();
     doc.load(Bytes(bytes));
 }
@@ -72,12 +74,14 @@ void DocumentEditorAdapter::load_text(BytesView bytes) {
 void DocumentEditorAdapter::take_text(Bytes&& bytes) {
     Document& doc = m_view.document();
     if (holds(doc, bytes)) return;
+    if (bytes.size() > m_view.capacity()) throw CapacityError();
     m_view.close_open_step();
     doc.load(std::move(bytes));
 }
 
 void DocumentEditorAdapter::replace_text(BytesView bytes) {
     Document& doc = m_view.document();
+    if (!m_view.fits(doc.size(), bytes.size())) throw CapacityError();
     m_view.close_open_step();
     doc.replace({0, doc.size()}, bytes, Selection{0, 0});
 }
@@ -113,6 +117,7 @@ Bytes DocumentEditorAdapter::selected_text() const {
 }
 
 void DocumentEditorAdapter::replace_range(ByteSelection range, BytesView bytes, UndoStep step) {
+    if (!m_view.fits(range.length, bytes.size())) throw CapacityError();
     if (step == UndoStep::New) m_view.close_open_step();
     Document& doc = m_view.document();
     m_view.keep_step_open();

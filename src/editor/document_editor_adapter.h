@@ -52,6 +52,9 @@ public:
     // line, after the CR LF of a hard one. 0 for i <= 0, the text's length past the last row.
     std::size_t row_start(RowIndex i) const;
 
+    // Every edit that would leave more than the view's capacity (2 GiB) is refused with
+    // CapacityError before anything changes; typing and pasting past it only beep.
+
     // Replaces the whole text as a new document: no undo back past it. Nothing happens when
     // the text is already the same.
     void load_text(BytesView bytes);

@@ -29,6 +29,14 @@ public:
 
     // The exact bytes of a copy, beside its Unicode text.
     static inline const QString kBytesMime = QStringLiteral("application/x-kelpo-gbk");
+    // The most bytes the view holds unless told otherwise; an edit past it is refused.
+    static constexpr std::size_t kCapacity = std::size_t{2} << 30;
+    void set_capacity(std::size_t bytes) { m_capacity = std::min(bytes, kCapacity); }
+    std::size_t capacity() const { return m_capacity; }
+    // Whether replacing removed bytes of the text by inserted ones stays within the capacity.
+    bool fits(std::size_t removed, std::size_t inserted) const {
+        return m_doc.size() - removed + inserted <= m_capacity;
+    }
     // Pixels between the viewport's left edge and the text.
     static constexpr int kLeftMargin = 4;
 
@@ -143,6 +151,7 @@ private:
     QBasicTimer m_layout_timer;  // measures the rest of the lines while idle
     int m_listener = -1;
     QList<QKeySequence> m_menu_keys;
+    std::size_t m_capacity = kCapacity;
     bool m_wrap = false;
     double m_room = 0;  // the width rows are wrapped at, 0 while word wrap is off
     double m_goal_x = -1;  // the column Up and Down keep, -1 when none

@@ -253,6 +253,7 @@ void SourceMemoView::edit_selection(BytesView bytes, bool typed) {
 void SourceMemoView::edit_range(ByteRange r, BytesView bytes, bool typed) {
     close_open_step();
     if (r.size() == 0 && bytes.empty()) return;
+    if (!fits(r.size(), bytes.size())) return QApplication::beep();
     if (typed) m_doc.type(r, bytes, now_ms());
     else m_doc.replace(r, bytes);
     m_goal_x = -1;

@@ -9,10 +9,12 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 
 #include "editor/advance_table.h"
 #include "editor/display_codec.h"
 #include "editor/wrap.h"
+#include "text/text_file.h"
 #include "view_fixture.h"
 
 using kelpo::Bytes;
@@ -418,6 +420,24 @@ private slots:
         t->setSelection(0, 1, 2);
         QCOMPARE(hex(editor().selected_text()), hex(kZhong));
         QCOMPARE(t->text(4, 6), QStringLiteral("\uFFFD文"));
+    }
+
+    void edits_past_the_capacity_are_refused() {
+        view().set_capacity(6);
+        editor().load_text("abcde");
+        QTest::keyClick(&view(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(&view(), Qt::Key_F, {}, 'f');
+        QTest::keyClick(&view(), Qt::Key_G, {}, 'g');  // one byte too many: refused
+        QCOMPARE(hex(editor().text()), hex("abcdef"));
+        for (const auto& refused : std::initializer_list<std::function<void()>>{
+                 [&] { editor().load_text("1234567"); },
+                 [&] { editor().replace_text("1234567"); },
+                 [&] { editor().replace_range({0, 1}, "xy"); }}) {
+            QVERIFY_THROWS_EXCEPTION(kelpo::CapacityError, refused());
+            QCOMPARE(hex(editor().text()), hex("abcdef"));
+        }
+        editor().replace_range({0, 2}, "xy");  // the same size fits
+        QCOMPARE(hex(editor().text()), hex("xycdef"));
     }
 
     // A single line of 20 MB opens, scrolls both ways and takes typing in its middle.
