@@ -30,6 +30,11 @@ public:
     // Bytes as text for other programs: CR LF and the characters as they are, a lone CR or LF
     // and a high byte that is no character as U+FFFD.
     QString to_unicode(BytesView bytes) const;
+    // to_unicode(ch).size() for one character ch (one or two bytes, or CR LF).
+    int unicode_length(BytesView ch) const {
+        if (ch.size() == 2 && ch[0] != '\r' && pair_char(byte_at(ch, 0), byte_at(ch, 1))) return 1;
+        return static_cast<int>(ch.size());
+    }
     // Text from the clipboard or an input method: every line break (CR LF, CR, LF, U+2028,
     // U+2029) becomes CR LF, a zero is dropped, and what GBK cannot hold becomes '?' (one per
     // code point).

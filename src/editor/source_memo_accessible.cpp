@@ -48,11 +48,7 @@ std::size_t SourceMemoAccessible::offset_of(int position) const {
     // Each character gives as many text units as to_unicode makes of it.
     for (int left = position; left > 0 && at < doc.size();) {
         const std::size_t next = doc.next_char(at);
-        int units = 1;
-        if (next - at == 2) {
-            const unsigned char a = doc.at(at), b = doc.at(at + 1);
-            units = (a == '\r' || !codec.pair_char(a, b)) ? 2 : 1;
-        }
+        const int units = codec.unicode_length(doc.read({at, next}));
         if (units > left) break;
         left -= units;
         at = next;

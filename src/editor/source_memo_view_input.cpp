@@ -406,8 +406,30 @@ void SourceMemoView::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void SourceMemoView::inputMethodEvent(QInputMethodEvent* e) {
     const QString commit = e->commitString();
-    if (!commit.isEmpty()) {
-        const Bytes bytes = DisplayCodec::instance().to_gbk(commit);
+    const DisplayCodec& codec = DisplayCodec::instance();
+    if (e->replacementLength() > 0 || e->replacementStart() != 0) {
+        // The commit replaces text around the caret, counted in units of the text the
+        // input method was given.
+        std::size_t from = m_doc.selection().caret;
+        for (int left = -e->replacementStart(); left > 0 && from > 0;) {
+            const std::size_t before = m_doc.prev_char(from);
+            left -= codec.unicode_length(m_doc.read({before, from}));
+            from = before;
+        }
+        for (int right = e->replacementStart(); right > 0 && from < m_doc.size();) {
+            const std::size_t after = m_doc.next_char(from);
+            right -= codec.unicode_length(m_doc.read({from, after}));
+            from = after;
+        }
+        std::size_t to = from;
+        for (int left = e->replacementLength(); left > 0 && to < m_doc.size();) {
+            const std::size_t after = m_doc.next_char(to);
+            left -= codec.unicode_length(m_doc.read({to, after}));
+            to = after;
+        }
+        edit_range({from, to}, codec.to_gbk(commit), true);
+    } else if (!commit.isEmpty()) {
+        const Bytes bytes = codec.to_gbk(commit);
         if (!bytes.empty()) type_bytes(bytes);
     }
     m_preedit = e->preeditString();

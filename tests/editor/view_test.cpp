@@ -307,11 +307,18 @@ private slots:
         QCOMPARE(rect.toRect(), view().caret_rect().translated(view().viewport()->pos()));
         QVERIFY(rect.left() > view().inputMethodQuery(Qt::ImCursorRectangle).toRectF().width());
         QCOMPARE(view().inputMethodQuery(Qt::ImFont).value<QFont>().pixelSize(), 16);
+        // A commit may replace text around the caret: here the 中 before 文.
+        QInputMethodEvent replace;
+        replace.setCommitString(QStringLiteral("钟"), -2, 1);
+        QApplication::sendEvent(&view(), &replace);
+        QCOMPARE(hex(editor().text()), hex("a\xD6\xD3" + kWen + "b"));
+        QCOMPARE(editor().caret(), std::size_t{3});
+        editor().set_caret(5);
         // What GBK cannot hold becomes '?'.
         QInputMethodEvent other;
         other.setCommitString(QStringLiteral("€😀"));
         QApplication::sendEvent(&view(), &other);
-        QCOMPARE(hex(editor().text()), hex("a" + kZhong + kWen + "??b"));
+        QCOMPARE(hex(editor().text()), hex("a\xD6\xD3" + kWen + "??b"));
     }
 
     // Every pair that shows as a character comes back as the same pair; every other byte
