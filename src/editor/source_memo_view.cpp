@@ -26,7 +26,7 @@ constexpr int kCaretWidth = 1;
 
 SourceMemoView::SourceMemoView(QWidget* parent)
     : QAbstractScrollArea(parent), m_advances(std::make_unique<AdvanceTable>(font())), m_layout(m_doc) {
-    static const bool factory = (QAccessible::installFactory(&SourceMemoAccessible::create), true);
+    static const bool factory = (QAccessible::installFactory(&SourceMemoAccessible::create), true);  // once
     (void)factory;
     m_clock.start();
     setFocusPolicy(Qt::StrongFocus);
@@ -125,7 +125,7 @@ void SourceMemoView::update_scroll_bars() {
         h->setRange(0, 0);
         return;
     }
-    // An upper bound of the widest line; the caret can push it further.
+    // The widest line estimated from its bytes; the caret widens the range when it goes past.
     const double widest = static_cast<double>(m_layout.longest_line()) *
                               std::max(m_advances->box_width() / 2, m_advances->tab_stop() / 8) +
                           kLeftMargin + kCaretWidth;
