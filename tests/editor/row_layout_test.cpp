@@ -108,12 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Lines past RowLayout::kLongLine keep their row starts and relay out in place.
                       LayoutCase{"long lines, small edits", 37.0, 3 * RowLayout::kLongLine, 5},
                       LayoutCase{"long lines, large edits", 37.0, 3 * RowLayout::kLongLine, 3000}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+    testing::case_name);
 
 TEST(RowLayout, ALongLineEditedInItsMiddleRewrapsOnlyToTheEnd) {
     // Typing at the start of a wrapped long line shifts every row after it.

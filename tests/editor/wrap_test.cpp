@@ -53,12 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"a lone high byte breaks like CJK", "abcdefghi\x80z", 10, {0, 9}},
         WrapCase{"a character wider than the row", times(kZhong, 3), 1, {0, 2, 4}},
         WrapCase{"pairs read from the row's start", "a\xB0\xB0\xB0\xB0\xB0\xB0", 4, {0, 3}}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+    testing::case_name);
 
 TEST(Wrap, RowEndAlwaysAdvancesAndStaysOnCharacters) {
     // Every row end of a mixed line lies on a character boundary and after its start.
