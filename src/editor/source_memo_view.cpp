@@ -52,10 +52,14 @@ void SourceMemoView::set_word_wrap(bool on) {
     relayout();
 }
 
+double SourceMemoView::wrap_room() const {
+    // The same margin on the right as on the left.
+    return std::max(1, viewport()->width() - 2 * kLeftMargin);
+}
+
 std::optional<WrapSettings> SourceMemoView::wrap_settings() const {
     if (!m_wrap) return std::nullopt;
-    const double room = std::max(1, viewport()->width() - kLeftMargin - kCaretWidth - 1);
-    return WrapSettings{room, &m_advances->widths()};
+    return WrapSettings{wrap_room(), &m_advances->widths()};
 }
 
 void SourceMemoView::relayout() {

@@ -54,6 +54,8 @@ public:
     void set_menu_keys(QList<QKeySequence> keys) { m_menu_keys = std::move(keys); }
     bool word_wrap() const { return m_wrap; }
     void set_word_wrap(bool on);
+    // The width in pixels that rows wrap at.
+    double wrap_room() const;
 
     // Edits as the user makes them; each ends the typing step before it.
     // Typed bytes replace the selection, joining the undo step of the typing before.

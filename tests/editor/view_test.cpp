@@ -171,7 +171,7 @@ private slots:
         const QPoint before = view().point_of(line_start);
         QVERIFY(QTest::qWaitFor([&] { return view().layout_complete(); }));
         QCOMPARE(view().point_of(line_start), before);
-        const double room = view().viewport()->width() - kelpo::SourceMemoView::kLeftMargin - 2;
+        const double room = view().wrap_room();
         const std::size_t per_line = kelpo::wrap_row_starts(line, room, view().advances().widths()).size();
         QVERIFY(per_line > 1);
         QCOMPARE(editor().row_count(), static_cast<kelpo::RowIndex>(3000 * per_line));
@@ -236,7 +236,7 @@ private slots:
         QFETCH(Bytes, line);
         editor().set_word_wrap(true);
         editor().load_text(line + "\r\n" + line);
-        const double room = view().viewport()->width() - kelpo::SourceMemoView::kLeftMargin - 2;
+        const double room = view().wrap_room();
         const auto starts = kelpo::wrap_row_starts(line, room, view().advances().widths());
         QVERIFY(starts.size() > 1);
         QCOMPARE(editor().row_count(), static_cast<kelpo::RowIndex>(2 * starts.size()));
