@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Today's editor widget beside the new view in one run: a 100 MB GBK file of short CR LF rows
+# and one line of 20 MB, word wrap on and off; time per step and each run's peak memory.
+# Usage: view_compare.sh BUILD_DIR [MEGABYTES]   (data in $KELPO_BENCH_DATA)
+set -euo pipefail
+build=$1
+mb=${2:-100}
+data=${KELPO_BENCH_DATA:-/tmp/kelpo-bench}
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+mkdir -p "$data"
+corpus="$data/corpus-$mb.txt"
+[ -f "$corpus" ] || "$build/bench/make_gbk_corpus" "$mb" "$corpus"
+line="$data/line-20.txt"
+if [ ! -f "$line" ]; then  # one row: the corpus's first 20 MB with its breaks made spaces
+    head -c 20971520 "$corpus" | tr '\r\n' '  ' > "$line"
+fi
+
+limit=${KELPO_BENCH_LIMIT:-180}  # seconds a run may take; today's widget needs minutes on the long line
+for file in "$corpus" "$line"; do
+    for wrap in wrap nowrap; do
+        for widget in new old; do
+            status=0
+            /usr/bin/time -f '  peak memory %M KB' timeout "$limit" \
+                stdbuf -oL "$build/bench/view_compare" "$widget" "$file" "$wrap" 2>&1 |
+                grep -v XDG_RUNTIME_DIR || status=$?
+            [ "$status" = 0 ] || echo "  ($widget on $(basename "$file"), $wrap: stopped after $limit s)"
+        done
+    done
+done

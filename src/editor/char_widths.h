@@ -1,0 +1,46 @@
+#pragma once
+// The advance widths of one font for every GBK character (no Qt): each character is measured
+// once, on first use, through the font's own measure; afterwards a width is a table look-up.
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "text/bytes.h"
+
+namespace kelpo {
+
+class CharWidths {
+public:
+    // Width of a character that is no tab: one byte, or a pair of a lead and a trail byte.
+    using Measure = std::function<double(BytesView ch)>;
+
+    CharWidths(Measure measure, double tab_stop)
+        : m_measure(std::move(measure)), m_tab_stop(tab_stop), m_pair(65536, -1.0f) {
+        m_single.fill(-1.0f);
+    }
+
+    // The width of ch drawn x pixels from its row's start: a tab reaches the next stop.
+    double operator()(BytesView ch, double x) const {
+        const auto b = static_cast<unsigned char>(ch[0]);
+        if (ch.size() == 1) {
+            if (b == '\t') return (std::floor(x / m_tab_stop) + 1) * m_tab_stop - x;
+            float& w = m_single[b];
+            if (w < 0) w = static_cast<float>(m_measure(ch));
+            return w;
+        }
+        float& w = m_pair[static_cast<std::size_t>(b << 8 | static_cast<unsigned char>(ch[1]))];
+        if (w < 0) w = static_cast<float>(m_measure(ch));
+        return w;
+    }
+    double tab_stop() const { return m_tab_stop; }
+
+private:
+    Measure m_measure;
+    double m_tab_stop;
+    mutable std::array<float, 256> m_single;
+    mutable std::vector<float> m_pair;  // by lead << 8 | trail; negative until measured
+};
+
+}  // namespace kelpo

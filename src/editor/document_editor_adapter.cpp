@@ -1,0 +1,170 @@
+#include "editor/document_editor_adapter.h"
+
+#include <QFontMetrics>
+#include <QScreen>
+#include <algorithm>
+#include <vector>
+
+#include "editor/source_memo_view.h"
+#include "text/text_file.h"
+
+namespace kelpo::view {
+
+namespace {
+
+// Whether the document holds bytes, compared a chunk at a time instead of as one copy.
+bool holds(const Document& doc, BytesView bytes) {
+    constexpr std::size_t kChunk = 1 << 20;
+    if (doc.size() != bytes.size()) return false;
+    for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
+        const std::size_t end = std::min(bytes.size(), at + kChunk);
+        if (doc.read({at, end}) != bytes.substr(at, end - at)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+DocumentEditorAdapter::~DocumentEditorAdapter() {
+    if (m_listener >= 0) m_view.document().unsubscribe(m_listener);
+}
+
+void DocumentEditorAdapter::set_change_handler(std::function<void()> handler) {
+    if (m_listener >= 0) m_view.document().unsubscribe(m_listener);
+    m_listener = m_view.document().subscribe([handler = std::move(handler)](const Change& c) {
+        if (c.removed || c.inserted) handler();
+    });
+}
+
+Bytes DocumentEditorAdapter::text() const { return m_view.document().text(); }
+
+ByteLines DocumentEditorAdapter::rows() const {
+    if (!word_wrap()) return ByteLines(text());
+    const RowLayout& layout = m_view.rows();
+    const Document& doc = m_view.document();
+    std::vector<Bytes> rows;
+    rows.reserve(layout.row_count());
+    for (std::size_t r = 0; r < layout.row_count(); ++r)
+        rows.push_back(doc.read({layout.row_start(r), layout.row_end(r)}));
+    return ByteLines::from_rows(rows);
+}
+
+RowIndex DocumentEditorAdapter::row_count() const {
+    const Document& doc = m_view.document();
+    const std::size_t last = doc.row_count() - 1;
+    const bool last_empty = doc.row_start(last) == doc.size();
+    return static_cast<RowIndex>(m_view.rows().row_count() - (last_empty ? 1 : 0));
+}
+
+std::size_t DocumentEditorAdapter::row_start(RowIndex i) const {
+    if (i <= 0) return 0;
+    const RowLayout& layout = m_view.rows();
+    if (static_cast<std::size_t>(i) >= layout.row_count()) return m_view.document().size();
+    return layout.row_start(static_cast<std::size_t>(i));
+}
+
+void DocumentEditorAdapter::load_text(BytesView bytes) {
+    Document& doc = m_view.document();
+    if (holds(doc, bytes)) return;
+    if (bytes.size() > m_view.capacity()) throw CapacityError();
+    m_view.close_open_step();
+    doc.load(Bytes(bytes));
+}
+
+void DocumentEditorAdapter::take_text(Bytes&& bytes) {
+    Document& doc = m_view.document();
+    if (holds(doc, bytes)) return;
+    if (bytes.size() > m_view.capacity()) throw CapacityError();
+    m_view.close_open_step();
+    doc.load(std::move(bytes));
+}
+
+void DocumentEditorAdapter::replace_text(BytesView bytes) {
+    Document& doc = m_view.document();
+    if (!m_view.fits(doc.size(), bytes.size())) throw CapacityError();
+    m_view.close_open_step();
+    doc.replace({0, doc.size()}, bytes, Selection{0, 0});
+}
+
+ByteSelection DocumentEditorAdapter::selection() const {
+    const Selection s = m_view.document().selection();
+    const std::size_t lo = std::min(s.anchor, s.caret), hi = std::max(s.anchor, s.caret);
+    return {lo, hi - lo};
+}
+
+std::size_t DocumentEditorAdapter::caret() const {
+    const ByteSelection s = selection();
+    return s.start + s.length;
+}
+
+void DocumentEditorAdapter::set_selection(ByteSelection s) {
+    Document& doc = m_view.document();
+    const std::size_t from = doc.char_start(std::min(s.start, doc.size()));
+    const std::size_t to = doc.char_start(std::min(s.start + s.length, doc.size()));
+    doc.set_selection({from, std::max(from, to)});
+    doc.end_typing();
+    m_view.viewport()->update();
+}
+
+void DocumentEditorAdapter::replace_selection(BytesView bytes) {
+    const ByteSelection s = selection();
+    replace_range(s, bytes);
+}
+
+Bytes DocumentEditorAdapter::selected_text() const {
+    const ByteSelection s = selection();
+    return m_view.document().read({s.start, s.start + s.length});
+}
+
+void DocumentEditorAdapter::replace_range(ByteSelection range, BytesView bytes, UndoStep step) {
+    if (!m_view.fits(range.length, bytes.size())) throw CapacityError();
+    if (step == UndoStep::New) m_view.close_open_step();
+    Document& doc = m_view.document();
+    m_view.keep_step_open();
+    doc.replace({range.start, range.start + range.length}, bytes);
+}
+
+bool DocumentEditorAdapter::can_undo() const { return m_view.document().can_undo(); }
+
+void DocumentEditorAdapter::undo() { m_view.undo(); }
+void DocumentEditorAdapter::cut_to_clipboard() { m_view.cut(); }
+void DocumentEditorAdapter::copy_to_clipboard() { m_view.copy(); }
+void DocumentEditorAdapter::paste_from_clipboard() { m_view.paste(); }
+void DocumentEditorAdapter::select_all() { m_view.select_all(); }
+
+bool DocumentEditorAdapter::word_wrap() const { return m_view.word_wrap(); }
+void DocumentEditorAdapter::set_word_wrap(bool on) { m_view.set_word_wrap(on); }
+
+void DocumentEditorAdapter::set_scroll_bars(ScrollBars bars) {
+    m_view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_view.setHorizontalScrollBarPolicy(bars == ScrollBars::Both ? Qt::ScrollBarAlwaysOn
+                                                                  : Qt::ScrollBarAlwaysOff);
+}
+
+void DocumentEditorAdapter::set_font(const QFont& font) { m_view.setFont(font); }
+
+int DocumentEditorAdapter::width() const { return m_view.width(); }
+
+void DocumentEditorAdapter::ensure_caret_visible() { m_view.ensure_caret_visible(); }
+
+void DocumentEditorAdapter::set_focus() {
+    m_view.activateWindow();
+    m_view.setFocus(Qt::OtherFocusReason);
+}
+
+QPoint DocumentEditorAdapter::screen_point_of(std::size_t offset) const {
+    return m_view.viewport()->mapToGlobal(m_view.point_of(offset));
+}
+
+QRect DocumentEditorAdapter::screen_geometry() const {
+    const QScreen* screen = m_view.screen();
+    return screen ? screen->geometry() : QRect();
+}
+
+int DocumentEditorAdapter::window_text_height() const {
+    return QFontMetrics(m_view.window()->font()).size(0, QStringLiteral("0")).height();
+}
+
+QWidget& DocumentEditorAdapter::widget() const { return m_view; }
+
+}  // namespace kelpo::view

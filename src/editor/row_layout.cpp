@@ -1,0 +1,326 @@
+#include "editor/row_layout.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace kelpo {
+
+void RowLayout::set_wrap(std::optional<WrapSettings> wrap) {
+    m_wrap = std::move(wrap);
+    rebuild();
+}
+
+void RowLayout::rebuild() {
+    m_counts.clear();
+    m_long.clear();
+    m_tree.clear();
+    m_longest = 0;
+    m_measured.clear();
+    m_pending = 0;
+    m_next = 0;
+    const std::size_t lines = m_doc.row_count();
+    if (!m_wrap) {
+        scan_lines(0, lines - 1, [this](std::size_t, BytesView bytes) { m_longest = std::max(m_longest, bytes.size()); });
+        return;
+    }
+    m_counts.assign(lines, 1);
+    m_measured.assign(lines, false);
+    m_pending = lines;
+    build_tree();
+}
+
+void RowLayout::set_measured(std::size_t line, BytesView bytes) {
+    m_long.erase(line);
+    const std::uint32_t n = lay_out_line(line, bytes);
+    if (!m_measured[line]) {
+        m_measured[line] = true;
+        --m_pending;
+    }
+    const std::uint32_t before = m_counts[line];
+    m_counts[line] = n;
+    if (n != before) tree_add(line, static_cast<std::int64_t>(n) - before);
+}
+
+void RowLayout::lay_out_more(std::size_t budget) {
+    if (!m_wrap) return;
+    const std::size_t lines = m_counts.size();
+    while (m_pending > 0 && budget > 0) {
+        while (m_next < lines && m_measured[m_next]) ++m_next;
+        if (m_next >= lines) break;
+        // A run of unmeasured lines, read in chunks; many changes rebuild the tree at once.
+        std::size_t last = m_next;
+        std::size_t bytes = 0;
+        while (last + 1 < lines && !m_measured[last + 1] && bytes < budget && last - m_next < (1u << 16)) {
+            bytes += m_doc.row_end(last) - m_doc.row_start(last) + 2;
+            ++last;
+        }
+        const bool many = last - m_next > 64;
+        scan_lines(m_next, last, [&](std::size_t line, BytesView b) {
+            m_long.erase(line);
+            const std::uint32_t before = m_counts[line];
+            m_counts[line] = lay_out_line(line, b);
+            m_measured[line] = true;
+            --m_pending;
+            budget -= std::min(budget, b.size() + 2);
+            if (!many && m_counts[line] != before)
+                tree_add(line, static_cast<std::int64_t>(m_counts[line]) - before);
+        });
+        if (many) build_tree();
+        m_next = last + 1;
+    }
+}
+
+void RowLayout::measure_lines(std::size_t first, std::size_t last) {
+    if (!m_wrap || m_counts.empty()) return;
+    last = std::min(last, m_counts.size() - 1);
+    for (std::size_t line = first; line <= last; ++line) {
+        if (m_measured[line]) continue;
+        set_measured(line, m_doc.read({m_doc.row_start(line), m_doc.row_end(line)}));
+    }
+}
+
+void RowLayout::measure_rows_from(std::size_t first, std::size_t rows) {
+    if (!m_wrap) return;
+    std::size_t held = 0;
+    for (std::size_t line = first; line < m_counts.size() && held < rows; ++line) {
+        measure_lines(line, line);
+        held += m_counts[line];
+    }
+}
+
+void RowLayout::scan_lines(std::size_t first, std::size_t last,
+                           const std::function<void(std::size_t, BytesView)>& f) const {
+    constexpr std::size_t kChunk = 1 << 20;
+    std::size_t line = first;
+    std::size_t at = m_doc.row_start(first);
+    const std::size_t end = m_doc.row_end(last);
+    while (line <= last) {
+        // A chunk starts at a line's start, so an LF at its front pairs with nothing.
+        const Bytes chunk = m_doc.read({at, std::min(end, at + kChunk)});
+        const bool whole = at + chunk.size() == end;
+        std::size_t from = 0;
+        for (;;) {
+            std::size_t lf = from;
+            const char* p = nullptr;
+            while ((p = static_cast<const char*>(std::memchr(chunk.data() + lf, '\n', chunk.size() - lf)))) {
+                lf = static_cast<std::size_t>(p - chunk.data());
+                if (lf > from && chunk[lf - 1] == '\r') break;
+                ++lf;
+                p = nullptr;
+            }
+            if (!p && !whole) break;  // the line goes on past the chunk
+            const std::size_t stop = p ? lf - 1 : chunk.size();
+            f(line++, BytesView(chunk).substr(from, stop - from));
+            if (!p) return;
+            from = lf + 1;
+            if (line > last) return;
+        }
+        if (from == 0) {  // one line longer than the chunk
+            const std::size_t line_end = m_doc.row_end(line);
+            f(line, m_doc.read({at, line_end}));
+            if (++line > last) return;
+            at = m_doc.row_start(line);
+        } else {
+            at += from;
+        }
+    }
+}
+
+std::vector<std::size_t> RowLayout::wrap_line(std::size_t line) const {
+    const Bytes bytes = m_doc.read({m_doc.row_start(line), m_doc.row_end(line)});
+    return wrap_row_starts(bytes, m_wrap->room, *m_wrap->width);
+}
+
+std::uint32_t RowLayout::lay_out_line(std::size_t line) {
+    return lay_out_line(line, m_doc.read({m_doc.row_start(line), m_doc.row_end(line)}));
+}
+
+std::uint32_t RowLayout::lay_out_line(std::size_t line, BytesView bytes) {
+    if (bytes.size() < kLongLine) {
+        std::uint32_t n = 1;
+        for (std::size_t at = 0; (at = wrap_row_end(bytes, at, m_wrap->room, *m_wrap->width)) < bytes.size();) ++n;
+        return n;
+    }
+    std::vector<std::size_t> starts = wrap_row_starts(bytes, m_wrap->room, *m_wrap->width);
+    const auto n = static_cast<std::uint32_t>(starts.size());
+    if (n > 1) m_long[line] = std::move(starts);
+    return n;
+}
+
+const std::vector<std::size_t>& RowLayout::starts_of(std::size_t line,
+                                                     std::vector<std::size_t>& scratch) const {
+    if (const auto it = m_long.find(line); it != m_long.end()) return it->second;
+    scratch = m_counts[line] == 1 ? std::vector<std::size_t>{0} : wrap_line(line);
+    return scratch;
+}
+
+void RowLayout::update(const Change& c) {
+    const std::size_t first = m_doc.row_of(c.start);
+    // One byte further: a CR at the end of the new bytes may pair with the LF after them.
+    const std::size_t last = m_doc.row_of(std::min(m_doc.size(), c.start + c.inserted + 1));
+    if (!m_wrap) {
+        // A few lines are measured from their ends, so a keystroke in a long line reads nothing.
+        if (last - first < 1024) {
+            for (std::size_t l = first; l <= last; ++l) m_longest = std::max(m_longest, m_doc.row_end(l) - m_doc.row_start(l));
+        } else {
+            scan_lines(first, last, [this](std::size_t, BytesView bytes) { m_longest = std::max(m_longest, bytes.size()); });
+        }
+        return;
+    }
+    const auto delta = static_cast<std::ptrdiff_t>(m_doc.row_count()) -
+                       static_cast<std::ptrdiff_t>(m_counts.size());
+    const std::size_t old_last = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(last) - delta);
+    if (delta == 0 && first == last) {
+        if (!m_measured[first]) return;  // measured when it is shown
+        const std::uint32_t before = m_counts[first];
+        if (m_long.contains(first)) {
+            update_long_line(first, c);
+        } else {
+            m_counts[first] = lay_out_line(first);
+        }
+        tree_add(first, static_cast<std::int64_t>(m_counts[first]) - before);
+        return;
+    }
+    // Lines after the change keep their row starts under their new numbers.
+    std::map<std::size_t, std::vector<std::size_t>> kept;
+    for (auto& [line, starts] : m_long) {
+        if (line < first) kept.emplace(line, std::move(starts));
+        else if (line > old_last) kept.emplace(line + static_cast<std::size_t>(delta), std::move(starts));
+    }
+    m_long = std::move(kept);
+    // A few changed lines are measured now; many (a load, a whole-text command) later.
+    const std::size_t fresh_lines = last - first + 1;
+    const bool now = fresh_lines <= m_measure_now;
+    std::vector<std::uint32_t> fresh(fresh_lines, 1);
+    if (now) {
+        scan_lines(first, last, [&](std::size_t line, BytesView bytes) { fresh[line - first] = lay_out_line(line, bytes); });
+    }
+    const auto from = static_cast<std::ptrdiff_t>(first), to = static_cast<std::ptrdiff_t>(old_last) + 1;
+    const auto unmeasured = static_cast<std::size_t>(std::count(m_measured.begin() + from, m_measured.begin() + to, false));
+    m_counts.erase(m_counts.begin() + from, m_counts.begin() + to);
+    m_counts.insert(m_counts.begin() + from, fresh.begin(), fresh.end());
+    m_measured.erase(m_measured.begin() + from, m_measured.begin() + to);
+    m_measured.insert(m_measured.begin() + from, fresh_lines, now);
+    m_pending = m_pending - unmeasured + (now ? 0 : fresh_lines);
+    m_next = std::min(m_next, first);
+    build_tree();
+}
+
+void RowLayout::update_long_line(std::size_t line, const Change& c) {
+    std::vector<std::size_t>& old = m_long[line];
+    const std::size_t line_start = m_doc.row_start(line);
+    const std::size_t length = m_doc.row_end(line) - line_start;
+    const std::size_t p = c.start - line_start;
+    const std::size_t edit_end = p + c.inserted;
+    // The row before the changed one may take up what now fits at its end.
+    std::size_t k = static_cast<std::size_t>(std::upper_bound(old.begin(), old.end(), p) - old.begin()) - 1;
+    if (k > 0) --k;
+    std::vector<std::size_t> fresh(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+    std::size_t pos = old[k];
+    std::size_t window = 64 * 1024;
+    Bytes chunk;
+    std::size_t chunk_start = 0;
+    auto load = [&] {
+        chunk_start = pos;
+        chunk = m_doc.read({line_start + pos, line_start + std::min(length, pos + window)});
+    };
+    load();
+    while (pos < length) {
+        std::size_t end = chunk_start + wrap_row_end(chunk, pos - chunk_start, m_wrap->room, *m_wrap->width);
+        if (end == chunk_start + chunk.size() && end < length) {
+            window *= 2;  // the row may go on past the bytes read
+            load();
+            continue;
+        }
+        if (end >= length) break;
+        fresh.push_back(end);
+        pos = end;
+        if (end >= edit_end) {
+            const std::size_t was = end - c.inserted + c.removed;
+            const auto it = std::lower_bound(old.begin() + static_cast<std::ptrdiff_t>(k), old.end(), was);
+            if (it != old.end() && *it == was) {
+                for (auto j = it + 1; j != old.end(); ++j) fresh.push_back(*j + c.inserted - c.removed);
+                break;
+            }
+        }
+        if (pos - chunk_start > window / 2) load();
+    }
+    m_counts[line] = static_cast<std::uint32_t>(fresh.size());
+    if (length >= kLongLine && fresh.size() > 1) {
+        old = std::move(fresh);
+    } else {
+        m_long.erase(line);
+    }
+}
+
+void RowLayout::build_tree() {
+    const std::size_t n = m_counts.size();
+    m_tree.assign(n + 1, 0);
+    for (std::size_t i = 1; i <= n; ++i) {
+        m_tree[i] += m_counts[i - 1];
+        const std::size_t parent = i + (i & (~i + 1));
+        if (parent <= n) m_tree[parent] += m_tree[i];
+    }
+}
+
+void RowLayout::tree_add(std::size_t line, std::int64_t delta) {
+    for (std::size_t i = line + 1; i < m_tree.size(); i += i & (~i + 1))
+        m_tree[i] = static_cast<std::uint64_t>(static_cast<std::int64_t>(m_tree[i]) + delta);
+}
+
+std::uint64_t RowLayout::rows_before(std::size_t line) const {
+    std::uint64_t sum = 0;
+    for (std::size_t i = line; i > 0; i -= i & (~i + 1)) sum += m_tree[i];
+    return sum;
+}
+
+std::size_t RowLayout::row_count() const {
+    return m_wrap ? static_cast<std::size_t>(rows_before(m_counts.size())) : m_doc.row_count();
+}
+
+std::size_t RowLayout::line_of_row(std::size_t row) const {
+    if (!m_wrap) return row;
+    // The last line whose rows before it are at most row.
+    std::size_t pos = 0;
+    std::uint64_t left = row;
+    for (std::size_t step = std::bit_floor(m_counts.size()); step > 0; step >>= 1) {
+        if (pos + step < m_tree.size() && m_tree[pos + step] <= left) {
+            pos += step;
+            left -= m_tree[pos];
+        }
+    }
+    return std::min(pos, m_counts.size() - 1);
+}
+
+std::size_t RowLayout::first_row_of_line(std::size_t line) const {
+    return m_wrap ? static_cast<std::size_t>(rows_before(line)) : line;
+}
+
+std::size_t RowLayout::row_start(std::size_t row) const {
+    const std::size_t line = line_of_row(row);
+    const std::size_t k = row - first_row_of_line(line);
+    if (k == 0) return m_doc.row_start(line);
+    std::vector<std::size_t> scratch;
+    return m_doc.row_start(line) + starts_of(line, scratch)[k];
+}
+
+std::size_t RowLayout::row_end(std::size_t row) const {
+    const std::size_t line = line_of_row(row);
+    const std::size_t k = row - first_row_of_line(line);
+    if (!m_wrap || k + 1 >= m_counts[line]) return m_doc.row_end(line);
+    std::vector<std::size_t> scratch;
+    return m_doc.row_start(line) + starts_of(line, scratch)[k + 1];
+}
+
+std::size_t RowLayout::row_of(std::size_t offset) const {
+    const std::size_t line = m_doc.row_of(offset);
+    const std::size_t first = first_row_of_line(line);
+    if (!m_wrap || m_counts[line] == 1) return first;
+    std::vector<std::size_t> scratch;
+    const std::vector<std::size_t>& starts = starts_of(line, scratch);
+    const std::size_t rel = offset - m_doc.row_start(line);
+    return first + static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), rel) - starts.begin()) - 1;
+}
+
+}  // namespace kelpo

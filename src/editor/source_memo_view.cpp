@@ -1,0 +1,409 @@
+#include "editor/source_memo_view.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+#include "editor/display_codec.h"
+#include "editor/source_memo_accessible.h"
+#include "text/gbk.h"
+
+namespace kelpo {
+
+namespace {
+
+// Long unwrapped rows keep the x of a boundary every this many bytes.
+constexpr std::size_t kMarkStep = 4096;
+// Rows at least this long are measured from their marks.
+constexpr std::size_t kMarkedRow = 4 * kMarkStep;
+constexpr int kCaretWidth = 1;
+
+}  // namespace
+
+SourceMemoView::SourceMemoView(QWidget* parent)
+    : QAbstractScrollArea(parent), m_advances(std::make_unique<AdvanceTable>(font())), m_layout(m_doc) {
+    static const bool factory = (QAccessible::installFactory(&SourceMemoAccessible::create), true);  // once
+    (void)factory;
+    m_clock.start();
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    // A scroll bar that came and went with the rows would change the width they wrap at.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_listener = m_doc.subscribe([this](const Change& c) { on_change(c); });
+    update_scroll_bars();
+}
+
+SourceMemoView::~SourceMemoView() {
+    close_open_step();
+    m_doc.unsubscribe(m_listener);
+}
+
+void SourceMemoView::set_word_wrap(bool on) {
+    if (on == m_wrap) return;
+    m_wrap = on;
+    horizontalScrollBar()->setValue(0);
+    relayout();
+}
+
+double SourceMemoView::wrap_room() const {
+    // The same margin on the right as on the left.
+    return std::max(1, viewport()->width() - 2 * kLeftMargin);
+}
+
+std::optional<WrapSettings> SourceMemoView::wrap_settings() const {
+    if (!m_wrap) return std::nullopt;
+    return WrapSettings{wrap_room(), &m_advances->widths()};
+}
+
+void SourceMemoView::relayout() {
+    const std::size_t top = m_layout.row_start(std::min(top_row(), m_layout.row_count() - 1));
+    m_marks.clear();
+    const auto wrap = wrap_settings();
+    m_room = wrap ? wrap->room : 0;
+    m_layout.set_wrap(wrap);
+    measure_near(top);
+    update_scroll_bars();
+    verticalScrollBar()->setValue(static_cast<int>(m_layout.row_of(std::min(top, m_doc.size()))));
+    lay_out_later();
+    viewport()->update();
+}
+
+void SourceMemoView::lay_out_later() {
+    if (m_layout.complete()) m_layout_timer.stop();
+    else if (!m_layout_timer.isActive()) m_layout_timer.start(0, this);
+}
+
+void SourceMemoView::measure_near(std::size_t offset) const {
+    const std::size_t line = m_doc.row_of(std::min(offset, m_doc.size()));
+    const auto page = static_cast<std::size_t>(visible_rows()) + 1;
+    m_layout.measure_lines(line > page ? line - page : 0, line + page);
+}
+
+void SourceMemoView::on_change(const Change& c) {
+    // Marks before the change stay true; lines that start after it move.
+    for (auto it = m_marks.begin(); it != m_marks.end();) {
+        if (it->first > c.start) {
+            it = m_marks.erase(it);
+            continue;
+        }
+        auto& marks = it->second;
+        while (marks.size() > 1 && marks.back().offset > c.start) marks.pop_back();
+        ++it;
+    }
+    m_layout.update(c);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::TextUpdated);
+        QAccessible::updateAccessibility(&event);
+    }
+    measure_near(m_doc.selection().caret);
+    update_scroll_bars();
+    lay_out_later();
+    restart_blink();
+    viewport()->update();
+}
+
+int SourceMemoView::visible_rows() const {
+    return std::max(1, viewport()->height() / m_advances->line_height());
+}
+
+std::size_t SourceMemoView::top_row() const {
+    return static_cast<std::size_t>(std::max(0, verticalScrollBar()->value()));
+}
+
+void SourceMemoView::update_scroll_bars() {
+    const auto rows = static_cast<qint64>(m_layout.row_count());
+    const int page = visible_rows();
+    QScrollBar* v = verticalScrollBar();
+    v->setRange(0, static_cast<int>(std::clamp<qint64>(rows - page, 0, INT_MAX)));
+    v->setPageStep(page);
+    v->setSingleStep(1);
+    QScrollBar* h = horizontalScrollBar();
+    if (m_wrap) {
+        h->setRange(0, 0);
+        return;
+    }
+    // The widest line estimated from its bytes; the caret widens the range when it goes past.
+    const double widest = static_cast<double>(m_layout.longest_line()) *
+                              std::max(m_advances->box_width() / 2, m_advances->tab_stop() / 8) +
+                          kLeftMargin + kCaretWidth;
+    const double room = viewport()->width();
+    h->setRange(0, static_cast<int>(std::clamp(widest - room, 0.0, double(INT_MAX))));
+    h->setPageStep(viewport()->width());
+    h->setSingleStep(std::max(1, static_cast<int>(m_advances->tab_stop() / 8)));
+}
+
+bool SourceMemoView::viewportEvent(QEvent* e) {
+    // The viewport also changes size when a scroll bar comes or goes.
+    if (e->type() == QEvent::Resize) viewport_resized();
+    return QAbstractScrollArea::viewportEvent(e);
+}
+
+void SourceMemoView::viewport_resized() {
+    const auto wrap = wrap_settings();
+    if (wrap && wrap->room != m_room) {
+        relayout();  // the room changed: lines are measured again, those on screen first
+    } else {
+        update_scroll_bars();
+    }
+}
+
+void SourceMemoView::changeEvent(QEvent* e) {
+    QAbstractScrollArea::changeEvent(e);
+    if (e->type() == QEvent::FontChange) {
+        m_advances = std::make_unique<AdvanceTable>(font());
+        relayout();
+    }
+}
+
+void SourceMemoView::scrollContentsBy(int, int) { viewport()->update(); }
+
+SourceMemoView::XMark SourceMemoView::mark_before(std::size_t row_start, std::size_t row_end,
+                                                  std::size_t offset, double x) const {
+    auto& marks = m_marks[row_start];
+    if (marks.empty()) marks.push_back({row_start, 0});
+    const CharWidths& width = m_advances->widths();
+    // Measures on until the marks reach past both offset and x, or the row's end.
+    while (marks.back().offset < row_end && marks.back().offset <= offset && marks.back().x <= x) {
+        const XMark from = marks.back();
+        const Bytes bytes = m_doc.read({from.offset, std::min(row_end, from.offset + kMarkStep + 1)});
+        std::size_t i = 0;
+        double at = from.x;
+        while (i < bytes.size() && i < kMarkStep) {
+            const std::size_t len = gbk_char_length(bytes, i);
+            if (i + len > bytes.size()) break;
+            at += width(BytesView(bytes).substr(i, len), at);
+            i += len;
+        }
+        marks.push_back({from.offset + i, at});
+    }
+    auto it = std::upper_bound(marks.begin(), marks.end(), 0, [&](int, const XMark& m) {
+        return m.offset > offset || m.x > x;
+    });
+    return *(it == marks.begin() ? it : it - 1);
+}
+
+double SourceMemoView::x_in_row(std::size_t row, std::size_t offset) const {
+    const std::size_t start = m_layout.row_start(row);
+    const std::size_t end = m_layout.row_end(row);
+    offset = std::clamp(offset, start, end);
+    XMark from{start, 0};
+    if (!m_wrap && end - start >= kMarkedRow) from = mark_before(start, end, offset, 1e300);
+    const Bytes bytes = m_doc.read({from.offset, offset});
+    // Tabs count from the row's start, so the walk goes on from the mark's x.
+    const CharWidths& width = m_advances->widths();
+    double x = from.x;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t len = gbk_char_length(bytes, i);
+        x += width(BytesView(bytes).substr(i, len), x);
+        i += len;
+    }
+    return x;
+}
+
+std::size_t SourceMemoView::offset_in_row(std::size_t row, double x) const {
+    const std::size_t start = m_layout.row_start(row);
+    const std::size_t end = m_layout.row_end(row);
+    XMark from{start, 0};
+    if (!m_wrap && end - start >= kMarkedRow) from = mark_before(start, end, SIZE_MAX, x);
+    const CharWidths& width = m_advances->widths();
+    std::size_t at = from.offset;
+    double left = from.x;
+    for (;;) {
+        const Bytes bytes = m_doc.read({at, std::min(end, at + kMarkStep + 1)});
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            const std::size_t len = gbk_char_length(bytes, i);
+            if (i + len > bytes.size() && at + i + len <= end) break;
+            const double w = width(BytesView(bytes).substr(i, len), left);
+            if (x < left + w / 2) return at + i;
+            left += w;
+            i += len;
+        }
+        at += i;
+        if (at >= end) return end;
+    }
+}
+
+void SourceMemoView::paintEvent(QPaintEvent* e) {
+    QPainter p(viewport());
+    const QRect area = e->rect();
+    const int lh = m_advances->line_height();
+    const std::size_t top = std::min(top_row(), m_layout.row_count() - 1);
+    m_layout.measure_rows_from(m_layout.line_of_row(top), static_cast<std::size_t>(visible_rows()) + 1);
+    const std::size_t rows = m_layout.row_count();
+    const std::size_t first = top + static_cast<std::size_t>(std::max(0, area.top() / lh));
+    const std::size_t last = std::min(rows, top + static_cast<std::size_t>(area.bottom() / lh) + 1);
+    for (std::size_t r = first; r < last; ++r) paint_row(p, r, static_cast<int>(r - top) * lh, area);
+    if (!hasFocus() && m_preedit.isEmpty()) return;
+    const QRect caret = caret_rect();
+    if (!m_preedit.isEmpty()) {
+        const QFontMetricsF metrics(m_advances->font());
+        const QRectF box(caret.left(), caret.top(), metrics.horizontalAdvance(m_preedit), lh);
+        p.fillRect(box, palette().base());
+        p.setFont(m_advances->font());
+        p.setPen(palette().color(QPalette::Text));
+        p.drawText(QPointF(box.left(), box.top() + m_advances->ascent()), m_preedit);
+        p.drawLine(QPointF(box.left(), box.bottom() - 1), QPointF(box.right(), box.bottom() - 1));
+        return;
+    }
+    if (m_caret_on) p.fillRect(caret, palette().color(QPalette::Text));
+}
+
+void SourceMemoView::paint_row(QPainter& p, std::size_t row, int y, const QRect& area) const {
+    const std::size_t start = m_layout.row_start(row);
+    const std::size_t end = m_layout.row_end(row);
+    const double scroll = horizontalScrollBar()->value();
+    const double origin = kLeftMargin - scroll;
+    XMark from{start, 0};
+    if (!m_wrap && end - start >= kMarkedRow) from = mark_before(start, end, SIZE_MAX, scroll - kLeftMargin);
+    const double right = area.right() + 1 - origin;  // x past which nothing shows
+    const Selection s = m_doc.selection();
+    const std::size_t sel_from = std::min(s.anchor, s.caret), sel_to = std::max(s.anchor, s.caret);
+    const int lh = m_advances->line_height();
+    const CharWidths& width = m_advances->widths();
+    const DisplayCodec& codec = DisplayCodec::instance();
+
+    // Plain characters gather into a run drawn at once; boxes and tabs end a run.
+    QString run;
+    double run_x = 0;
+    bool run_selected = false;
+    auto flush = [&] {
+        if (run.isEmpty()) return;
+        p.setFont(m_advances->font());
+        p.setPen(palette().color(run_selected ? QPalette::HighlightedText : QPalette::Text));
+        p.drawText(QPointF(origin + run_x, y + m_advances->ascent()), run);
+        run.clear();
+    };
+    double x = from.x;
+    std::size_t at = from.offset;
+    while (at < end && x <= right) {
+        const Bytes bytes = m_doc.read({at, std::min(end, at + kMarkStep + 1)});
+        std::size_t i = 0;
+        while (i < bytes.size() && x <= right) {
+            const std::size_t len = gbk_char_length(bytes, i);
+            if (i + len > bytes.size() && at + i + len <= end) break;
+            const BytesView ch = BytesView(bytes).substr(i, len);
+            const double w = width(ch, x);
+            const std::size_t offset = at + i;
+            const bool selected = offset >= sel_from && offset < sel_to;
+            if (selected != run_selected) flush();
+            run_selected = selected;
+            if (selected) p.fillRect(QRectF(origin + x, y, w, lh), palette().highlight());
+            const unsigned char b = byte_at(ch, 0);
+            if (AdvanceTable::is_boxed(ch)) {
+                flush();
+                p.setFont(m_advances->box_font());
+                p.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+                const double bw = w / static_cast<double>(len);
+                for (std::size_t k = 0; k < len; ++k) {
+                    const QRectF cell(origin + x + bw * static_cast<double>(k), y, bw, lh);
+                    p.drawRect(cell.adjusted(1, 2, -2, -3));
+                    p.drawText(cell, Qt::AlignCenter,
+                               QStringLiteral("%1").arg(byte_at(ch, k), 2, 16, QChar(u'0')).toUpper());
+                }
+            } else if (b == '\t') {
+                flush();
+            } else {
+                if (run.isEmpty()) run_x = x;
+                run += QChar(len == 2 ? codec.pair_char(b, byte_at(ch, 1)) : char16_t(b));
+            }
+            x += w;
+            i += len;
+        }
+        at += i;
+    }
+    flush();
+    // A selected line break shows as a space's width of selection after the row.
+    if (end < m_doc.size() && end >= sel_from && end < sel_to && x <= right &&
+        m_layout.row_end(row) == m_doc.row_end(m_doc.row_of(end)))
+        p.fillRect(QRectF(origin + x, y, m_advances->box_width() / 2, lh), palette().highlight());
+}
+
+QRect SourceMemoView::caret_rect() const {
+    const std::size_t caret = m_doc.selection().caret;
+    m_layout.measure_lines(m_doc.row_of(caret), m_doc.row_of(caret));
+    const std::size_t row = m_layout.row_of(caret);
+    const double x = kLeftMargin - horizontalScrollBar()->value() + x_in_row(row, caret);
+    const int y = (static_cast<int>(row) - static_cast<int>(top_row())) * m_advances->line_height();
+    return QRect(static_cast<int>(std::floor(x)), y, kCaretWidth, m_advances->line_height());
+}
+
+QPoint SourceMemoView::point_of(std::size_t offset) const {
+    offset = m_doc.char_start(std::min(offset, m_doc.size()));
+    m_layout.measure_lines(m_doc.row_of(offset), m_doc.row_of(offset));
+    const std::size_t row = m_layout.row_of(offset);
+    const double x = kLeftMargin - horizontalScrollBar()->value() + x_in_row(row, offset);
+    const int y = (static_cast<int>(row) - static_cast<int>(top_row())) * m_advances->line_height();
+    return QPoint(static_cast<int>(std::floor(x)), y);
+}
+
+std::size_t SourceMemoView::offset_at(QPoint p) const {
+    const int lh = m_advances->line_height();
+    const auto rel = static_cast<qint64>(std::floor(static_cast<double>(p.y()) / lh));
+    const auto row = static_cast<std::size_t>(
+        std::clamp<qint64>(static_cast<qint64>(top_row()) + rel, 0, static_cast<qint64>(m_layout.row_count()) - 1));
+    return offset_in_row(row, p.x() - kLeftMargin + horizontalScrollBar()->value());
+}
+
+void SourceMemoView::ensure_caret_visible() {
+    const std::size_t caret = m_doc.selection().caret;
+    measure_near(caret);
+    const auto row = static_cast<qint64>(m_layout.row_of(caret));
+    const qint64 top = static_cast<qint64>(top_row());
+    const qint64 page = visible_rows();
+    QScrollBar* v = verticalScrollBar();
+    if (row < top) v->setValue(static_cast<int>(row));
+    else if (row >= top + page) v->setValue(static_cast<int>(row - page + 1));
+    if (m_wrap) return;
+    QScrollBar* h = horizontalScrollBar();
+    const double x = x_in_row(static_cast<std::size_t>(row), caret) + kLeftMargin;
+    const double room = viewport()->width() - kCaretWidth;
+    if (x + kCaretWidth > h->maximum() + room) h->setMaximum(static_cast<int>(std::ceil(x + kCaretWidth - room)));
+    if (x < h->value() + kLeftMargin) h->setValue(static_cast<int>(std::max(0.0, x - room / 2)));
+    else if (x > h->value() + room) h->setValue(static_cast<int>(std::ceil(x - room / 2)));
+}
+
+void SourceMemoView::restart_blink() {
+    m_caret_on = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (flash > 0 && hasFocus()) m_blink.start(flash / 2, this);
+    else m_blink.stop();
+    viewport()->update();
+}
+
+void SourceMemoView::timerEvent(QTimerEvent* e) {
+    if (e->timerId() == m_layout_timer.timerId()) {
+        // Lines measured above the top add rows there; the same text stays on top.
+        constexpr std::size_t kBatchBytes = 4 << 20;
+        const std::size_t top = m_layout.row_start(std::min(top_row(), m_layout.row_count() - 1));
+        m_layout.lay_out_more(kBatchBytes);
+        update_scroll_bars();
+        verticalScrollBar()->setValue(static_cast<int>(m_layout.row_of(top)));
+        lay_out_later();
+        return;
+    }
+    if (e->timerId() != m_blink.timerId()) return QAbstractScrollArea::timerEvent(e);
+    m_caret_on = !m_caret_on;
+    viewport()->update(caret_rect().adjusted(-1, 0, 1, 0));
+}
+
+void SourceMemoView::focusInEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusInEvent(e);
+    restart_blink();
+}
+
+void SourceMemoView::focusOutEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusOutEvent(e);
+    m_blink.stop();
+    m_doc.end_typing();
+    viewport()->update();
+}
+
+}  // namespace kelpo

@@ -1,0 +1,182 @@
+#include "editor/row_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "unit_widths.h"
+
+namespace kelpo {
+namespace {
+
+using testing::kUnitWidth;
+
+// The display rows worked out the plain way: split at every CR LF, wrap each line alone.
+struct PlainRow {
+    std::size_t start, end;
+};
+
+std::vector<PlainRow> plain_rows(const Bytes& text, std::optional<double> room) {
+    std::vector<PlainRow> rows;
+    std::size_t line = 0;
+    for (;;) {
+        const std::size_t brk = text.find(kCrLf, line);
+        const std::size_t end = brk == Bytes::npos ? text.size() : brk;
+        if (!room) {
+            rows.push_back({line, end});
+        } else {
+            const auto starts = wrap_row_starts(BytesView(text).substr(line, end - line), *room, kUnitWidth);
+            for (std::size_t i = 0; i < starts.size(); ++i)
+                rows.push_back({line + starts[i], i + 1 < starts.size() ? line + starts[i + 1] : end});
+        }
+        if (brk == Bytes::npos) return rows;
+        line = brk + 2;
+    }
+}
+
+void expect_rows(const RowLayout& lazy, const Document& doc, std::optional<double> room, const std::string& where) {
+    // A copy measures what the lazy layout has left, so the lazy one stays as it was.
+    RowLayout layout = lazy;
+    layout.finish();
+    ASSERT_TRUE(layout.complete());
+    const Bytes text = doc.text();
+    const auto rows = plain_rows(text, room);
+    ASSERT_EQ(layout.row_count(), rows.size()) << where;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        ASSERT_EQ(layout.row_start(r), rows[r].start) << where << " row " << r;
+        ASSERT_EQ(layout.row_end(r), rows[r].end) << where << " row " << r;
+    }
+    // Every offset lies in the last row that starts at or before it.
+    std::size_t r = 0;
+    for (std::size_t at = 0; at <= text.size(); at += 1 + at % 7) {
+        while (r + 1 < rows.size() && rows[r + 1].start <= at) ++r;
+        ASSERT_EQ(layout.row_of(at), r) << where << " offset " << at;
+    }
+}
+
+Bytes random_text(std::mt19937& rng, std::size_t n) {
+    static const char* const kPieces[] = {"\r\n", "\xD6\xD0", "ab", " ", "\t", "\x81", "word ", "\r", "\n", "\xB0"};
+    Bytes out;
+    while (out.size() < n) out += kPieces[rng() % std::size(kPieces)];
+    return out;
+}
+
+struct LayoutCase {
+    const char* name;
+    std::optional<double> room;
+    std::size_t text_size;
+    std::size_t max_edit;
+    std::size_t measure_now = RowLayout::kMeasureNow;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class LayoutModel : public ::testing::TestWithParam<LayoutCase> {};
+
+// Random edits, each followed by the layout's update, give the rows a fresh layout gives.
+TEST_P(LayoutModel, EditsMatchAFreshLayout) {
+    const LayoutCase& c = GetParam();
+    std::mt19937 rng(12);
+    Document doc;
+    RowLayout layout(doc, c.measure_now);
+    if (c.room) layout.set_wrap(WrapSettings{*c.room, &kUnitWidth});
+    doc.subscribe([&layout](const Change& ch) { layout.update(ch); });
+    doc.load(random_text(rng, c.text_size));
+    expect_rows(layout, doc, c.room, "after load");
+    for (int step = 0; step < 300; ++step) {
+        const std::size_t at = rng() % (doc.size() + 1);
+        const std::size_t len = std::min(doc.size() - at, static_cast<std::size_t>(rng() % (c.max_edit + 1)));
+        const Bytes put = random_text(rng, rng() % (c.max_edit + 1));
+        // Some lines get measured between edits, as the view does while it idles and paints.
+        if (rng() % 3 == 0) layout.lay_out_more(rng() % 200);
+        if (rng() % 3 == 0) layout.measure_rows_from(rng() % doc.row_count(), rng() % 20);
+        if (rng() % 10 == 0 && doc.can_undo()) doc.undo();
+        else if (rng() % 20 == 0) doc.replace({0, doc.size()}, random_text(rng, c.text_size));
+        else doc.replace({at, at + len}, put);
+        expect_rows(layout, doc, c.room, std::string(c.name) + " step " + std::to_string(step));
+        if (HasFatalFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LayoutModel,
+    ::testing::Values(LayoutCase{"no wrap", std::nullopt, 400, 12},
+                      LayoutCase{"short lines wrapped", 9.0, 600, 12},
+                      LayoutCase{"narrow rows", 2.0, 300, 6},
+                      // Edits of more than two lines leave them to be measured later.
+                      LayoutCase{"measured late", 9.0, 600, 40, 2},
+                      // Lines past RowLayout::kLongLine keep their row starts and relay out in place.
+                      LayoutCase{"long lines, small edits", 37.0, 3 * RowLayout::kLongLine, 5},
+                      LayoutCase{"long lines, large edits", 37.0, 3 * RowLayout::kLongLine, 3000}),
+    testing::case_name);
+
+TEST(RowLayout, ALongLineEditedInItsMiddleRewrapsOnlyToTheEnd) {
+    // Typing at the start of a wrapped long line shifts every row after it.
+    Document doc;
+    Bytes line(RowLayout::kLongLine * 2, 'x');
+    for (std::size_t i = 5; i < line.size(); i += 6) line[i] = ' ';
+    doc.load(Bytes(line));
+    RowLayout layout(doc);
+    layout.set_wrap(WrapSettings{20, &kUnitWidth});
+    layout.finish();
+    doc.subscribe([&layout](const Change& ch) { layout.update(ch); });
+    for (const char* typed : {"y", "yyyy", " ", "\xD6\xD0"}) {
+        doc.replace({3, 3}, typed);
+        expect_rows(layout, doc, 20.0, typed);
+        doc.replace({doc.size() / 2, doc.size() / 2 + 1}, "");
+        expect_rows(layout, doc, 20.0, std::string("erase after ") + typed);
+    }
+}
+
+TEST(RowLayout, ATextOfManyChunksScansWhole) {
+    // Lines that cross the reads of the scan, and one line longer than a read.
+    std::mt19937 rng(7);
+    Bytes text = random_text(rng, 3 << 20);
+    text.insert(text.size() / 2, Bytes(3 << 20, 'k') + "\r\n");
+    Document doc;
+    doc.load(Bytes(text));
+    RowLayout layout(doc);
+    expect_rows(layout, doc, std::nullopt, "off");
+    EXPECT_GE(layout.longest_line(), std::size_t{3} << 20);
+    layout.set_wrap(WrapSettings{50, &kUnitWidth});
+    EXPECT_FALSE(layout.complete());
+    layout.finish();
+    expect_rows(layout, doc, 50.0, "on");
+}
+
+TEST(RowLayout, ShownLinesAreMeasuredFirst) {
+    Document doc;
+    doc.load("aaaaaaaaaa\r\nbbbbbbbbbb\r\ncccccccccc");
+    RowLayout layout(doc);
+    layout.set_wrap(WrapSettings{4, &kUnitWidth});
+    EXPECT_EQ(layout.row_count(), 3u);  // nothing measured yet: a row per line
+    layout.measure_rows_from(1, 1);
+    EXPECT_EQ(layout.row_count(), 5u);
+    EXPECT_EQ(layout.row_start(2), 16u);
+    EXPECT_FALSE(layout.complete());
+    layout.lay_out_more(1);
+    layout.finish();
+    EXPECT_TRUE(layout.complete());
+    EXPECT_EQ(layout.row_count(), 9u);
+}
+
+TEST(RowLayout, WrapOnAndOffAndEmptyText) {
+    Document doc;
+    RowLayout layout(doc);
+    EXPECT_EQ(layout.row_count(), 1u);
+    EXPECT_EQ(layout.row_of(0), 0u);
+    doc.load("abcdef\r\n\r\nxy");
+    layout.rebuild();
+    expect_rows(layout, doc, std::nullopt, "off");
+    layout.set_wrap(WrapSettings{2, &kUnitWidth});
+    layout.finish();
+    expect_rows(layout, doc, 2.0, "on");
+    EXPECT_EQ(layout.line_of_row(3), 1u);
+    EXPECT_EQ(layout.first_row_of_line(2), 4u);
+    layout.set_wrap(std::nullopt);
+    expect_rows(layout, doc, std::nullopt, "off again");
+    EXPECT_EQ(layout.longest_line(), 6u);
+}
+
+}  // namespace
+}  // namespace kelpo

@@ -1,0 +1,509 @@
+// The editor view as a person uses it: keys, mouse, wrap, input methods, the clipboard, and
+// a line of many megabytes.
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+#include <functional>
+
+#include "editor/advance_table.h"
+#include "editor/display_codec.h"
+#include "editor/wrap.h"
+#include "text/text_file.h"
+#include "view_fixture.h"
+
+using kelpo::Bytes;
+using kelpo::view::ByteSelection;
+using kelpo::view::UndoStep;
+
+Q_DECLARE_METATYPE(Bytes)
+
+namespace {
+
+const Bytes kZhong = "\xD6\xD0";  // 中
+const Bytes kWen = "\xCE\xC4";    // 文
+
+QByteArray hex(const Bytes& b) { return QByteArray(b.data(), static_cast<qsizetype>(b.size())).toHex(' '); }
+
+// One key as QTest names it, with its modifiers.
+struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+    char text = 0;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(std::vector<Key>)
+
+class ViewTest : public QObject, protected ViewFixture {
+    Q_OBJECT
+
+    void press(const std::vector<Key>& keys) {
+        for (const Key& k : keys) {
+            if (k.text) QTest::keyClick(&view(), k.text, k.mods);
+            else QTest::keyClick(&view(), k.key, k.mods);
+        }
+    }
+
+private slots:
+    void init() { QVERIFY(open_view()); }
+    void cleanup() { close_view(); }
+
+    void keys_data() {
+        QTest::addColumn<Bytes>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<std::vector<Key>>("keys");
+        QTest::addColumn<Bytes>("after");
+        QTest::addColumn<int>("sel_start");
+        QTest::addColumn<int>("sel_length");
+        const auto S = Qt::ShiftModifier;
+        const auto C = Qt::ControlModifier;
+        QTest::newRow("typing") << Bytes("") << 0 << std::vector<Key>{{Qt::Key_A, {}, 'a'}, {Qt::Key_B, {}, 'b'}}
+                                << Bytes("ab") << 2 << 0;
+        QTest::newRow("Backspace takes a whole character")
+            << "a" + kZhong << 3 << std::vector<Key>{{Qt::Key_Backspace}} << Bytes("a") << 1 << 0;
+        QTest::newRow("Delete takes a whole character")
+            << kZhong + "b" << 0 << std::vector<Key>{{Qt::Key_Delete}} << Bytes("b") << 0 << 0;
+        QTest::newRow("Backspace takes a line break whole")
+            << Bytes("a\r\nb") << 3 << std::vector<Key>{{Qt::Key_Backspace}} << Bytes("ab") << 1 << 0;
+        QTest::newRow("Enter inserts CR LF")
+            << Bytes("ab") << 1 << std::vector<Key>{{Qt::Key_Return}} << Bytes("a\r\nb") << 3 << 0;
+        QTest::newRow("Tab inserts a tab") << Bytes("ab") << 1 << std::vector<Key>{{Qt::Key_Tab}} << Bytes("a\tb") << 2 << 0;
+        QTest::newRow("Left steps over CR LF")
+            << Bytes("a\r\nb") << 3 << std::vector<Key>{{Qt::Key_Left}} << Bytes("a\r\nb") << 1 << 0;
+        QTest::newRow("Shift+Right selects a whole character")
+            << kZhong + kWen << 0 << std::vector<Key>{{Qt::Key_Right, S}} << kZhong + kWen << 0 << 2;
+        QTest::newRow("lone bytes move one at a time")
+            << Bytes("\x80\xFF\x81") << 0 << std::vector<Key>{{Qt::Key_Right}, {Qt::Key_Right, S}}
+            << Bytes("\x80\xFF\x81") << 1 << 1;
+        QTest::newRow("Ctrl+Right goes to the next word")
+            << Bytes("one two") << 0 << std::vector<Key>{{Qt::Key_Right, C}} << Bytes("one two") << 4 << 0;
+        QTest::newRow("Ctrl+Left goes to the word's start")
+            << Bytes("one two") << 6 << std::vector<Key>{{Qt::Key_Left, C}} << Bytes("one two") << 4 << 0;
+        QTest::newRow("Ctrl+Shift+Right selects CJK up to Latin")
+            << kZhong + kWen + "ab" << 0 << std::vector<Key>{{Qt::Key_Right, C | S}} << kZhong + kWen + "ab" << 0 << 4;
+        QTest::newRow("Home and Shift+End")
+            << Bytes("xx\r\nabc") << 5 << std::vector<Key>{{Qt::Key_Home}, {Qt::Key_End, S}} << Bytes("xx\r\nabc") << 4 << 3;
+        QTest::newRow("Ctrl+Home and Ctrl+Shift+End")
+            << Bytes("a\r\nb\r\nc") << 4 << std::vector<Key>{{Qt::Key_Home, C}, {Qt::Key_End, C | S}} << Bytes("a\r\nb\r\nc") << 0 << 7;
+        QTest::newRow("Down keeps the column")
+            << Bytes("abc\r\nabc") << 2 << std::vector<Key>{{Qt::Key_Down}} << Bytes("abc\r\nabc") << 7 << 0;
+        QTest::newRow("Down then Up through a short row keeps the column")
+            << Bytes("abcd\r\na\r\nabcd") << 3 << std::vector<Key>{{Qt::Key_Down}, {Qt::Key_Down}}
+            << Bytes("abcd\r\na\r\nabcd") << 12 << 0;
+        QTest::newRow("Alt+letter never types")
+            << Bytes("x") << 1 << std::vector<Key>{{Qt::Key_A, Qt::AltModifier, 'a'}} << Bytes("x") << 1 << 0;
+        QTest::newRow("typing replaces the selection")
+            << Bytes("abc") << 0 << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Right, S}, {Qt::Key_Z, {}, 'z'}}
+            << Bytes("zc") << 1 << 0;
+        QTest::newRow("Up on the first row stays, Shift+Up keeps the anchor")
+            << Bytes("abc\r\nabc") << 7 << std::vector<Key>{{Qt::Key_Up, S}, {Qt::Key_Up, S}} << Bytes("abc\r\nabc") << 2 << 5;
+        QTest::newRow("Left with a selection goes to its start")
+            << Bytes("abcd") << 1 << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Right, S}, {Qt::Key_Left}}
+            << Bytes("abcd") << 1 << 0;
+        QTest::newRow("Ctrl+Insert then Shift+Insert pastes a copy")
+            << Bytes("ab") << 0 << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Insert, C}, {Qt::Key_End}, {Qt::Key_Insert, S}}
+            << Bytes("aba") << 3 << 0;
+        QTest::newRow("Shift+Delete cuts")
+            << Bytes("ab") << 0 << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Delete, S}, {Qt::Key_End}, {Qt::Key_Insert, S}}
+            << Bytes("ba") << 2 << 0;
+        QTest::newRow("Backspace joins the erasing into one undo step")
+            << Bytes("abc") << 3 << std::vector<Key>{{Qt::Key_Backspace}, {Qt::Key_Backspace}, {Qt::Key_Z, C}}
+            << Bytes("abc") << 3 << 0;
+        QTest::newRow("a selected line break is erased whole")
+            << Bytes("a\r\nb") << 1 << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Delete}} << Bytes("ab") << 1 << 0;
+        QTest::newRow("Ctrl+Z then Ctrl+Y")
+            << Bytes("") << 0 << std::vector<Key>{{Qt::Key_A, {}, 'a'}, {Qt::Key_Z, C}, {Qt::Key_Y, C}}
+            << Bytes("a") << 1 << 0;
+    }
+
+    void keys() {
+        QFETCH(Bytes, text);
+        QFETCH(int, caret);
+        QFETCH(std::vector<Key>, keys);
+        editor().load_text(text);
+        editor().set_caret(static_cast<std::size_t>(caret));
+        press(keys);
+        QCOMPARE(hex(editor().text()), hex(after_of()));
+    }
+
+    void wheel_and_page_keys_scroll() {
+        Bytes text;
+        for (int i = 0; i < 200; ++i) text += "row\r\n";
+        editor().load_text(text);
+        QScrollBar* v = view().verticalScrollBar();
+        QCOMPARE(v->value(), 0);
+        QTest::keyClick(&view(), Qt::Key_PageDown);
+        QVERIFY(v->value() > 0);
+        QVERIFY(editor().caret() > 0);
+        const int after_page = v->value();
+        // The caret moves by the rows that show, and back.
+        const std::size_t paged = editor().caret();
+        QCOMPARE(paged % 5, std::size_t{0});
+        QCOMPARE(static_cast<int>(paged / 5), view().viewport()->height() / view().advances().line_height() - 1);
+        QTest::keyClick(&view(), Qt::Key_PageUp);
+        QCOMPARE(editor().caret(), std::size_t{0});
+        QTest::keyClick(&view(), Qt::Key_PageDown);
+        QWheelEvent wheel(QPointF(10, 10), view().viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view().viewport(), &wheel);
+        QVERIFY(v->value() > after_page);
+    }
+
+    // Lines measured while the view idles add rows above the top; the same text stays on top.
+    void the_top_row_stays_while_lines_are_measured() {
+        Bytes line;
+        for (int i = 0; i < 60; ++i) line += kZhong;  // wraps into several rows
+        Bytes text;
+        for (int i = 0; i < 3000; ++i) text += line + "\r\n";
+        editor().set_word_wrap(true);
+        editor().load_text(text);
+        QVERIFY(!view().layout_complete());
+        const std::size_t line_start = 2000 * (line.size() + 2);
+        editor().set_caret(line_start);
+        editor().ensure_caret_visible();
+        const QPoint before = view().point_of(line_start);
+        QVERIFY(QTest::qWaitFor([&] { return view().layout_complete(); }));
+        QCOMPARE(view().point_of(line_start), before);
+        const double room = view().wrap_room();
+        const std::size_t per_line = kelpo::wrap_row_starts(line, room, view().advances().widths()).size();
+        QVERIFY(per_line > 1);
+        QCOMPARE(editor().row_count(), static_cast<kelpo::RowIndex>(3000 * per_line));
+    }
+
+    void menu_keys_win_over_the_view() {
+        view().set_menu_keys({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::Key_Delete)});
+        for (const auto& [key, mods, menu] :
+             {std::tuple{Qt::Key_Z, Qt::ControlModifier, true}, std::tuple{Qt::Key_Delete, Qt::NoModifier, true},
+              std::tuple{Qt::Key_Left, Qt::NoModifier, false}, std::tuple{Qt::Key_A, Qt::NoModifier, false}}) {
+            QKeyEvent e(QEvent::ShortcutOverride, key, mods, key == Qt::Key_A ? QStringLiteral("a") : QString());
+            QApplication::sendEvent(&view(), &e);
+            QCOMPARE(e.isAccepted(), !menu);
+        }
+    }
+
+    void mouse_click_drag_double_click() {
+        editor().load_text("one two\r\n" + kZhong + kWen + " x");
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, centre_of(4));
+        QCOMPARE(editor().caret(), std::size_t{4});
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, Qt::ShiftModifier, centre_of(9 + 2));
+        QCOMPARE(editor().selection().start, std::size_t{4});
+        QCOMPARE(editor().selection().length, std::size_t{7});
+        QTest::mousePress(view().viewport(), Qt::LeftButton, {}, centre_of(0));
+        QTest::mouseMove(view().viewport(), centre_of(2));
+        QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, centre_of(2));
+        QCOMPARE(editor().selection().start, std::size_t{0});
+        QCOMPARE(editor().selection().length, std::size_t{2});
+        QTest::mouseDClick(view().viewport(), Qt::LeftButton, {}, centre_of(5));
+        QCOMPARE(hex(editor().selected_text()), hex("two"));
+        QTest::mouseDClick(view().viewport(), Qt::LeftButton, {}, centre_of(9));
+        QCOMPARE(hex(editor().selected_text()), hex(kZhong + kWen));
+    }
+
+    void context_menu_offers_the_edit_commands() {
+        editor().load_text("abc");
+        editor().set_selection({0, 2});
+        std::unique_ptr<QMenu> menu(view().create_context_menu());
+        QStringList captions;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) captions << a->text();
+        QCOMPARE(captions, (QStringList{"撤销", "剪切", "复制", "粘贴", "删除", "全选"}));
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("删除")) a->trigger();
+        QCOMPARE(hex(editor().text()), hex("c"));
+    }
+
+    // The view's rows are exactly those of the wrap function over each line.
+    void wrap_follows_the_width_function_data() {
+        QTest::addColumn<Bytes>("line");
+        Bytes cjk, latin, mixed;
+        for (int i = 0; i < 100; ++i) cjk += kZhong;
+        for (int i = 0; i < 40; ++i) latin += "word ";
+        for (int i = 0; i < 30; ++i) mixed += kWen + "ab\x80 ";
+        QTest::newRow("CJK") << cjk;
+        QTest::newRow("Latin words") << latin;
+        QTest::newRow("mixed with boxes") << mixed;
+        QTest::newRow("one long word") << Bytes(300, 'w');
+    }
+
+    void wrap_follows_the_width_function() {
+        QFETCH(Bytes, line);
+        editor().set_word_wrap(true);
+        editor().load_text(line + "\r\n" + line);
+        const double room = view().wrap_room();
+        const auto starts = kelpo::wrap_row_starts(line, room, view().advances().widths());
+        QVERIFY(starts.size() > 1);
+        QCOMPARE(editor().row_count(), static_cast<kelpo::RowIndex>(2 * starts.size()));
+        const kelpo::ByteLines rows = editor().rows();
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : line.size();
+            QCOMPARE(hex(rows.get(static_cast<kelpo::RowIndex>(i))), hex(line.substr(starts[i], end - starts[i])));
+            QCOMPARE(editor().row_start(static_cast<kelpo::RowIndex>(i)), starts[i]);
+            QCOMPARE(editor().row_start(static_cast<kelpo::RowIndex>(starts.size() + i)), line.size() + 2 + starts[i]);
+        }
+        // Narrower or a larger face: more rows; wrap off: the hard lines.
+        const kelpo::RowIndex wide = editor().row_count();
+        view().resize(view().width() / 2, view().height());
+        const kelpo::RowIndex narrow = editor().row_count();
+        QVERIFY(narrow > wide);
+        editor().set_font(kelpo::song_typeface(32));
+        QVERIFY(editor().row_count() > narrow);
+        editor().set_word_wrap(false);
+        QCOMPARE(editor().row_count(), kelpo::RowIndex{2});
+    }
+
+    void bytes_that_are_no_character_are_boxes_data() {
+        QTest::addColumn<Bytes>("ch");
+        QTest::addColumn<bool>("boxed");
+        QTest::newRow("0x80") << Bytes("\x80") << true;
+        QTest::newRow("0xFF") << Bytes("\xFF") << true;
+        QTest::newRow("lone lead") << Bytes("\x81") << true;
+        QTest::newRow("lone LF") << Bytes("\n") << true;
+        QTest::newRow("lone CR") << Bytes("\r") << true;
+        QTest::newRow("control byte") << Bytes("\x01") << true;
+        QTest::newRow("unassigned pair") << Bytes("\xA2\xA0") << true;
+        QTest::newRow("user-defined pair") << Bytes("\xAA\xA1") << true;
+        QTest::newRow("CJK") << kZhong << false;
+        QTest::newRow("ASCII") << Bytes("a") << false;
+        QTest::newRow("tab") << Bytes("\t") << false;
+    }
+
+    void bytes_that_are_no_character_are_boxes() {
+        QFETCH(Bytes, ch);
+        QFETCH(bool, boxed);
+        QCOMPARE(kelpo::AdvanceTable::is_boxed(ch), boxed);
+        const kelpo::AdvanceTable& adv = view().advances();
+        if (boxed) QCOMPARE(adv.width(ch, 0), adv.box_width() * static_cast<double>(ch.size()));
+        // They move and save as the bytes they are.
+        editor().load_text("a" + ch + " ");
+        editor().set_caret(1);
+        QTest::keyClick(&view(), Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(hex(editor().selected_text()), hex(ch));
+        view().grab();  // drawing them must not fail
+    }
+
+    void input_method_commits_gbk_and_reports_the_caret() {
+        editor().load_text("ab");
+        editor().set_caret(1);
+        QInputMethodEvent preedit(QStringLiteral("zhong"), {});
+        QApplication::sendEvent(&view(), &preedit);
+        QCOMPARE(hex(editor().text()), hex("ab"));  // the preedit is no text yet
+        view().grab();
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("中文"));
+        QApplication::sendEvent(&view(), &commit);
+        QCOMPARE(hex(editor().text()), hex("a" + kZhong + kWen + "b"));
+        QCOMPARE(editor().caret(), std::size_t{5});
+        QCOMPARE(view().inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("a中文b"));
+        QCOMPARE(view().inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
+        QVERIFY(view().inputMethodQuery(Qt::ImEnabled).toBool());
+        const QRectF rect = view().inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+        QCOMPARE(rect.toRect(), view().caret_rect().translated(view().viewport()->pos()));
+        QVERIFY(rect.left() > view().inputMethodQuery(Qt::ImCursorRectangle).toRectF().width());
+        QCOMPARE(view().inputMethodQuery(Qt::ImFont).value<QFont>().pixelSize(), 16);
+        // A commit may replace text around the caret: here the 中 before 文.
+        QInputMethodEvent replace;
+        replace.setCommitString(QStringLiteral("钟"), -2, 1);
+        QApplication::sendEvent(&view(), &replace);
+        QCOMPARE(hex(editor().text()), hex("a\xD6\xD3" + kWen + "b"));
+        QCOMPARE(editor().caret(), std::size_t{3});
+        editor().set_caret(5);
+        // What GBK cannot hold becomes '?'.
+        QInputMethodEvent other;
+        other.setCommitString(QStringLiteral("€😀"));
+        QApplication::sendEvent(&view(), &other);
+        QCOMPARE(hex(editor().text()), hex("a\xD6\xD3" + kWen + "??b"));
+    }
+
+    // Every pair that shows as a character comes back as the same pair; every other byte
+    // string comes back from its Unicode text with '?' where it had no character.
+    void codec_round_trips() {
+        const kelpo::DisplayCodec& codec = kelpo::DisplayCodec::instance();
+        int characters = 0;
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                const Bytes pair{static_cast<char>(lead), static_cast<char>(trail)};
+                if (!codec.pair_char(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))) continue;
+                ++characters;
+                QCOMPARE(hex(codec.to_gbk(codec.to_unicode(pair))), hex(pair));
+            }
+        }
+        QVERIFY(characters > 20000);  // GBK's assigned characters
+        QCOMPARE(hex(codec.to_gbk(codec.to_unicode("a\r\n\x80\n\x81"))), hex("a\r\n???"));  // a lone LF too
+    }
+
+    void copy_and_paste_keep_the_exact_bytes() {
+        const Bytes odd = "x\x80\x81\r\n\xA2\xA0\n\xFF" + kZhong;
+        editor().load_text(odd);
+        editor().select_all();
+        editor().copy_to_clipboard();
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        QVERIFY(data->hasFormat(kelpo::SourceMemoView::kBytesMime));
+        const QByteArray raw = data->data(kelpo::SourceMemoView::kBytesMime);
+        QCOMPARE(raw.toHex(' '), hex(odd));
+        QVERIFY(data->text().endsWith(QStringLiteral("中")));
+        editor().set_caret(odd.size());
+        editor().paste_from_clipboard();
+        QCOMPARE(hex(editor().text()), hex(odd + odd));
+    }
+
+    void paste_from_elsewhere_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Bytes>("bytes");
+        QTest::newRow("CJK") << QStringLiteral("中文") << kZhong + kWen;
+        QTest::newRow("line breaks become CR LF") << QStringLiteral("a\nb\rc\r\nd\u2028e") << Bytes("a\r\nb\r\nc\r\nd\r\ne");
+        QTest::newRow("not in GBK becomes ?") << QStringLiteral("€x") << Bytes("?x");
+        QTest::newRow("the old escapes become ?") << QString(QChar(0xF780)) << Bytes("?");
+        QTest::newRow("a zero is dropped") << QString::fromUtf16(u"a\0b", 3) << Bytes("ab");
+    }
+
+    void paste_from_elsewhere() {
+        QFETCH(QString, text);
+        QFETCH(Bytes, bytes);
+        QApplication::clipboard()->setText(text);
+        editor().paste_from_clipboard();
+        QCOMPARE(hex(editor().text()), hex(bytes));
+    }
+
+    void private_bytes_drop_zeros() {
+        auto* data = new QMimeData;
+        data->setData(kelpo::SourceMemoView::kBytesMime, QByteArray("a\0b\x80", 4));
+        QApplication::clipboard()->setMimeData(data);
+        editor().paste_from_clipboard();
+        QCOMPARE(hex(editor().text()), hex("ab\x80"));
+    }
+
+    void adapter_steps_and_loads() {
+        editor().load_text("abc abc");
+        QVERIFY(!editor().can_undo());  // a load starts a fresh history
+        editor().replace_range({0, 1}, "X");
+        editor().replace_range({4, 1}, "Y", UndoStep::JoinPrevious);
+        QCOMPARE(hex(editor().text()), hex("Xbc Ybc"));
+        editor().undo();
+        QCOMPARE(hex(editor().text()), hex("abc abc"));
+        QVERIFY(!editor().can_undo());
+        editor().replace_text("new");
+        QCOMPARE(editor().caret(), std::size_t{0});
+        editor().load_text(Bytes("new"));  // the same text: nothing happens, the undo stays
+        QVERIFY(editor().can_undo());
+        editor().undo();
+        QCOMPARE(hex(editor().text()), hex("abc abc"));
+        // A boundary inside a character moves to its start.
+        editor().load_text(kZhong + kWen);
+        editor().set_selection({1, 2});
+        QCOMPARE(editor().selection().start, std::size_t{0});
+        QCOMPARE(editor().selection().length, std::size_t{2});
+        int changes = 0;
+        editor().set_change_handler([&] { ++changes; });
+        editor().replace_selection("z");
+        QCOMPARE(changes, 1);
+        QCOMPARE(hex(editor().text()), hex("z" + kWen));
+    }
+
+    void assistive_technology_reads_text_caret_and_selection() {
+        editor().load_text("a" + kZhong + "\r\n\x80" + kWen);
+        editor().set_selection({1, 4});  // 中 and the line break
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&view());
+        QVERIFY(a);
+        QAccessibleTextInterface* t = a->textInterface();
+        QVERIFY(t);
+        QCOMPARE(a->role(), QAccessible::EditableText);
+        QCOMPARE(t->characterCount(), 6);  // a 中 CR LF U+FFFD 文
+        QCOMPARE(t->text(0, 6), QStringLiteral("a中\r\n\uFFFD文"));
+        QCOMPARE(t->cursorPosition(), 4);
+        QCOMPARE(t->selectionCount(), 1);
+        int from = -1, to = -1;
+        t->selection(0, &from, &to);
+        QCOMPARE(from, 1);
+        QCOMPARE(to, 4);
+        t->setCursorPosition(5);  // before 文
+        QCOMPARE(editor().caret(), std::size_t{6});
+        t->setSelection(0, 1, 2);
+        QCOMPARE(hex(editor().selected_text()), hex(kZhong));
+        QCOMPARE(t->text(4, 6), QStringLiteral("\uFFFD文"));
+    }
+
+    void edits_past_the_capacity_are_refused() {
+        view().set_capacity(6);
+        editor().load_text("abcde");
+        QTest::keyClick(&view(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(&view(), Qt::Key_F, {}, 'f');
+        QTest::keyClick(&view(), Qt::Key_G, {}, 'g');  // one byte too many: refused
+        QCOMPARE(hex(editor().text()), hex("abcdef"));
+        for (const auto& refused : std::initializer_list<std::function<void()>>{
+                 [&] { editor().load_text("1234567"); },
+                 [&] { editor().replace_text("1234567"); },
+                 [&] { editor().replace_range({0, 1}, "xy"); }}) {
+            QVERIFY_THROWS_EXCEPTION(kelpo::CapacityError, refused());
+            QCOMPARE(hex(editor().text()), hex("abcdef"));
+        }
+        editor().replace_range({0, 2}, "xy");  // the same size fits
+        QCOMPARE(hex(editor().text()), hex("xycdef"));
+    }
+
+    // A single line of 20 MB opens, scrolls both ways and takes typing in its middle.
+    void a_twenty_megabyte_line_data() {
+        QTest::addColumn<bool>("wrap");
+        QTest::newRow("wrap off") << false;
+        QTest::newRow("wrap on") << true;
+    }
+
+    void a_twenty_megabyte_line() {
+        QFETCH(bool, wrap);
+        Bytes line;
+        line.reserve(20'000'000);
+        while (line.size() < 20'000'000) line += kZhong + "ab " + kWen;
+        editor().set_word_wrap(wrap);
+        editor().load_text(line);
+        view().grab();
+        const std::size_t middle = line.size() / 2 - (line.size() / 2) % 7;
+        editor().set_caret(middle);
+        editor().ensure_caret_visible();
+        QTest::keyClick(&view(), Qt::Key_Q, {}, 'q');
+        view().grab();
+        QCOMPARE(editor().caret(), middle + 1);
+        QTest::keyClick(&view(), Qt::Key_End, Qt::ControlModifier);
+        view().grab();
+        QTest::keyClick(&view(), Qt::Key_Home, Qt::ControlModifier);
+        view().grab();
+        // The scroll bars reach every part of the line.
+        for (QScrollBar* bar : {view().verticalScrollBar(), view().horizontalScrollBar()}) {
+            bar->setValue(bar->maximum() / 2);
+            view().grab();
+            bar->setValue(bar->maximum());
+            view().grab();
+        }
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(40, 5));
+        QVERIFY(editor().caret() > middle);
+        const Bytes text = editor().text();
+        QCOMPARE(text.size(), line.size() + 1);
+        QCOMPARE(hex(text.substr(middle - 3, 7)), hex(line.substr(middle - 3, 3) + "q" + line.substr(middle, 3)));
+        if (wrap) {
+            QVERIFY(view().verticalScrollBar()->maximum() > 1000);
+        } else {
+            QVERIFY(view().horizontalScrollBar()->maximum() > 1'000'000);
+        }
+    }
+
+private:
+    Bytes after_of() {
+        QFETCH(Bytes, after);
+        QFETCH(int, sel_start);
+        QFETCH(int, sel_length);
+        const ByteSelection s = editor().selection();
+        [&] {
+            QCOMPARE(s.start, static_cast<std::size_t>(sel_start));
+            QCOMPARE(s.length, static_cast<std::size_t>(sel_length));
+        }();
+        return after;
+    }
+};
+
+QTEST_MAIN(ViewTest)
+#include "view_test.moc"
