@@ -321,6 +321,10 @@ std::size_t TextEncoder::convert(BytesView t, bool final, Bytes& out) {
                 throw EncodingError(
                     "The text holds a character of U+F780-U+F7FF, which UTF-8 here keeps for "
                     "bytes that are no character; save it as GBK.");
+            // Read back, a text's first U+FEFF would be taken for the mark and dropped.
+            if (m_taken + i == 0 && m_encoding == TextEncoding::utf8 &&
+                BytesView(out).substr(before) == kUtf8Bom)
+                out.insert(before, kUtf8Bom);
             i += 4;
         } else {
             append_utf8(kEscapeBase + b, out);
@@ -343,18 +347,22 @@ void TextEncoder::put(BytesView chunk, Bytes& out) {
     // A character cut at the last chunk's end is finished byte by byte: at most three more.
     while (!m_pending.empty() && from < chunk.size()) {
         m_pending += chunk[from++];
-        m_pending.erase(0, convert(m_pending, false, out));
+        const std::size_t taken = convert(m_pending, false, out);
+        m_taken += taken;
+        m_pending.erase(0, taken);
     }
     if (!m_pending.empty()) return;
     const BytesView rest = chunk.substr(from);
-    m_pending = Bytes(rest.substr(convert(rest, false, out)));
+    const std::size_t taken = convert(rest, false, out);
+    m_taken += taken;
+    m_pending = Bytes(rest.substr(taken));
 }
 
 void TextEncoder::finish(Bytes& out) {
     if (m_encoding == TextEncoding::gbk) return;
     if (!m_started && m_encoding == TextEncoding::utf8_bom) out.append(kUtf8Bom);
     m_started = true;
-    convert(m_pending, true, out);
+    m_taken += convert(m_pending, true, out);
     m_pending.clear();
 }
 
@@ -379,6 +387,7 @@ Bytes encode_text(BytesView text, TextEncoding encoding) {
         throw EncodingError(
             "The text holds a character of U+F780-U+F7FF beside bytes that are no character, "
             "which UTF-8 cannot tell apart; save it as GBK.");
+    if (encoding == TextEncoding::utf8 && body.starts_with(kUtf8Bom)) out.assign(kUtf8Bom);
     return out + body;
 }
 

@@ -72,7 +72,9 @@ DecodedText decode_text(Bytes bytes, EncodingChoice choice, const std::string& n
 TextEncoding chosen_encoding(TextEncoding current, EncodingChoice choice);
 
 // The document's bytes as a file in encoding: GBK as they are; UTF-8 converted, after the
-// mark for utf8_bom. decode_text(encode_text(t, e)) gives t back in e. Throws EncodingError
+// mark for utf8_bom. decode_text(encode_text(t, e)) gives t back (in e, except that a UTF-8
+// text starting with U+FEFF is written after a mark, which reading drops, so reads back as
+// utf8_bom). Throws EncodingError
 // when no UTF-8 text reads back as these bytes (the text holds one of U+F780-U+F7FF beside
 // a byte that is no character).
 Bytes encode_text(BytesView text, TextEncoding encoding);
@@ -100,6 +102,7 @@ private:
     TextEncoding m_encoding;
     std::unique_ptr<encoding_detail::Converters> m_converters;
     bool m_started = false;
+    std::size_t m_taken = 0;  // bytes of the text converted so far
     Bytes m_pending;  // at most three bytes of a character cut at a chunk's end
 };
 

@@ -299,6 +299,22 @@ TEST(Encoding, ChunksCutAnywhereGiveTheWholeConversion) {
     }
 }
 
+// A text that starts with U+FEFF keeps it: written after a mark, which reading drops.
+TEST(Encoding, ALeadingZeroWidthNoBreakSpaceSurvives) {
+    const Bytes feff = "\x84\x31\x95\x33";
+    const Bytes file = encode_text(feff + "a", TextEncoding::utf8);
+    EXPECT_EQ(file, Bytes(kUtf8Bom) + Bytes(kUtf8Bom) + "a");
+    const DecodedText back = detect(file);
+    EXPECT_EQ(back.text, feff + "a");
+    EXPECT_EQ(back.encoding, TextEncoding::utf8_bom);
+    EXPECT_EQ(encode_text("a" + feff, TextEncoding::utf8), "a" + Bytes(kUtf8Bom));  // not first: as it is
+    TextEncoder encoder(TextEncoding::utf8);
+    Bytes out;
+    for (const char c : feff) encoder.put(BytesView(&c, 1), out);
+    encoder.finish(out);
+    EXPECT_EQ(out, Bytes(kUtf8Bom) + Bytes(kUtf8Bom));
+}
+
 TEST(Encoding, AnEmptyTextWithAMarkIsTheMark) {
     EXPECT_EQ(encode_text("", TextEncoding::utf8_bom), kUtf8Bom);
     TextEncoder encoder(TextEncoding::utf8_bom);
