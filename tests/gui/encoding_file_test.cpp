@@ -12,34 +12,21 @@
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
 #include "fake_prompts.h"
+#include "temp_folder.h"
 #include "password_answers.h"
 
 using kelpo::Answer;
 using kelpo::Bytes;
 using kelpo::TVela_pad;
 
-class EncodingFileTest : public QObject {
+class EncodingFileTest : public QObject, protected TempFolder {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-    QString write(const QString& name, const QByteArray& bytes) {
-        QFile f(path(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return path(name);
-    }
-    static QByteArray read(const QString& p) {
-        QFile f(p);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
     static QByteArray fixture(const char* name) { return read(QStringLiteral(KELPO_CLI_FIXTURES "/") + name); }
     static QString note(TVela_pad& w) { return w.status_bar()->note(); }
 
 private slots:
-    void init() { QDir(m_dir.path()).removeRecursively(), QDir().mkpath(m_dir.path()); }
+    void init() { clear(); }
 
     // Opened and saved unedited, every kind of file comes back byte for byte, and the status
     // bar names the encoding after the path.
