@@ -79,6 +79,7 @@ std::optional<ChosenFile> run_file_dialog(QWidget* parent, const FileDialogSetup
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
             choice = new QComboBox(&dialog);
+            choice->setObjectName(QStringLiteral("choice"));
             choice->addItems(setup.choices);
             choice->setCurrentIndex(setup.choice);
             const int row = grid->rowCount();
