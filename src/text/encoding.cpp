@@ -64,23 +64,83 @@ bool four_byte_shape(BytesView t, std::size_t i) {
            is_gbk_lead(byte_at(t, i + 2)) && is_digit(byte_at(t, i + 3));
 }
 
-void append_utf8(char32_t c, Bytes& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+// Four-byte forms of BMP characters start with 0x81-0x84; their place in that range.
+constexpr unsigned char kLastBmpFourByteLead = 0x84;
+constexpr std::size_t kBmpFourByteForms = 4 * 10 * 126 * 10;
+
+std::uint32_t word_at(const char* p) {
+    const auto b = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(p[i])); };
+    return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+}
+
+std::size_t four_byte_index(std::uint32_t four) {
+    const unsigned b1 = four >> 24, b2 = (four >> 16) & 0xFF, b3 = (four >> 8) & 0xFF, b4 = four & 0xFF;
+    return ((b1 - 0x81) * 10 + (b2 - 0x30)) * 1260 + (b3 - 0x81) * 10 + (b4 - 0x30);
+}
+
+// The code point of a well-formed UTF-8 character.
+char32_t code_point_of(BytesView u) {
+    const auto b = [&](std::size_t i) { return static_cast<char32_t>(byte_at(u, i)); };
+    switch (u.size()) {
+        case 1: return b(0);
+        case 2: return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+        case 3: return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+        default: return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
     }
 }
+
+// Writes c as UTF-8 at w; returns the end.
+char* put_utf8(char32_t c, char* w) {
+    if (c < 0x80) {
+        *w++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *w++ = static_cast<char>(0xC0 | c >> 6);
+        *w++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *w++ = static_cast<char>(0xE0 | c >> 12);
+        *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *w++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *w++ = static_cast<char>(0xF0 | c >> 18);
+        *w++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *w++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return w;
+}
+
+void append_utf8(char32_t c, Bytes& out) {
+    char buf[4];
+    out.append(buf, static_cast<std::size_t>(put_utf8(c, buf) - buf));
+}
+
+// A buffer written through a pointer, grown as needed: room(n) before writing n bytes.
+class Writer {
+public:
+    explicit Writer(Bytes& out, std::size_t expected) : m_out(out), m_used(out.size()) {
+        m_out.resize(m_used + expected + 64);
+        m_w = m_out.data() + m_used;
+    }
+    char*& w() { return m_w; }
+    void room(std::size_t n) {
+        if (static_cast<std::size_t>(m_out.data() + m_out.size() - m_w) >= n) return;
+        const auto used = static_cast<std::size_t>(m_w - m_out.data());
+        m_out.resize(m_out.size() + m_out.size() / 2 + n);
+        m_w = m_out.data() + used;
+    }
+    void append(BytesView s) {
+        room(s.size());
+        std::memcpy(m_w, s.data(), s.size());
+        m_w += s.size();
+    }
+    std::size_t size() const { return static_cast<std::size_t>(m_w - m_out.data()); }
+    void done() { m_out.resize(size()); }
+
+private:
+    Bytes& m_out;
+    std::size_t m_used;
+    char* m_w;
+};
 
 // The escape a UTF-8 character at the start of s stands for: its byte, or -1.
 int escaped_byte(BytesView s) {
@@ -132,14 +192,27 @@ Utf8Scan scan_utf8(BytesView s) {
 
 namespace encoding_detail {
 
+// What glibc's converter says of every BMP character and every two-byte sequence, asked once
+// each and kept, so a text is converted by lookups; only characters past the BMP go to the
+// converter one by one. Every entry reads back as it went in.
+struct Tables {
+    // By BMP code point: its form, two bytes below 0x10000, else four (big-endian); 0: none.
+    std::vector<std::uint32_t> form = std::vector<std::uint32_t>(0x10000, 0);
+    // By lead << 8 | trail: the character whose own form the pair is; 0: none.
+    std::vector<char32_t> pair_char = std::vector<char32_t>(0x10000, 0);
+    // By four_byte_index: the BMP character whose own form the four bytes are; 0: none.
+    std::vector<char16_t> four_char = std::vector<char16_t>(kBmpFourByteForms, 0);
+};
+
 // The two directions of glibc's converter.
 struct Converters {
     Iconv to_utf8{"UTF-8", "GB18030"};
     Iconv to_gb18030{"GB18030", "UTF-8"};
+    const Tables& tables = shared_tables(*this);
 
-    // The character of a four-byte sequence, appended to out as UTF-8, when the sequence
-    // is one and the character's own form is these four bytes (a few characters also have a
-    // two-byte form, which is theirs); false otherwise.
+    // The character of a four-byte sequence past the BMP forms, appended to out as UTF-8,
+    // when the sequence is one and the character's own form is these four bytes (a few
+    // characters also have a two-byte form, which is theirs); false otherwise.
     bool four_byte_char(BytesView four, Bytes& out) {
         Bytes utf8;
         if (!to_utf8.convert_all(four, utf8)) return false;
@@ -148,7 +221,45 @@ struct Converters {
         out += utf8;
         return true;
     }
+
+    static const Tables& shared_tables(Converters& conv);
 };
+
+const Tables& Converters::shared_tables(Converters& conv) {
+    static const Tables tables = [&] {
+        Tables t;
+        for (char32_t c = 0x80; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c < 0xE000) continue;
+            Bytes u, g, back;
+            append_utf8(c, u);
+            if (!conv.to_gb18030.convert_all(u, g) || !conv.to_utf8.convert_all(g, back) || back != u)
+                continue;
+            if (g.size() == 2 && is_gbk_lead(byte_at(g, 0)) && is_gbk_trail(byte_at(g, 1))) {
+                const auto pair = static_cast<std::uint32_t>(byte_at(g, 0) << 8 | byte_at(g, 1));
+                t.form[c] = pair;
+                t.pair_char[pair] = c;
+            } else if (g.size() == 4 && four_byte_shape(g, 0) && byte_at(g, 0) <= kLastBmpFourByteLead) {
+                const std::uint32_t four = word_at(g.data());
+                t.form[c] = four;
+                t.four_char[four_byte_index(four)] = static_cast<char16_t>(c);
+            }
+        }
+        // Pairs whose character lies past the BMP.
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+                const std::uint32_t pair = lead << 8 | trail;
+                if (!is_gbk_trail(static_cast<unsigned char>(trail)) || t.pair_char[pair]) continue;
+                const char g[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                Bytes u, back;
+                if (!conv.to_utf8.convert_all(BytesView(g, 2), u) || u.size() != 4 ||
+                    !conv.to_gb18030.convert_all(u, back) || back != BytesView(g, 2))
+                    continue;
+                t.pair_char[pair] = code_point_of(u);
+            }
+        return t;
+    }();
+    return tables;
+}
 
 }  // namespace encoding_detail
 
@@ -214,49 +325,80 @@ TextEncoding detect_encoding(BytesView bytes) {
 
 namespace {
 
-// Whether an escape for byte e at offset i of the document's bytes t would be written again
-// as an escape: the walk of TextEncoder::convert takes no character there.
+// The character of the unit at offset i of document bytes t (t[i] of 0x80 or more) and its
+// length; 0 when the byte there starts no character, which is then written as an escape.
+char32_t unit_char(BytesView t, std::size_t i, std::size_t& len, Converters& conv) {
+    const unsigned char b = byte_at(t, i);
+    if (is_gbk_lead(b) && i + 1 < t.size() && is_gbk_trail(byte_at(t, i + 1))) {
+        len = 2;
+        return conv.tables.pair_char[static_cast<std::size_t>(b << 8 | byte_at(t, i + 1))];
+    }
+    if (!four_byte_shape(t, i)) return 0;
+    len = 4;
+    const std::uint32_t four = word_at(t.data() + i);
+    if (b <= kLastBmpFourByteLead) return conv.tables.four_char[four_byte_index(four)];
+    Bytes u;
+    return conv.four_byte_char(t.substr(i, 4), u) ? code_point_of(u) : 0;
+}
+
+// Whether byte offset i of the document's bytes t, read from a UTF-8 escape, is written as
+// an escape again.
 bool stays_escape(BytesView t, std::size_t i, Converters& conv) {
-    const unsigned char e = byte_at(t, i);
-    if (!is_gbk_lead(e) || i + 1 >= t.size()) return true;
-    if (is_gbk_trail(byte_at(t, i + 1))) return false;
-    if (!four_byte_shape(t, i)) return true;
-    Bytes ignored;
-    return !conv.four_byte_char(t.substr(i, 4), ignored);
+    std::size_t len = 1;
+    return unit_char(t, i, len, conv) == 0;
 }
 
-// UTF-8 without escapes as GB18030; false when a character has no GB18030 form.
-bool plain_gb18030(BytesView utf8, Bytes& out, Converters& conv) {
-    out.clear();
-    out.reserve(utf8.size());
-    return conv.to_gb18030.convert_all(utf8, out);
-}
+enum class Utf8Read { ok, invalid, no_form };
 
-// UTF-8 with escapes: every escape its byte, provided each stays an escape where it lands.
-bool escaped_gb18030(BytesView utf8, Bytes& out, Converters& conv) {
+// UTF-8 as GB18030 bytes into out. With escapes_as_bytes, U+F780-U+F7FF become their bytes,
+// whose offsets go to escapes. non_ascii tells whether a byte of 0x80 or more was met.
+Utf8Read gb18030_from_utf8(BytesView u, Bytes& out, bool escapes_as_bytes,
+                           std::vector<std::size_t>& escapes, bool& non_ascii, Converters& conv) {
     out.clear();
-    out.reserve(utf8.size());
-    std::vector<std::size_t> escapes;
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const void* lead = std::memchr(utf8.data() + i, 0xEF, utf8.size() - i);
-        if (!lead) break;
-        i = static_cast<std::size_t>(static_cast<const char*>(lead) - utf8.data());
-        const int e = escaped_byte(utf8.substr(i, 3));
-        if (e < 0) {
-            i += 3;  // valid UTF-8: EF starts a three-byte character
+    Writer w(out, u.size());
+    const std::vector<std::uint32_t>& form = conv.tables.form;
+    const std::size_t n = u.size();
+    std::size_t i = 0;
+    while (i < n) {
+        w.room(8);
+        if (i + 8 <= n && is_ascii_word(u.data() + i)) {
+            std::memcpy(w.w(), u.data() + i, 8);
+            w.w() += 8;
+            i += 8;
             continue;
         }
-        if (!conv.to_gb18030.convert_all(utf8.substr(run, i - run), out)) return false;
-        escapes.push_back(out.size());
-        out += static_cast<char>(e);
-        i += 3;
-        run = i;
+        const unsigned char b = byte_at(u, i);
+        if (b < 0x80) {
+            *w.w()++ = static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        non_ascii = true;
+        const std::size_t len = utf8_char_length(u.substr(i, 4));
+        if (len == 0) return Utf8Read::invalid;
+        if (len == 4) {
+            Bytes g;
+            if (!conv.to_gb18030.convert_all(u.substr(i, 4), g)) return Utf8Read::no_form;
+            w.append(g);
+            i += 4;
+            continue;
+        }
+        const char32_t c = code_point_of(u.substr(i, len));
+        if (escapes_as_bytes && c >= kFirstByteEscape && c <= kLastByteEscape) {
+            escapes.push_back(w.size());
+            *w.w()++ = static_cast<char>(c - kEscapeBase);
+        } else if (const std::uint32_t f = form[c]; f >= 0x10000) {
+            for (int shift = 24; shift >= 0; shift -= 8) *w.w()++ = static_cast<char>(f >> shift & 0xFF);
+        } else if (f) {
+            *w.w()++ = static_cast<char>(f >> 8);
+            *w.w()++ = static_cast<char>(f & 0xFF);
+        } else {
+            return Utf8Read::no_form;
+        }
+        i += len;
     }
-    if (!conv.to_gb18030.convert_all(utf8.substr(run), out)) return false;
-    for (const std::size_t at : escapes)
-        if (!stays_escape(out, at, conv)) return false;
-    return true;
+    w.done();
+    return Utf8Read::ok;
 }
 
 }  // namespace
@@ -266,21 +408,27 @@ DecodedText decode_text(Bytes bytes, EncodingChoice choice, const std::string& n
     refuse_wide_encoding(bytes, name);
     const bool bom = bytes.starts_with(kUtf8Bom);
     const BytesView body = BytesView(bytes).substr(bom ? kUtf8Bom.size() : 0);
-    const Utf8Scan scan = scan_utf8(body);
     const auto not_utf8 = [&](const std::string& why) -> DecodedText {
         if (choice == EncodingChoice::utf8)
             throw EncodingError("Cannot read \"" + name + "\" as UTF-8: " + why + ".");
         return {std::move(bytes), TextEncoding::gbk};
     };
-    if (!scan.valid) return not_utf8("it holds bytes that are not UTF-8");
-    if (!bom && !scan.non_ascii && choice == EncodingChoice::detect)
-        return {std::move(bytes), TextEncoding::gbk};
-    const TextEncoding encoding = bom ? TextEncoding::utf8_bom : TextEncoding::utf8;
-    if (!scan.non_ascii) return {Bytes(body), encoding};
     Converters conv;
     Bytes text;
-    if (scan.escapes && escaped_gb18030(body, text, conv)) return {std::move(text), encoding};
-    if (!plain_gb18030(body, text, conv)) return not_utf8("it holds a character GB18030 has no form for");
+    std::vector<std::size_t> escapes;
+    bool non_ascii = false;
+    Utf8Read read = gb18030_from_utf8(body, text, true, escapes, non_ascii, conv);
+    if (read == Utf8Read::invalid) return not_utf8("it holds bytes that are not UTF-8");
+    if (!bom && !non_ascii && choice == EncodingChoice::detect) return {std::move(bytes), TextEncoding::gbk};
+    const TextEncoding encoding = bom ? TextEncoding::utf8_bom : TextEncoding::utf8;
+    for (const std::size_t at : escapes) {
+        if (read != Utf8Read::ok || stays_escape(text, at, conv)) continue;
+        // Not every escape is a byte: they are all characters, as they are in any other reader.
+        escapes.clear();
+        read = gb18030_from_utf8(body, text, false, escapes, non_ascii, conv);
+        break;
+    }
+    if (read == Utf8Read::no_form) return not_utf8("it holds a character GB18030 has no form for");
     return {std::move(text), encoding};
 }
 
@@ -291,22 +439,22 @@ TextEncoder::TextEncoder(TextEncoding encoding) : m_encoding(encoding) {
 TextEncoder::~TextEncoder() = default;
 
 std::size_t TextEncoder::convert(BytesView t, bool final, Bytes& out) {
+    Converters& conv = *m_converters;
+    Writer w(out, t.size() + t.size() / 2);
     const std::size_t n = t.size();
     std::size_t i = 0;
-    std::size_t run = 0;
-    // Characters that need no look at their neighbours go to iconv in runs.
-    const auto flush = [&] {
-        if (i > run && !m_converters->to_utf8.convert_all(t.substr(run, i - run), out))
-            throw EncodingError("the GB18030 converter refused a GBK character");
-    };
     while (i < n) {
-        const unsigned char b = byte_at(t, i);
-        if (b < 0x80) {
-            ++i;
+        w.room(8);
+        if (i + 8 <= n && is_ascii_word(t.data() + i)) {
+            std::memcpy(w.w(), t.data() + i, 8);
+            w.w() += 8;
+            i += 8;
             continue;
         }
-        if (is_gbk_lead(b) && i + 1 < n && is_gbk_trail(byte_at(t, i + 1))) {
-            i += 2;
+        const unsigned char b = byte_at(t, i);
+        if (b < 0x80) {
+            *w.w()++ = static_cast<char>(b);
+            ++i;
             continue;
         }
         // A lead byte near the end may still become a character with the next chunk.
@@ -314,25 +462,23 @@ std::size_t TextEncoder::convert(BytesView t, bool final, Bytes& out) {
                          (i + 1 == n || (is_digit(byte_at(t, i + 1)) &&
                                          (i + 2 == n || is_gbk_lead(byte_at(t, i + 2)))));
         if (cut && !final) break;
-        flush();
-        const std::size_t before = out.size();
-        if (four_byte_shape(t, i) && m_converters->four_byte_char(t.substr(i, 4), out)) {
-            if (escaped_byte(BytesView(out).substr(before)) >= 0)
-                throw EncodingError(
-                    "The text holds a character of U+F780-U+F7FF, which UTF-8 here keeps for "
-                    "bytes that are no character; save it as GBK.");
-            // Read back, a text's first U+FEFF would be taken for the mark and dropped.
-            if (m_taken + i == 0 && m_encoding == TextEncoding::utf8 &&
-                BytesView(out).substr(before) == kUtf8Bom)
-                out.insert(before, kUtf8Bom);
-            i += 4;
-        } else {
-            append_utf8(kEscapeBase + b, out);
+        std::size_t len = 1;
+        const char32_t c = unit_char(t, i, len, conv);
+        if (!c) {
+            w.w() = put_utf8(kEscapeBase + b, w.w());
             ++i;
+            continue;
         }
-        run = i;
+        if (c >= kFirstByteEscape && c <= kLastByteEscape)
+            throw EncodingError(
+                "The text holds a character of U+F780-U+F7FF, which UTF-8 here keeps for bytes "
+                "that are no character; save it as GBK.");
+        // Read back, a text's first U+FEFF would be taken for the mark and dropped.
+        if (c == 0xFEFF && m_taken + i == 0 && m_encoding == TextEncoding::utf8) w.append(kUtf8Bom);
+        w.w() = put_utf8(c, w.w());
+        i += len;
     }
-    flush();
+    w.done();
     return i;
 }
 

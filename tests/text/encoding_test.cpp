@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -313,6 +314,44 @@ TEST(Encoding, ALeadingZeroWidthNoBreakSpaceSurvives) {
     for (const char c : feff) encoder.put(BytesView(&c, 1), out);
     encoder.finish(out);
     EXPECT_EQ(out, Bytes(kUtf8Bom) + Bytes(kUtf8Bom));
+}
+
+// The lookups agree with glibc's converter, asked character by character.
+TEST(Encoding, EveryBmpCharacterAndPairAsIconvConvertsIt) {
+    const iconv_t to_gb = ::iconv_open("GB18030", "UTF-8");
+    const iconv_t to_utf8 = ::iconv_open("UTF-8", "GB18030");
+    ASSERT_NE(to_gb, reinterpret_cast<iconv_t>(-1));
+    const auto convert = [](iconv_t cd, const Bytes& in, Bytes& out) {
+        char buf[16];
+        char* ip = const_cast<char*>(in.data());
+        char* op = buf;
+        std::size_t il = in.size(), ol = sizeof buf;
+        ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (::iconv(cd, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1)) return false;
+        out.assign(buf, op);
+        return true;
+    };
+    Bytes utf8, gb;
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        if ((c >= 0xD800 && c < 0xE000) || (c >= 0xF780 && c <= 0xF7FF)) continue;
+        Bytes one;
+        if (!convert(to_gb, utf8_of(c), one)) continue;
+        utf8 += utf8_of(c);
+        gb += one;
+    }
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F) continue;
+            const Bytes pair{static_cast<char>(lead), static_cast<char>(trail)};
+            Bytes one;
+            ASSERT_TRUE(convert(to_utf8, pair, one));
+            utf8 += one;
+            gb += pair;
+        }
+    ::iconv_close(to_gb);
+    ::iconv_close(to_utf8);
+    EXPECT_EQ(decode_text(utf8, EncodingChoice::utf8, "f").text, gb);
+    EXPECT_EQ(encode_text(gb, TextEncoding::utf8), utf8);
 }
 
 TEST(Encoding, AnEmptyTextWithAMarkIsTheMark) {
