@@ -374,6 +374,19 @@ Utf8Read gb18030_from_utf8(BytesView u, Bytes& out, bool escapes_as_bytes,
             continue;
         }
         non_ascii = true;
+        // Most of a Chinese text: a well-formed three-byte character with a two-byte form.
+        if (b >= 0xE1 && b <= 0xEC && i + 2 < n) {
+            const unsigned char b1 = byte_at(u, i + 1), b2 = byte_at(u, i + 2);
+            if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80) {
+                const char32_t c = (b & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);
+                if (const std::uint32_t f = form[c]; f && f < 0x10000) {
+                    *w.w()++ = static_cast<char>(f >> 8);
+                    *w.w()++ = static_cast<char>(f & 0xFF);
+                    i += 3;
+                    continue;
+                }
+            }
+        }
         const std::size_t len = utf8_char_length(u.substr(i, 4));
         if (len == 0) return Utf8Read::invalid;
         if (len == 4) {
@@ -456,6 +469,17 @@ std::size_t TextEncoder::convert(BytesView t, bool final, Bytes& out) {
             *w.w()++ = static_cast<char>(b);
             ++i;
             continue;
+        }
+        // Most of a Chinese text: a pair whose character has a three-byte UTF-8 form.
+        if (is_gbk_lead(b) && i + 1 < n && is_gbk_trail(byte_at(t, i + 1))) {
+            const char32_t c = conv.tables.pair_char[static_cast<std::size_t>(b << 8 | byte_at(t, i + 1))];
+            if (c >= 0x800 && c < 0x10000 && (c < kFirstByteEscape || c > kLastByteEscape)) {
+                *w.w()++ = static_cast<char>(0xE0 | c >> 12);
+                *w.w()++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *w.w()++ = static_cast<char>(0x80 | (c & 0x3F));
+                i += 2;
+                continue;
+            }
         }
         // A lead byte near the end may still become a character with the next chunk.
         const bool cut = is_gbk_lead(b) && n - i < 4 &&
