@@ -20,28 +20,6 @@ bool widget_reserved(char32_t c) { return QChar::isNonCharacter(c) || c == QChar
 
 constexpr bool is_escape(char16_t c) { return GbkCodec::is_escape(c); }
 
-constexpr bool is_digit(unsigned char b) { return b >= 0x30 && b <= 0x39; }
-
-// Lead, digit, lead, digit.
-bool four_byte_shape(BytesView t, std::size_t i) {
-    return i + 3 < t.size() && is_gbk_lead(byte_at(t, i)) && is_digit(byte_at(t, i + 1)) &&
-           is_gbk_lead(byte_at(t, i + 2)) && is_digit(byte_at(t, i + 3));
-}
-
-// Four-byte forms of BMP characters start with 0x81-0x84; their place in that range.
-constexpr unsigned char kLastBmpFourByteLead = 0x84;
-constexpr std::size_t kBmpFourByteForms = 4 * 10 * 126 * 10;
-
-std::size_t four_byte_index(std::uint32_t form) {
-    const unsigned b1 = form >> 24, b2 = (form >> 16) & 0xFF, b3 = (form >> 8) & 0xFF, b4 = form & 0xFF;
-    return ((b1 - 0x81) * 10 + (b2 - 0x30)) * 1260 + (b3 - 0x81) * 10 + (b4 - 0x30);
-}
-
-std::uint32_t word_at(const char* p) {
-    const auto b = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(p[i])); };
-    return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
-}
-
 void put_word(char*& w, std::uint32_t form) {
     for (int shift = 24; shift >= 0; shift -= 8) *w++ = static_cast<char>(form >> shift & 0xFF);
 }
@@ -53,7 +31,7 @@ char32_t surrogate_pair_at(QStringView text, qsizetype i) {
 }
 
 bool is_four_byte_form(QByteArrayView bytes) {
-    return bytes.size() == 4 && four_byte_shape(BytesView(bytes.data(), 4), 0);
+    return bytes.size() == 4 && is_gb18030_four_byte(BytesView(bytes.data(), 4), 0);
 }
 
 }  // namespace
@@ -110,10 +88,10 @@ void GbkCodec::fill_bmp_four_byte_forms() {
     for (const char16_t c : chars) {
         if (p >= forms.size()) return;
         const auto b = static_cast<unsigned char>(forms[p]);
-        const qsizetype len = b < 0x80 ? 1 : p + 1 < forms.size() && is_digit(forms[p + 1]) ? 4 : 2;
+        const qsizetype len = b < 0x80 ? 1 : p + 1 < forms.size() && is_gb18030_digit(forms[p + 1]) ? 4 : 2;
         if (p + len > forms.size()) return;
         if (len == 4 && b <= kLastBmpFourByteLead && is_four_byte_form(QByteArrayView(forms.constData() + p, 4)))
-            found.emplace_back(c, word_at(forms.data() + p));
+            found.emplace_back(c, four_bytes_at(forms.data() + p));
         p += len;
     }
     if (p != forms.size()) return;  // not one form per character: none is trusted
@@ -130,7 +108,7 @@ void GbkCodec::fill_bmp_four_byte_forms() {
         const auto [c, form] = found[k];
         if (!all_back && m_gb18030_decoder(joined.mid(static_cast<qsizetype>(k) * 4, 4)) != QString(QChar(c)))
             continue;
-        char16_t& slot = m_four_to_char[four_byte_index(form)];
+        char16_t& slot = m_four_to_char[bmp_four_byte_index(form)];
         if (slot) continue;
         slot = c;
         m_char_to_four[c] = form;
@@ -144,18 +122,18 @@ std::uint32_t GbkCodec::supplementary_form(char32_t c) const {
     if (m_gb18030_encoder.isValid() && !widget_reserved(c)) {
         const char32_t one[1] = {c};
         const QByteArray bytes = m_gb18030_encoder(QString::fromUcs4(one, 1));
-        if (is_four_byte_form(bytes)) form = word_at(bytes.data());
+        if (is_four_byte_form(bytes)) form = four_bytes_at(bytes.data());
     }
     m_supplementary.emplace(c, form);
     return form;
 }
 
 std::uint32_t GbkCodec::four_byte_char(BytesView bytes, std::size_t i, char16_t* out, int& units) const {
-    if (!four_byte_shape(bytes, i)) return 0;
-    const std::uint32_t form = word_at(bytes.data() + i);
+    if (!is_gb18030_four_byte(bytes, i)) return 0;
+    const std::uint32_t form = four_bytes_at(bytes.data() + i);
     if (byte_at(bytes, i) <= kLastBmpFourByteLead) {
         if (m_four_to_char.empty()) return 0;
-        const char16_t c = m_four_to_char[four_byte_index(form)];
+        const char16_t c = m_four_to_char[bmp_four_byte_index(form)];
         if (!c) return 0;
         *out = c;
         units = 1;

@@ -56,28 +56,6 @@ constexpr char32_t kEscapeBase = 0xF700;
 constexpr char32_t kFirstByteEscape = kEscapeBase + 0x80;
 constexpr char32_t kLastByteEscape = kEscapeBase + 0xFF;
 
-constexpr bool is_digit(unsigned char b) { return b >= 0x30 && b <= 0x39; }
-
-// Lead, digit, lead, digit: the shape of a four-byte GB18030 character.
-bool four_byte_shape(BytesView t, std::size_t i) {
-    return i + 3 < t.size() && is_gbk_lead(byte_at(t, i)) && is_digit(byte_at(t, i + 1)) &&
-           is_gbk_lead(byte_at(t, i + 2)) && is_digit(byte_at(t, i + 3));
-}
-
-// Four-byte forms of BMP characters start with 0x81-0x84; their place in that range.
-constexpr unsigned char kLastBmpFourByteLead = 0x84;
-constexpr std::size_t kBmpFourByteForms = 4 * 10 * 126 * 10;
-
-std::uint32_t word_at(const char* p) {
-    const auto b = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(p[i])); };
-    return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
-}
-
-std::size_t four_byte_index(std::uint32_t four) {
-    const unsigned b1 = four >> 24, b2 = (four >> 16) & 0xFF, b3 = (four >> 8) & 0xFF, b4 = four & 0xFF;
-    return ((b1 - 0x81) * 10 + (b2 - 0x30)) * 1260 + (b3 - 0x81) * 10 + (b4 - 0x30);
-}
-
 // The code point of a well-formed UTF-8 character.
 char32_t code_point_of(BytesView u) {
     const auto b = [&](std::size_t i) { return static_cast<char32_t>(byte_at(u, i)); };
@@ -188,6 +166,20 @@ Utf8Scan scan_utf8(BytesView s) {
     return scan;
 }
 
+// Copies the ASCII at offset i of s, eight bytes or one, to w (room for eight made); false
+// when the byte at i is 0x80 or more.
+bool copy_ascii(BytesView s, std::size_t& i, Writer& w) {
+    if (i + 8 <= s.size() && is_ascii_word(s.data() + i)) {
+        std::memcpy(w.w(), s.data() + i, 8);
+        w.w() += 8;
+        i += 8;
+        return true;
+    }
+    if (byte_at(s, i) >= 0x80) return false;
+    *w.w()++ = s[i++];
+    return true;
+}
+
 }  // namespace
 
 namespace encoding_detail {
@@ -238,10 +230,10 @@ const Tables& Converters::shared_tables(Converters& conv) {
                 const auto pair = static_cast<std::uint32_t>(byte_at(g, 0) << 8 | byte_at(g, 1));
                 t.form[c] = pair;
                 t.pair_char[pair] = c;
-            } else if (g.size() == 4 && four_byte_shape(g, 0) && byte_at(g, 0) <= kLastBmpFourByteLead) {
-                const std::uint32_t four = word_at(g.data());
+            } else if (g.size() == 4 && is_gb18030_four_byte(g, 0) && byte_at(g, 0) <= kLastBmpFourByteLead) {
+                const std::uint32_t four = four_bytes_at(g.data());
                 t.form[c] = four;
-                t.four_char[four_byte_index(four)] = static_cast<char16_t>(c);
+                t.four_char[bmp_four_byte_index(four)] = static_cast<char16_t>(c);
             }
         }
         // Pairs whose character lies past the BMP.
@@ -333,10 +325,10 @@ char32_t unit_char(BytesView t, std::size_t i, std::size_t& len, Converters& con
         len = 2;
         return conv.tables.pair_char[static_cast<std::size_t>(b << 8 | byte_at(t, i + 1))];
     }
-    if (!four_byte_shape(t, i)) return 0;
+    if (!is_gb18030_four_byte(t, i)) return 0;
     len = 4;
-    const std::uint32_t four = word_at(t.data() + i);
-    if (b <= kLastBmpFourByteLead) return conv.tables.four_char[four_byte_index(four)];
+    const std::uint32_t four = four_bytes_at(t.data() + i);
+    if (b <= kLastBmpFourByteLead) return conv.tables.four_char[bmp_four_byte_index(four)];
     Bytes u;
     return conv.four_byte_char(t.substr(i, 4), u) ? code_point_of(u) : 0;
 }
@@ -361,18 +353,8 @@ Utf8Read gb18030_from_utf8(BytesView u, Bytes& out, bool escapes_as_bytes,
     std::size_t i = 0;
     while (i < n) {
         w.room(8);
-        if (i + 8 <= n && is_ascii_word(u.data() + i)) {
-            std::memcpy(w.w(), u.data() + i, 8);
-            w.w() += 8;
-            i += 8;
-            continue;
-        }
+        if (copy_ascii(u, i, w)) continue;
         const unsigned char b = byte_at(u, i);
-        if (b < 0x80) {
-            *w.w()++ = static_cast<char>(b);
-            ++i;
-            continue;
-        }
         non_ascii = true;
         // Most of a Chinese text: a well-formed three-byte character with a two-byte form.
         if (b >= 0xE1 && b <= 0xEC && i + 2 < n) {
@@ -458,18 +440,8 @@ std::size_t TextEncoder::convert(BytesView t, bool final, Bytes& out) {
     std::size_t i = 0;
     while (i < n) {
         w.room(8);
-        if (i + 8 <= n && is_ascii_word(t.data() + i)) {
-            std::memcpy(w.w(), t.data() + i, 8);
-            w.w() += 8;
-            i += 8;
-            continue;
-        }
+        if (copy_ascii(t, i, w)) continue;
         const unsigned char b = byte_at(t, i);
-        if (b < 0x80) {
-            *w.w()++ = static_cast<char>(b);
-            ++i;
-            continue;
-        }
         // Most of a Chinese text: a pair whose character has a three-byte UTF-8 form.
         if (is_gbk_lead(b) && i + 1 < n && is_gbk_trail(byte_at(t, i + 1))) {
             const char32_t c = conv.tables.pair_char[static_cast<std::size_t>(b << 8 | byte_at(t, i + 1))];
@@ -483,7 +455,7 @@ std::size_t TextEncoder::convert(BytesView t, bool final, Bytes& out) {
         }
         // A lead byte near the end may still become a character with the next chunk.
         const bool cut = is_gbk_lead(b) && n - i < 4 &&
-                         (i + 1 == n || (is_digit(byte_at(t, i + 1)) &&
+                         (i + 1 == n || (is_gb18030_digit(byte_at(t, i + 1)) &&
                                          (i + 2 == n || is_gbk_lead(byte_at(t, i + 2)))));
         if (cut && !final) break;
         std::size_t len = 1;
