@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -95,15 +96,18 @@ void append_utf8(char32_t c, Bytes& out) {
 // A buffer written through a pointer, grown as needed: room(n) before writing n bytes.
 class Writer {
 public:
-    explicit Writer(Bytes& out, std::size_t expected) : m_out(out), m_used(out.size()) {
-        m_out.resize(m_used + expected + 64);
+    // expected is taken at the first growth: a text refused after its first bytes (a GBK
+    // file read as UTF-8) costs no room for the whole.
+    explicit Writer(Bytes& out, std::size_t expected)
+        : m_out(out), m_used(out.size()), m_expected(expected) {
+        m_out.resize(m_used + std::min<std::size_t>(expected, 4096) + 64);
         m_w = m_out.data() + m_used;
     }
     char*& w() { return m_w; }
     void room(std::size_t n) {
         if (static_cast<std::size_t>(m_out.data() + m_out.size() - m_w) >= n) return;
         const auto used = static_cast<std::size_t>(m_w - m_out.data());
-        m_out.resize(m_out.size() + m_out.size() / 2 + n);
+        m_out.resize(std::max(m_used + m_expected + 64, m_out.size() + m_out.size() / 2 + n));
         m_w = m_out.data() + used;
     }
     void append(BytesView s) {
@@ -117,6 +121,7 @@ public:
 private:
     Bytes& m_out;
     std::size_t m_used;
+    std::size_t m_expected;
     char* m_w;
 };
 
@@ -200,7 +205,11 @@ struct Tables {
 struct Converters {
     Iconv to_utf8{"UTF-8", "GB18030"};
     Iconv to_gb18030{"GB18030", "UTF-8"};
-    const Tables& tables = shared_tables(*this);
+    // Filled on the first character that needs them: a GBK file never asks.
+    const Tables& tables() {
+        if (!m_tables) m_tables = &shared_tables(*this);
+        return *m_tables;
+    }
 
     // The character of a four-byte sequence past the BMP forms, appended to out as UTF-8,
     // when the sequence is one and the character's own form is these four bytes (a few
@@ -215,6 +224,9 @@ struct Converters {
     }
 
     static const Tables& shared_tables(Converters& conv);
+
+private:
+    const Tables* m_tables = nullptr;
 };
 
 const Tables& Converters::shared_tables(Converters& conv) {
@@ -323,12 +335,12 @@ char32_t unit_char(BytesView t, std::size_t i, std::size_t& len, Converters& con
     const unsigned char b = byte_at(t, i);
     if (is_gbk_lead(b) && i + 1 < t.size() && is_gbk_trail(byte_at(t, i + 1))) {
         len = 2;
-        return conv.tables.pair_char[static_cast<std::size_t>(b << 8 | byte_at(t, i + 1))];
+        return conv.tables().pair_char[static_cast<std::size_t>(b << 8 | byte_at(t, i + 1))];
     }
     if (!is_gb18030_four_byte(t, i)) return 0;
     len = 4;
     const std::uint32_t four = four_bytes_at(t.data() + i);
-    if (b <= kLastBmpFourByteLead) return conv.tables.four_char[bmp_four_byte_index(four)];
+    if (b <= kLastBmpFourByteLead) return conv.tables().four_char[bmp_four_byte_index(four)];
     Bytes u;
     return conv.four_byte_char(t.substr(i, 4), u) ? code_point_of(u) : 0;
 }
@@ -348,7 +360,6 @@ Utf8Read gb18030_from_utf8(BytesView u, Bytes& out, bool escapes_as_bytes,
                            std::vector<std::size_t>& escapes, bool& non_ascii, Converters& conv) {
     out.clear();
     Writer w(out, u.size());
-    const std::vector<std::uint32_t>& form = conv.tables.form;
     const std::size_t n = u.size();
     std::size_t i = 0;
     while (i < n) {
@@ -361,7 +372,7 @@ Utf8Read gb18030_from_utf8(BytesView u, Bytes& out, bool escapes_as_bytes,
             const unsigned char b1 = byte_at(u, i + 1), b2 = byte_at(u, i + 2);
             if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80) {
                 const char32_t c = (b & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);
-                if (const std::uint32_t f = form[c]; f && f < 0x10000) {
+                if (const std::uint32_t f = conv.tables().form[c]; f && f < 0x10000) {
                     *w.w()++ = static_cast<char>(f >> 8);
                     *w.w()++ = static_cast<char>(f & 0xFF);
                     i += 3;
@@ -382,7 +393,7 @@ Utf8Read gb18030_from_utf8(BytesView u, Bytes& out, bool escapes_as_bytes,
         if (escapes_as_bytes && c >= kFirstByteEscape && c <= kLastByteEscape) {
             escapes.push_back(w.size());
             *w.w()++ = static_cast<char>(c - kEscapeBase);
-        } else if (const std::uint32_t f = form[c]; f >= 0x10000) {
+        } else if (const std::uint32_t f = conv.tables().form[c]; f >= 0x10000) {
             for (int shift = 24; shift >= 0; shift -= 8) *w.w()++ = static_cast<char>(f >> shift & 0xFF);
         } else if (f) {
             *w.w()++ = static_cast<char>(f >> 8);
@@ -444,7 +455,7 @@ std::size_t TextEncoder::convert(BytesView t, bool final, Bytes& out) {
         const unsigned char b = byte_at(t, i);
         // Most of a Chinese text: a pair whose character has a three-byte UTF-8 form.
         if (is_gbk_lead(b) && i + 1 < n && is_gbk_trail(byte_at(t, i + 1))) {
-            const char32_t c = conv.tables.pair_char[static_cast<std::size_t>(b << 8 | byte_at(t, i + 1))];
+            const char32_t c = conv.tables().pair_char[static_cast<std::size_t>(b << 8 | byte_at(t, i + 1))];
             if (c >= 0x800 && c < 0x10000 && (c < kFirstByteEscape || c > kLastByteEscape)) {
                 *w.w()++ = static_cast<char>(0xE0 | c >> 12);
                 *w.w()++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
