@@ -1,5 +1,5 @@
-// End to end through the editor widget: load a file (normalise, decode, lay out), then save
-// it again (encode, atomic save). Prints the time of each step; run it under
+// End to end through the editor widget: load a file (normalise, convert from UTF-8 when it
+// is UTF-8, decode, lay out), then save it again (encode, convert back, atomic save). Prints the time of each step; run it under
 // `/usr/bin/time -v` for the peak memory. Usage: editor_load_save IN OUT
 #include <QApplication>
 #include <QElapsedTimer>
@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/editor_adapter.h"
+#include "text/encoding.h"
 #include "text/text_file.h"
 
 int main(int argc, char** argv) {
@@ -21,12 +22,14 @@ int main(int argc, char** argv) {
     kelpo::EditorAdapter editor(widget);
     QElapsedTimer t;
     t.start();
-    const kelpo::Bytes bytes = kelpo::load_text_file(argv[1]);
+    const kelpo::DecodedText read =
+        kelpo::decode_text(kelpo::load_text_file(argv[1]), kelpo::EncodingChoice::detect, argv[1]);
+    const kelpo::Bytes& bytes = read.text;
     const auto read_ms = t.restart();
     editor.load_text(bytes);
     QApplication::processEvents();
     const auto show_ms = t.restart();
-    kelpo::save_file_atomic(argv[2], editor.text());
+    kelpo::save_file_atomic(argv[2], kelpo::encode_text(editor.text(), read.encoding));
     const auto save_ms = t.restart();
     std::printf("read+normalise %lld ms, decode+show %lld ms, encode+save %lld ms, %zu bytes\n",
                 static_cast<long long>(read_ms), static_cast<long long>(show_ms),

@@ -1,7 +1,10 @@
 #include "app/prompts.h"
 
 #include <QDesktopServices>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
@@ -67,9 +70,23 @@ QStringList name_filters(const QString& filter) {
     return out;
 }
 
-std::optional<QString> run_file_dialog(QWidget* parent, const FileDialogSetup& setup,
-                                       QFileDialog::AcceptMode mode) {
+std::optional<ChosenFile> run_file_dialog(QWidget* parent, const FileDialogSetup& setup,
+                                          QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent, setup.title);
+    QComboBox* choice = nullptr;
+    if (!setup.choices.isEmpty()) {
+        // Qt's own dialog, whose grid takes one more row: the desktop's has no room for it.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            choice = new QComboBox(&dialog);
+            choice->setObjectName(QStringLiteral("choice"));
+            choice->addItems(setup.choices);
+            choice->setCurrentIndex(setup.choice);
+            const int row = grid->rowCount();
+            grid->addWidget(new QLabel(setup.choice_label, &dialog), row, 0);
+            grid->addWidget(choice, row, 1);
+        }
+    }
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                         : QFileDialog::AnyFile);
@@ -82,7 +99,7 @@ std::optional<QString> run_file_dialog(QWidget* parent, const FileDialogSetup& s
         dialog.selectNameFilter(filters[setup.filter_index - 1]);
     if (!setup.file_name.isEmpty()) dialog.selectFile(setup.file_name);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first();
+    return ChosenFile{dialog.selectedFiles().first(), choice ? choice->currentIndex() : setup.choice};
 }
 
 }  // namespace
@@ -134,10 +151,12 @@ Answer QtPrompts::question(const QString& text, Buttons buttons) {
 }
 
 std::optional<QString> QtPrompts::open_file(const FileDialogSetup& setup) {
-    return run_file_dialog(m_parent, setup, QFileDialog::AcceptOpen);
+    const auto chosen = run_file_dialog(m_parent, setup, QFileDialog::AcceptOpen);
+    if (!chosen) return std::nullopt;
+    return chosen->path;
 }
 
-std::optional<QString> QtPrompts::save_file(const FileDialogSetup& setup) {
+std::optional<ChosenFile> QtPrompts::save_file(const FileDialogSetup& setup) {
     // Handed a relative path, the dialog would keep its name only and open elsewhere.
     FileDialogSetup absolute = setup;
     if (!setup.file_name.isEmpty()) absolute.file_name = QFileInfo(setup.file_name).absoluteFilePath();

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -25,6 +26,17 @@ struct FileDialogSetup {
     int filter_index = 1;
     QString file_name;
     QString default_suffix;
+    // A choice shown below the file name (Save As: the encoding): its label, its entries and
+    // the one preset, from 0. None when choices is empty.
+    QString choice_label;
+    QStringList choices;
+    int choice = 0;
+};
+
+// A save dialog's answer: the path and the entry of setup.choices picked.
+struct ChosenFile {
+    QString path;
+    int choice = 0;
 };
 
 // Where a box goes: the top-left corner of its outer frame on the screen, given its outer
@@ -52,7 +64,7 @@ public:
     // The chosen path, or nothing when the user cancels. The save dialog opens on the folder
     // and name of setup.file_name, a relative path taken from the current folder.
     virtual std::optional<QString> open_file(const FileDialogSetup& setup) = 0;
-    virtual std::optional<QString> save_file(const FileDialogSetup& setup) = 0;
+    virtual std::optional<ChosenFile> save_file(const FileDialogSetup& setup) = 0;
     // The chosen font, or nothing when the user cancels.
     virtual std::optional<QFont> choose_font(const QFont& initial) = 0;
     // Hands a file name, web address or mailto: address to the desktop; failures are silent.
@@ -73,7 +85,7 @@ public:
                        const BoxPlacer& place) override;
     Answer question(const QString& text, Buttons buttons) override;
     std::optional<QString> open_file(const FileDialogSetup& setup) override;
-    std::optional<QString> save_file(const FileDialogSetup& setup) override;
+    std::optional<ChosenFile> save_file(const FileDialogSetup& setup) override;
     std::optional<QFont> choose_font(const QFont& initial) override;
     void open_with_shell(const QString& target) override;
 

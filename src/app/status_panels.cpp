@@ -17,6 +17,11 @@ void StatusPanels::set_panel_text(int i, const QString& text) {
     update();
 }
 
+void StatusPanels::set_note(const QString& text) {
+    m_note = text;
+    update();
+}
+
 QSize StatusPanels::sizeHint() const {
     int w = 0;
     for (const auto& p : m_panels) w += p.width;
@@ -33,6 +38,8 @@ void StatusPanels::paintEvent(QPaintEvent*) {
                          p.text);
         x += p.width;
     }
+    if (!m_note.isEmpty())
+        painter.drawText(QRect(x + 4, 0, width() - x - 4, height()), Qt::AlignLeft | Qt::AlignVCenter, m_note);
 }
 
 void StatusPanels::mouseMoveEvent(QMouseEvent* e) { emit mouse_moved(e->position().toPoint().x()); }

@@ -23,6 +23,9 @@ public:
     QString panel_text(int i) const { return m_panels.at(static_cast<std::size_t>(i)).text; }
     void set_panel_text(int i, const QString& text);
     int panel_width(int i) const { return m_panels.at(static_cast<std::size_t>(i)).width; }
+    // A text drawn after the last panel, outside the numbered panels (the document's encoding).
+    QString note() const { return m_note; }
+    void set_note(const QString& text);
 
     QSize sizeHint() const override;
 
@@ -37,6 +40,7 @@ protected:
 
 private:
     std::vector<Panel> m_panels;
+    QString m_note;
 };
 
 }  // namespace kelpo

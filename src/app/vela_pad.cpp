@@ -115,6 +115,7 @@ void TVela_pad::FormCreate(const QStringList& args) {
     }
     if (!opened) {
         m_editor.load_text("");
+        set_encoding(TextEncoding::gbk);
         file_untitled = true;
         setWindowTitle(kNewFileName + QStringLiteral(" ") + kCaptionSuffix);
     }
@@ -126,10 +127,18 @@ void TVela_pad::load_file(const QString& path) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore_cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     FileStamp seen;
-    const Bytes bytes = load_text_file(QFile::encodeName(path).toStdString(),
-                                       m_settings.max_document_bytes, &seen);
-    m_editor.load_text(bytes);
+    const std::string name = QFile::encodeName(path).toStdString();
+    const DecodedText read = decode_text(load_text_file(name, m_settings.max_document_bytes, &seen),
+                                         EncodingChoice::detect, name);
+    kelpo::check_capacity(read.text.size(), m_settings.max_document_bytes);
+    m_editor.load_text(read.text);
     m_disk_stamp = seen;
+    set_encoding(read.encoding);
+}
+
+void TVela_pad::set_encoding(TextEncoding encoding) {
+    m_encoding = encoding;
+    StatusBar1->set_note(QString::fromLatin1(encoding_name(encoding)));
 }
 
 QString TVela_pad::current_path() const { return StatusBar1->panel_text(kPathPanel); }

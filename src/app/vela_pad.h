@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "special/special_effects.h"
 #include "text/byte_lines.h"
+#include "text/encoding.h"
 #include "text/text_file.h"
 
 class QAction;
@@ -95,6 +96,8 @@ public:
     TMemoSearch* memo_search() const { return MemoSearch1; }
     // The current path: the text of status panel 5.
     QString current_path() const;
+    // The encoding the document came in and a save writes; shown after the path.
+    TextEncoding encoding() const { return m_encoding; }
 
     bool file_changed = false;
     bool file_untitled = false;
@@ -110,7 +113,9 @@ protected:
 
 private:
     void FormCreate(const QStringList& args);
-    void save_as_chosen(const QString& path, bool& done);
+    void save_as_chosen(const QString& path, TextEncoding encoding, bool& done);
+    // The editor's bytes as a file in encoding; a text that encoding cannot hold throws.
+    Bytes file_bytes(TextEncoding encoding) const;
     // Whether a save may write path: yes unless the file there is no longer what the last
     // load or save saw (another program wrote it) and the user answers No.
     bool may_overwrite(const QString& path);
@@ -141,6 +146,7 @@ private:
     // Word wrap on or off together with its check mark and the scroll bars.
     void set_word_wrap(bool on);
     void set_current_path(const QString& path);
+    void set_encoding(TextEncoding encoding);
     void set_caption_from_path();
 
     Prompts& m_prompts;
@@ -154,6 +160,8 @@ private:
     TForm_num* Form_num = nullptr;
     // The document's file as its load or last save left it; nothing for a new document.
     FileStamp m_disk_stamp;
+    // New documents are GBK; a load or a Save As sets it.
+    TextEncoding m_encoding = TextEncoding::gbk;
     // The font dialog's last choice, on which it opens again.
     QFont m_font_choice = sans_serif_typeface(11);
 };

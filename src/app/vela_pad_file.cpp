@@ -29,6 +29,8 @@ namespace {
 
 const QString kTextFilter = QStringLiteral("文本文件|*.txt");
 const QString kOpenFilter = QStringLiteral("文本文件|*.txt|所有文件|*.*");
+// The encodings Save As offers, in the order of EncodingChoice::gbk and utf8.
+const QStringList kSaveEncodings = {QStringLiteral("GBK"), QStringLiteral("UTF-8")};
 
 std::string path_bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -59,6 +61,7 @@ void TVela_pad::n_newClick() {
 
 void TVela_pad::creat_new_file() {
     m_editor.load_text("");
+    set_encoding(TextEncoding::gbk);
     m_disk_stamp = {};
     file_untitled = true;
     file_changed = false;
@@ -113,8 +116,12 @@ void TVela_pad::n_quitsaveClick() {
         return;
     }
     if (!may_overwrite(current_path())) return;
-    m_disk_stamp = save_file_atomic(path_bytes(current_path()), m_editor.text());
+    m_disk_stamp = save_file_atomic(path_bytes(current_path()), file_bytes(m_encoding));
     file_changed = false;
+}
+
+Bytes TVela_pad::file_bytes(TextEncoding encoding) const {
+    return encode_text(m_editor.text(), encoding);
 }
 
 bool TVela_pad::may_overwrite(const QString& path) {
@@ -131,6 +138,9 @@ void TVela_pad::n_saveClick() {
     setup.filter_index = 1;
     setup.file_name = current_path();
     setup.default_suffix = QStringLiteral("txt");
+    setup.choice_label = QStringLiteral("编码:");
+    setup.choices = kSaveEncodings;
+    setup.choice = m_encoding == TextEncoding::gbk ? 0 : 1;
     bool done = false;
     while (!done) {
         const auto chosen = m_prompts.save_file(setup);
@@ -138,24 +148,28 @@ void TVela_pad::n_saveClick() {
             done = true;
             continue;
         }
-        const QString& path = *chosen;
+        const QString& path = chosen->path;
+        const TextEncoding encoding = chosen_encoding(
+            m_encoding, chosen->choice == 0 ? EncodingChoice::gbk : EncodingChoice::utf8);
+        setup.choice = chosen->choice;
         if (QFileInfo(path).isFile()) {
             const QString ask = path + QStringLiteral("已经存在，是否覆盖它？");
             if (m_prompts.question(ask, Buttons::YesNo) == Answer::Yes)
-                save_as_chosen(path, done);
+                save_as_chosen(path, encoding, done);
             else
                 setup.file_name = path;
         } else {
-            save_as_chosen(path, done);
+            save_as_chosen(path, encoding, done);
         }
     }
 }
 
-void TVela_pad::save_as_chosen(const QString& path, bool& done) {
+void TVela_pad::save_as_chosen(const QString& path, TextEncoding encoding, bool& done) {
     done = true;
     // Onto the document's own file the outside change counts; onto another file it does not.
     if (!file_untitled && path == current_path() && !may_overwrite(path)) return;
-    m_disk_stamp = save_file_atomic(path_bytes(path), m_editor.text());
+    m_disk_stamp = save_file_atomic(path_bytes(path), file_bytes(encoding));
+    set_encoding(encoding);
     set_current_path(path);
     set_caption_from_path();
     file_untitled = false;

@@ -6,13 +6,14 @@
 #include <sstream>
 
 #include "cli/options.h"
+#include "text/encoding.h"
 #include "text/text_file.h"
 
 namespace {
 
 void print_help(std::ostream& out) {
     out << "Usage: kelpo-text COMMAND [OPTIONS] [INPUT]\n"
-           "Runs one of Kelpo's text commands on a GBK text file.\n\n"
+           "Runs one of Kelpo's text commands on a GBK or UTF-8 text file.\n\n"
            "INPUT is a file, or standard input when it is absent or \"-\". The text is read\n"
            "as the editor reads it (lone CR or LF become CR LF) and the result is written\n"
            "to standard output, or to FILE, replaced whole, with -o/--output FILE.\n\n"
@@ -24,6 +25,11 @@ void print_help(std::ostream& out) {
     }
     out << "\nOptions:\n"
            "  -o, --output FILE   write the result to FILE instead of standard output\n"
+           "  --encoding auto|gbk|utf-8\n"
+           "                      how INPUT is read (auto: UTF-8 when it is UTF-8 and not\n"
+           "                      only ASCII or starts with a UTF-8 byte-order mark, else GBK)\n"
+           "  --output-encoding same|gbk|utf-8\n"
+           "                      how the result is written (same: as INPUT was read)\n"
            "  --help              show this help; after COMMAND, that command's usage\n"
            "  --version           show the version\n\n"
            "Exit status: 0 done; 1 done with warnings on standard error, or find found\n"
@@ -55,10 +61,15 @@ int run(const std::vector<std::string>& words) {
         return 0;
     }
     ByteLines lines;
+    TextEncoding read_as = TextEncoding::gbk;
     try {
-        lines.take_text(inv.input == "-"
-                            ? load_text_descriptor(STDIN_FILENO, "standard input", kMemoCapacity)
-                            : load_text_file(inv.input, kMemoCapacity));
+        const std::string name = inv.input == "-" ? "standard input" : inv.input;
+        Bytes raw = inv.input == "-" ? load_text_descriptor(STDIN_FILENO, name, kMemoCapacity)
+                                     : load_text_file(inv.input, kMemoCapacity);
+        DecodedText read = decode_text(std::move(raw), inv.input_encoding, name);
+        check_capacity(read.text.size(), kMemoCapacity);
+        read_as = read.encoding;
+        lines.take_text(std::move(read.text));
     } catch (const std::exception& e) {
         throw cli::CliError(2, e.what());
     }
@@ -70,6 +81,11 @@ int run(const std::vector<std::string>& words) {
     } else {
         status = inv.verb->run(lines, inv.options, diag);
         out = lines.text();
+        try {
+            out = encode_text(out, chosen_encoding(read_as, inv.output_encoding));
+        } catch (const EncodingError& e) {
+            throw cli::CliError(2, e.what());
+        }
     }
     if (inv.output)
         save_file_atomic(*inv.output, out);

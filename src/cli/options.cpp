@@ -18,6 +18,15 @@ const OptionSpec* find_option(const Verb& verb, const std::string& name) {
     return it == verb.options.end() ? nullptr : &*it;
 }
 
+// The value of --encoding (auto) or --output-encoding (same); detect stands for either.
+EncodingChoice encoding_choice(const std::string& option, const std::string& value,
+                               const char* keep) {
+    if (value == keep) return EncodingChoice::detect;
+    if (value == "gbk" || value == "GBK") return EncodingChoice::gbk;
+    if (value == "utf-8" || value == "UTF-8" || value == "utf8") return EncodingChoice::utf8;
+    throw usage_error("option " + option + " takes " + keep + ", gbk or utf-8, not '" + value + "'");
+}
+
 }  // namespace
 
 Invocation parse_invocation(const std::vector<std::string>& words) {
@@ -31,6 +40,7 @@ Invocation parse_invocation(const std::vector<std::string>& words) {
         }
     std::optional<std::string> input;
     bool options_done = false;
+    bool input_encoding_given = false, output_encoding_given = false;
     for (std::size_t i = 1; i < words.size(); ++i) {
         std::string w = words[i];
         const bool is_option = !options_done && w.size() > 1 && w[0] == '-';
@@ -57,6 +67,15 @@ Invocation parse_invocation(const std::vector<std::string>& words) {
             if (inv.output) throw usage_error("option " + w + " given twice");
             inv.output = take_value();
             if (inv.output->empty()) throw usage_error("option " + w + " needs a file name");
+            continue;
+        }
+        if (w == "--encoding" || w == "--output-encoding") {
+            const bool input_side = w == "--encoding";
+            bool& given = input_side ? input_encoding_given : output_encoding_given;
+            if (given) throw usage_error("option " + w + " given twice");
+            given = true;
+            (input_side ? inv.input_encoding : inv.output_encoding) =
+                encoding_choice(w, take_value(), input_side ? "auto" : "same");
             continue;
         }
         const OptionSpec* option = find_option(*inv.verb, w);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli/verbs.h"
+#include "text/encoding.h"
 #include "text/gbk.h"
 
 namespace kelpo::cli {
@@ -38,29 +39,6 @@ private:
     iconv_t m_cd;
 };
 
-// Length of the well-formed UTF-8 character at the start of s (no overlong forms, no
-// surrogates, nothing past U+10FFFF), or 0.
-std::size_t utf8_length(std::string_view s) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const auto cont = [&](std::size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
-    const unsigned char c = b(0);
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (!cont(1) || !cont(2)) return 0;
-        if (c == 0xE0 && b(1) < 0xA0) return 0;  // overlong
-        if (c == 0xED && b(1) >= 0xA0) return 0;  // surrogate
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (!cont(1) || !cont(2) || !cont(3)) return 0;
-        if (c == 0xF0 && b(1) < 0x90) return 0;
-        if (c == 0xF4 && b(1) >= 0x90) return 0;
-        return 4;
-    }
-    return 0;
-}
-
 unsigned long code_point(std::string_view one) {
     const auto b = [&](std::size_t i) { return static_cast<unsigned long>(one[i]) & 0xFF; };
     switch (one.size()) {
@@ -89,7 +67,7 @@ Bytes gbk_from_terminal(std::string_view utf8, const std::string& what) {
     out.reserve(utf8.size());
     std::optional<Converter> converter;
     for (std::size_t i = 0; i < utf8.size();) {
-        const std::size_t n = utf8_length(utf8.substr(i));
+        const std::size_t n = utf8_char_length(utf8.substr(i));
         if (n == 0)
             throw usage_error(what + " is not UTF-8 text (byte " + std::to_string(i) + ")");
         const std::string_view one = utf8.substr(i, n);

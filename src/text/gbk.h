@@ -3,6 +3,7 @@
 // 0x80-0xFE is one double-byte character; every other byte stands alone.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "text/bytes.h"
 
@@ -22,5 +23,31 @@ bool is_gbk_char_boundary(BytesView text, std::size_t pos);
 
 // The longest prefix of text of at most max_bytes bytes that ends on a character boundary.
 BytesView gbk_prefix(BytesView text, std::size_t max_bytes);
+
+// GB18030's four-byte forms: lead, digit 0x30-0x39, lead, digit. The byte rules take them as
+// the four single bytes they are under GBK; conversion and display take them as a character.
+constexpr bool is_gb18030_digit(unsigned char b) { return b >= 0x30 && b <= 0x39; }
+
+// Whether the four bytes at offset i of text have that shape.
+inline bool is_gb18030_four_byte(BytesView text, std::size_t i) {
+    return i + 3 < text.size() && is_gbk_lead(byte_at(text, i)) &&
+           is_gb18030_digit(byte_at(text, i + 1)) && is_gbk_lead(byte_at(text, i + 2)) &&
+           is_gb18030_digit(byte_at(text, i + 3));
+}
+
+// Four bytes as one big-endian word.
+inline std::uint32_t four_bytes_at(const char* p) {
+    const auto b = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(p[i])); };
+    return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+}
+
+// The four-byte forms of BMP characters start with 0x81-0x84: kBmpFourByteForms of them,
+// numbered by bmp_four_byte_index (the form as four_bytes_at gives it).
+inline constexpr unsigned char kLastBmpFourByteLead = 0x84;
+inline constexpr std::size_t kBmpFourByteForms = 4 * 10 * 126 * 10;
+inline std::size_t bmp_four_byte_index(std::uint32_t four) {
+    const unsigned b1 = four >> 24, b2 = (four >> 16) & 0xFF, b3 = (four >> 8) & 0xFF, b4 = four & 0xFF;
+    return ((b1 - 0x81) * 10 + (b2 - 0x30)) * 1260 + (b3 - 0x81) * 10 + (b4 - 0x30);
+}
 
 }  // namespace kelpo

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include "text/encoding.h"
 #include "text/file_descriptor.h"
 #include "text/line_breaks.h"
 
@@ -21,7 +23,9 @@ namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 16;
 
-[[noreturn]] void refuse_zero_byte(const std::string& name, std::size_t offset) {
+// head: the text's first bytes, which name a wide encoding that explains the zero.
+[[noreturn]] void refuse_zero_byte(const std::string& name, std::size_t offset, BytesView head) {
+    refuse_wide_encoding(head, name);
     throw FileError("Cannot open file \"" + name + "\". It holds a zero byte at offset " +
                     std::to_string(offset) + ", so it is not a text file.");
 }
@@ -49,8 +53,11 @@ Bytes read_bounded(int fd, const std::string& name, std::size_t max_bytes, bool 
         if (n == 0) break;
         const auto got = static_cast<std::size_t>(n);
         if (stop_at_zero) {
-            if (const auto* z = static_cast<const char*>(std::memchr(buf, 0, got)))
-                refuse_zero_byte(name, out.size() + static_cast<std::size_t>(z - buf));
+            if (const auto* z = static_cast<const char*>(std::memchr(buf, 0, got))) {
+                Bytes head = out.substr(0, 4);
+                head.append(buf, std::min(got, 4 - head.size()));
+                refuse_zero_byte(name, out.size() + static_cast<std::size_t>(z - buf), head);
+            }
         }
         if (got > room) throw CapacityError();
         out.append(buf, got);
@@ -98,7 +105,7 @@ Bytes read_text_bytes(const std::string& path, std::size_t max_bytes) {
 
 Bytes load_text_bytes(Bytes raw, const std::string& name, std::size_t max_bytes) {
     check_capacity(raw.size(), max_bytes);
-    if (const auto zero = find_zero_byte(raw)) refuse_zero_byte(name, *zero);
+    if (const auto zero = find_zero_byte(raw)) refuse_zero_byte(name, *zero, raw);
     return normalised_within(std::move(raw), max_bytes);
 }
 

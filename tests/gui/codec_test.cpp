@@ -115,11 +115,67 @@ private slots:
                  QString::fromUtf8("a\nb\nc\nd\ne中"));
     }
 
-    void characters_gbk_cannot_hold_become_question_marks() {
+    // Lone surrogates are the one thing no encoding holds.
+    void characters_without_any_form_become_question_marks() {
         const auto& codec = kelpo::GbkCodec::instance();
-        const QString text = QString::fromUtf8("a😀b\u0e01");  // U+1F600 and a Thai letter: not in GBK
+        const char16_t lone[] = {u'a', 0xD83D, u'b', 0xDE00, 0};
+        const QString text = QString::fromUtf16(lone);
         QCOMPARE(codec.encode(text), Bytes("a?b?"));
         QCOMPARE(codec.encoded_length(text), std::size_t{4});
+    }
+
+    // U+1F600 and a Thai letter are not in GBK: they take their four-byte GB18030 forms, and
+    // those forms show as the characters again.
+    void characters_gbk_lacks_take_four_byte_forms() {
+        const auto& codec = kelpo::GbkCodec::instance();
+        const QString text = QString::fromUtf8("a😀b\u0e01𠮷");
+        const Bytes bytes = "a\x94\x39\xFC\x36" "b\x81\x32\xCE\x39" "\x95\x34\xB2\x35";
+        QCOMPARE(codec.encode(text), bytes);
+        QCOMPARE(codec.encoded_length(text), bytes.size());
+        QCOMPARE(codec.decode(bytes), text);
+        struct Case {
+            std::size_t offset;
+            qsizetype position;
+        } cases[] = {{0, 0}, {1, 1}, {4, 1}, {5, 3}, {6, 4}, {9, 4}, {10, 5}, {13, 5}, {14, 7}};
+        for (const auto& c : cases) QCOMPARE(codec.position_of_offset(text, c.offset), c.position);
+    }
+
+    // Every four-byte form of the BMP range and a spread past it, and forms that are no
+    // character's own (past the BMP's last form, a character whose own form has two bytes),
+    // come back as they were.
+    void four_byte_forms_round_trip() {
+        Bytes bmp;
+        for (int b1 = 0x81; b1 <= 0x84; ++b1)
+            for (int b2 = 0x30; b2 <= 0x39; ++b2) {
+                for (int b3 = 0x81; b3 <= 0xFE; ++b3)
+                    for (int b4 = 0x30; b4 <= 0x39; ++b4) bmp += {char(b1), char(b2), char(b3), char(b4)};
+                bmp += "\r\n";
+            }
+        expect_round_trip(bmp);
+        Bytes beyond;
+        std::mt19937 rng(18030);
+        for (int k = 0; k < 4000; ++k) {
+            beyond += {char(0x90 + rng() % 0x6F), char(0x30 + rng() % 10), char(0x81 + rng() % 0x7E),
+                       char(0x30 + rng() % 10)};
+            if (k % 50 == 0) beyond += "\r\n";
+        }
+        expect_round_trip(beyond);
+        expect_round_trip("\x84\x31\xA5\x30\x95\x32\x90\x31\x81\x30\x81");
+        QCOMPARE(kelpo::GbkCodec::instance().decode("\x84\x31\xA5\x30").size(), 4);
+    }
+
+    // Halves of four-byte characters, as a transpose or a scramble leaves them.
+    void halves_of_four_byte_forms() {
+        const Bytes cases[] = {"\x94\x39", "\x94\x39\r\n\xFC\x36", "\xFC\x36\x94\x39", "a\x94\x39\xD6\xD0"};
+        for (const auto& c : cases) expect_round_trip(c);
+        QPlainTextEdit widget;
+        kelpo::EditorAdapter editor(widget);
+        editor.load_text("x\x94\x39\xFC\x36y");
+        editor.set_selection({2, 3});  // from inside the character: the whole of it
+        QCOMPARE(editor.selection().start, std::size_t{1});
+        QCOMPARE(editor.selection().length, std::size_t{4});
+        editor.replace_range({2, 2}, "--");  // bytes inside it are replaced exactly
+        QCOMPARE(editor.text(), Bytes("x\x94--\x36y"));
     }
 };
 

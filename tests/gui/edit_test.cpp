@@ -342,8 +342,8 @@ private slots:
         QVERIFY(!editor().can_undo());
     }
 
-    // Text from another program: a zero is dropped, escape-range characters are characters GBK
-    // cannot hold, every kind of break is one break.
+    // Text from another program: a zero is dropped, escape-range characters and lone
+    // surrogates are no character, every kind of break is one break.
     void pasted_text_from_elsewhere_brings_no_zero_and_no_raw_byte() {
         struct Case {
             const char* name;
@@ -355,7 +355,9 @@ private slots:
             {"escapes_of_a_break", QString::fromUtf16(u"\uF70D\uF70A"), "??"},
             {"escape_of_a_high_byte", QString::fromUtf16(u"x\uF780\uF7FFy"), "x??y"},
             {"breaks", QString::fromUtf16(u"a\r\nb\rc\u2028d\u2029e\nf"), "a\r\nb\r\nc\r\nd\r\ne\r\nf"},
-            {"gbk_and_others", QString::fromUtf16(u"\u4E2D\U0001F600"), "\xD6\xD0?"},
+            // A character GBK lacks takes its four-byte GB18030 form.
+            {"gbk_and_others", QString::fromUtf16(u"\u4E2D\U0001F600"), "\xD6\xD0\x94\x39\xFC\x36"},
+            {"lone_surrogate", QString::fromUtf16(u"a\xD83D" u"b", 3), "a?b"},
         };
         for (const auto& c : cases) {
             editor().load_text("[]");

@@ -24,6 +24,8 @@ struct FakePrompts final : kelpo::Prompts {
     // with nothing queued is cancelled.
     std::deque<kelpo::Answer> answers;
     std::deque<std::optional<QString>> paths;
+    // The entry of a save dialog's choices picked with each path; the preset when none is queued.
+    std::deque<int> choices;
     std::deque<std::optional<QFont>> fonts;
     // The size a placed box has, and where each one was placed.
     QSize box_size{300, 120};
@@ -57,8 +59,15 @@ struct FakePrompts final : kelpo::Prompts {
     std::optional<QString> open_file(const kelpo::FileDialogSetup& setup) override {
         return file_dialog("open", setup);
     }
-    std::optional<QString> save_file(const kelpo::FileDialogSetup& setup) override {
-        return file_dialog("save", setup);
+    std::optional<kelpo::ChosenFile> save_file(const kelpo::FileDialogSetup& setup) override {
+        const auto path = file_dialog("save", setup);
+        if (!path) return std::nullopt;
+        int choice = setup.choice;
+        if (!choices.empty()) {
+            choice = choices.front();
+            choices.pop_front();
+        }
+        return kelpo::ChosenFile{*path, choice};
     }
     std::optional<QFont> choose_font(const QFont& initial) override {
         shown.append({"font", "", initial.toString()});

@@ -13,28 +13,15 @@
 #include "app/editor_adapter.h"
 #include "app/vela_pad.h"
 #include "fake_prompts.h"
+#include "temp_folder.h"
 
 using kelpo::Answer;
 using kelpo::Bytes;
 using kelpo::TVela_pad;
 
-class FileTest : public QObject {
+class FileTest : public QObject, protected TempFolder {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-    QString write(const QString& name, const QByteArray& bytes) {
-        QFile f(path(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return path(name);
-    }
-    static QByteArray read(const QString& p) {
-        QFile f(p);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
     static void type(TVela_pad& w, const Bytes& bytes) {
         w.editor().replace_selection(bytes);
         QVERIFY(w.file_changed);
@@ -48,7 +35,7 @@ class FileTest : public QObject {
     }
 
 private slots:
-    void init() { QDir(m_dir.path()).removeRecursively(), QDir().mkpath(m_dir.path()); }
+    void init() { clear(); }
 
     // The save prompt's outcomes, as New, Open and closing see them.
     void prompt_outcomes_for_new_open_and_close() {

@@ -2,6 +2,7 @@
 // their outer frame.
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -232,6 +233,35 @@ private slots:
         QCOMPARE(question, QFileInfo(existing).absoluteFilePath() + QStringLiteral("已经存在，是否覆盖它？"));
         QCOMPARE(w.current_path(), QStringLiteral("sub/m.txt"));
         w.file_changed = false;
+    }
+
+    // The real Save As shows the encoding choice preset with the document's; the one picked
+    // is the file's.
+    void save_as_offers_the_encoding() {
+        write("g.txt", "\xC4\xAB\xD6\xDB");  // 墨舟 in GBK
+        CurrentFolder here(m_dir.path());
+        QtPrompts prompts;
+        TVela_pad w(prompts, {"g.txt"});
+        prompts.set_parent(&w);
+        QStringList entries;
+        int preset = -1;
+        ModalUser user({[&](QWidget* dialog) {
+            auto* choice = dialog->findChild<QComboBox*>(QStringLiteral("choice"));
+            QVERIFY(choice);
+            for (int i = 0; i < choice->count(); ++i) entries << choice->itemText(i);
+            preset = choice->currentIndex();
+            choice->setCurrentIndex(1);
+            name_edit(dialog)->setText("u.txt");
+            QTest::keyClick(name_edit(dialog), Qt::Key_Return);
+        }});
+        w.menu_item("n_save")->trigger();
+        QCOMPARE(user.unexpected, 0);
+        QCOMPARE(entries, QStringList({"GBK", "UTF-8"}));
+        QCOMPARE(preset, 0);
+        QFile saved(m_dir.filePath("u.txt"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QString::fromUtf8("墨舟").toUtf8());
+        QCOMPARE(w.encoding(), kelpo::TextEncoding::utf8);
     }
 
     // A name typed in the Open dialog is taken as it is: no suffix is added to it.

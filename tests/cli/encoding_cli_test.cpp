@@ -1,0 +1,85 @@
+// kelpo-text on UTF-8, UTF-8 with a mark, invalid UTF-8 and UTF-16 input, golden files byte
+// for byte.
+
+#include <gtest/gtest.h>
+
+#include "cli_run.h"
+#include "text/encoding.h"
+
+namespace kelpo {
+namespace {
+
+TEST_F(CliTest, EncodingsReadAndWrittenAsAsked) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        // Unedited, each comes back byte for byte.
+        {{"normalize"}, "poem_utf8.txt", "poem_utf8.txt"},
+        {{"normalize"}, "mark_utf8.txt", "mark_utf8.txt"},
+        {{"normalize"}, "invalid_utf8.txt", "invalid_utf8.txt"},
+        {{"normalize"}, "poem_utf8.gb18030", "poem_utf8.gb18030"},
+        // The emoji and the Extension B character are two cells each: transposed, their
+        // halves are bytes that are no character, and come back whole.
+        {{"h2v"}, "poem_utf8.txt", "poem_utf8.h2v"},
+        {{"v2h"}, "poem_utf8.h2v", "poem_utf8.txt"},
+        {{"normalize", "--output-encoding", "gbk"}, "poem_utf8.txt", "poem_utf8.gb18030"},
+        {{"normalize", "--output-encoding=utf-8"}, "poem_utf8.gb18030", "poem_utf8.txt"},
+        {{"normalize", "--output-encoding", "same"}, "poem_utf8.txt", "poem_utf8.txt"},
+        {{"normalize", "--output-encoding", "utf-8"}, "mark_utf8.txt", "mark_utf8.txt"},
+        {{"normalize", "--encoding", "gbk"}, "poem_utf8.txt", "poem_utf8.txt"},
+        {{"normalize", "--encoding", "utf-8", "--output-encoding", "gbk"}, "poem_utf8.txt",
+         "poem_utf8.gb18030"},
+        {{"normalize", "--encoding", "auto"}, "poem_utf8.gb18030", "poem_utf8.gb18030"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back(fixture(c.input));
+        const CliRun r = run(args);
+        EXPECT_EQ(r.status, 0) << c.input << ": " << r.err;
+        EXPECT_EQ(r.out, read_file_bytes(fixture(c.expected))) << c.args[0] << " " << c.input;
+        // Standard input reads the same.
+        std::vector<std::string> piped = c.args;
+        EXPECT_EQ(run(piped, read_file_bytes(fixture(c.input))).out, r.out) << c.input;
+    }
+}
+
+TEST_F(CliTest, EncodingFailuresExitTwoWritingNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string in_message;
+    } cases[] = {
+        {{"normalize", fixture("utf16.txt")}, "UTF-16"},
+        {{"h2v", "--encoding", "utf-8", fixture("utf16.txt")}, "UTF-16"},
+        {{"normalize", "--encoding", "utf-8", fixture("invalid_utf8.txt")}, "not UTF-8"},
+        {{"normalize", "--encoding", "latin1", fixture("poem_utf8.txt")}, "auto, gbk or utf-8"},
+        {{"normalize", "--output-encoding", "auto", fixture("poem_utf8.txt")}, "same, gbk or utf-8"},
+        {{"normalize", "--encoding", "gbk", "--encoding", "gbk", fixture("poem_utf8.txt")}, "twice"},
+        {{"normalize", "--output-encoding"}, "needs a value"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.in_message;
+        EXPECT_EQ(r.out, "") << c.in_message;
+        EXPECT_NE(r.err.find(c.in_message), std::string::npos) << r.err;
+    }
+}
+
+// A column scramble of UTF-8 text writes bytes that are no character (halves, markers) into a
+// UTF-8 file that any reader takes as UTF-8; unscrambled, it is the poem again.
+TEST_F(CliTest, ScrambledUtf8SurvivesItsFile) {
+    for (const char* by : {"columns", "rows"}) {
+        const CliRun s = run({"scramble", "--by", by, "--password", "123", "-o", path("s.txt"),
+                              fixture("poem_utf8.txt")});
+        ASSERT_EQ(s.status, 0) << s.err;
+        const Bytes scrambled = read_file_bytes(path("s.txt"));
+        EXPECT_EQ(detect_encoding(scrambled), TextEncoding::utf8);
+        const CliRun u = run({"unscramble", "--by", by, "--password", "123", path("s.txt")});
+        EXPECT_EQ(u.status, 0) << u.err;
+        EXPECT_EQ(u.out, read_file_bytes(fixture("poem_utf8.txt"))) << by;
+    }
+}
+
+}  // namespace
+}  // namespace kelpo

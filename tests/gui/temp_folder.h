@@ -1,0 +1,27 @@
+#pragma once
+// A fresh folder for a test's files, emptied by clear() before each test.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+class TempFolder {
+protected:
+    QTemporaryDir m_dir;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString write(const QString& name, const QByteArray& bytes) {
+        QFile f(path(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path(name);
+    }
+    static QByteArray read(const QString& p) {
+        QFile f(p);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    void clear() { QDir(m_dir.path()).removeRecursively(), QDir().mkpath(m_dir.path()); }
+};
