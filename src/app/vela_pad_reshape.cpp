@@ -64,11 +64,11 @@ void TVela_pad::n_add_empty_listClick() {
 }
 
 void TVela_pad::n_dec_empty_lineClick() {
-    run_special([this](ByteLines& rows, ByteLines& backup) { return remove_empty_lines(rows, backup); });
+    run_special([](ByteLines& rows, ByteLines& backup) { return remove_empty_lines(rows, backup); });
 }
 
 void TVela_pad::n_dec_empty_spaceClick() {
-    run_special([this](ByteLines& rows, ByteLines& backup) { return remove_spaces(rows, backup); });
+    run_special([](ByteLines& rows, ByteLines& backup) { return remove_spaces(rows, backup); });
 }
 
 void TVela_pad::n_undo_txtClick() {
