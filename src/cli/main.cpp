@@ -54,27 +54,21 @@ int run(const std::vector<std::string>& words) {
         print_verb_help(std::cout, *inv.verb);
         return 0;
     }
-    ByteLines lines;
+    // The input's bytes as read: bounded, refused at a zero byte, not yet normalised.
+    Bytes input;
     try {
-        lines.take_text(inv.input == "-"
-                            ? load_text_descriptor(STDIN_FILENO, "standard input", kMemoCapacity)
-                            : load_text_file(inv.input, kMemoCapacity));
+        input = inv.input == "-" ? read_text_descriptor(STDIN_FILENO, "standard input", kMemoCapacity)
+                                 : read_text_bytes(inv.input, kMemoCapacity);
     } catch (const std::exception& e) {
         throw cli::CliError(2, e.what());
     }
+    // Rows of the normalised text as spans of those bytes: nothing is copied.
+    ByteLines lines = ByteLines::from_raw_text(std::move(input));
+    if (lines.text_size() > kMemoCapacity) throw cli::CliError(2, CapacityError().what());
     std::ostringstream diag;
-    Bytes out;
-    int status = 0;
-    if (inv.verb->report) {
-        status = inv.verb->report(lines, inv.options, out);
-    } else {
-        status = inv.verb->run(lines, inv.options, diag);
-        out = lines.text();
-    }
-    if (inv.output)
-        save_file_atomic(*inv.output, out);
-    else
-        write_descriptor(STDOUT_FILENO, out, "standard output");
+    cli::Output out(inv.output);
+    const int status = inv.verb->run(lines, inv.options, out, diag);
+    out.finish();
     std::cerr << diag.str();
     return status;
 }

@@ -58,6 +58,10 @@ public:
     // Every row to out with the kind of break that ends it: out receives text_at_breaks().
     void write_to(RowOutput& out) const;
 
+    // The bytes the rows are spans of: every view row() gives lies inside it (rows in order,
+    // when no change was made since the text was taken). Valid until the next change.
+    BytesView buffer() const { return m_arena; }
+
     // Row i without copying; valid until the next change. i must be a row (0..rows()-1).
     BytesView row(RowIndex i) const;
     // All rows, the uncounted final empty one included: always at least 1.

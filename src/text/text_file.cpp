@@ -96,6 +96,10 @@ Bytes read_text_bytes(const std::string& path, std::size_t max_bytes) {
     return read_bounded(fd.get(), path, max_bytes, true);
 }
 
+Bytes read_text_descriptor(int fd, const std::string& name, std::size_t max_bytes) {
+    return read_bounded(fd, name, max_bytes, true);
+}
+
 Bytes load_text_bytes(Bytes raw, const std::string& name, std::size_t max_bytes) {
     check_capacity(raw.size(), max_bytes);
     if (const auto zero = find_zero_byte(raw)) refuse_zero_byte(name, *zero);
