@@ -105,6 +105,7 @@ ByteLines ByteLines::from_raw_text(Bytes&& raw) {
     lines.m_arena = std::move(raw);
     if (const auto z = find_zero_byte(lines.m_arena)) lines.m_arena.resize(*z);
     lines.m_rows.clear();
+    lines.m_rows.reserve(lines.m_arena.size() / 32 + 1);  // rows of prose, without regrowing
     const BytesView t = lines.m_arena;
     std::size_t start = 0;
     while (true) {

@@ -84,10 +84,10 @@ public:
 private:
     // A row; soft: the break that ends it is a wrap point (put keeps it, as it keeps any
     // break; rows that insert, add or a split put create end in CR LF).
-    struct Span {
+    struct Span {  // 16 bytes: a text of short rows keeps a small table
         std::size_t offset;
-        std::size_t length;
-        bool soft = false;
+        std::size_t length : 63;
+        bool soft : 1 = false;
     };
     bool has_row(RowIndex i) const { return i >= 0 && i < rows(); }
     // Rows [first, last) become the rows of joined, which holds no zero byte.

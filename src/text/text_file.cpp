@@ -1,10 +1,12 @@
 #include "text/text_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -21,6 +23,14 @@ namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 16;
 
+// A large buffer filled at once takes far fewer page faults in huge pages.
+void advise_huge_pages(char* data, std::size_t size) {
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 [[noreturn]] void refuse_zero_byte(const std::string& name, std::size_t offset) {
     throw FileError("Cannot open file \"" + name + "\". It holds a zero byte at offset " +
                     std::to_string(offset) + ", so it is not a text file.");
@@ -35,6 +45,7 @@ Bytes read_bounded(int fd, const std::string& name, std::size_t max_bytes, bool 
         const auto size = static_cast<std::size_t>(st.st_size);
         if (size > max_bytes) throw CapacityError();
         out.reserve(size);
+        advise_huge_pages(out.data(), size);
     }
     char buf[kChunk];
     while (true) {
