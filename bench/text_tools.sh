@@ -18,7 +18,8 @@ grid="$data/grid-$mb.txt"
     print substr($t, $_ * $w, $w), "\r\n" for 0 .. 255;' < "$in" > "$grid"
 out="$data/tools-out.txt"
 trap 'rm -f "$out" "$data/tools-time.txt"' EXIT
-comma=$(printf '\xa3\xac')  # ，
+comma=$(printf '\xa3\xac')  # ，, about 4 million times in the corpus
+word=$(printf '\xc4\xab\xd6\xdb')  # 墨舟, a handful of times
 
 # Runs the command 3 times with its output in $out; sets secs (median) and peak (MB, largest).
 measure() {
@@ -80,6 +81,8 @@ row add-columns "$in" "sed 's/../&  /g'" 1 1+ add-columns -- sed 's/../&  /g' "$
 row "scramble --by rows" "$in" "shuf" 1 2 scramble --by rows --password 2718 -- shuf "$in"
 row "unscramble --by rows" "$in" "shuf" 1 2 unscramble --by rows --password 2718 -- shuf "$in"
 row "find ，" "$in" "grep -c -F ，" 1 2 find --pattern "，" -- grep -c -F "$comma" "$in"
+row "find 墨舟" "$in" "grep -c -F 墨舟" 1 2 find --pattern "墨舟" -- grep -c -F "$word" "$in"
+row "replace 墨舟 X" "$in" "sed s/墨舟/X/g" 1 2 replace --pattern "墨舟" --with X -- sed "s/$word/X/g" "$in"
 row "replace ， X" "$in" "sed s/，/X/g" 1 2 replace --pattern "，" --with X -- sed "s/$comma/X/g" "$in"
 row mirror "$in" "sed (swap byte pairs)" - 2 mirror -- sed "$swap" "$in"
 row "scramble --by columns" "$in" "sed (swap byte pairs)" - 2 scramble --by columns --password 2718 \

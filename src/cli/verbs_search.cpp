@@ -47,10 +47,12 @@ Bytes pattern_option(const Options& options) {
 
 }  // namespace
 
-// The whole text the search steps read: the input's own bytes when they needed no change.
-BytesView whole_text(const ByteLines& lines, Bytes& keep) {
+// The whole text the search steps read: the input's own bytes when they needed no change,
+// else the normalised text, built once while the rows give way to it.
+BytesView whole_text(ByteLines& lines, Bytes& keep) {
     if (const auto view = lines.text_view()) return *view;
     keep = lines.text();
+    lines.clear();
     return keep;
 }
 
