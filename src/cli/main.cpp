@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/options.h"
+#include "text/line_breaks.h"
 #include "text/text_file.h"
 
 namespace {
@@ -62,12 +63,20 @@ int run(const std::vector<std::string>& words) {
     } catch (const std::exception& e) {
         throw cli::CliError(2, e.what());
     }
-    // Rows of the normalised text as spans of those bytes: nothing is copied.
-    ByteLines lines = ByteLines::from_raw_text(std::move(input));
-    if (lines.text_size() > kMemoCapacity) throw cli::CliError(2, CapacityError().what());
     std::ostringstream diag;
     cli::Output out(inv.output);
-    const int status = inv.verb->run(lines, inv.options, out, diag);
+    int status = 0;
+    if (inv.verb->run_text) {
+        // The normalised text itself: the bytes as read when they need no change.
+        const Bytes text = normalize_line_breaks(std::move(input));
+        if (text.size() > kMemoCapacity) throw cli::CliError(2, CapacityError().what());
+        status = inv.verb->run_text(text, inv.options, out, diag);
+    } else {
+        // Rows of the normalised text as spans of those bytes: nothing is copied.
+        ByteLines lines = ByteLines::from_raw_text(std::move(input));
+        if (lines.text_size() > kMemoCapacity) throw cli::CliError(2, CapacityError().what());
+        status = inv.verb->run(lines, inv.options, out, diag);
+    }
     out.finish();
     std::cerr << diag.str();
     return status;

@@ -44,6 +44,9 @@ struct Verb {
     // the exit status (0, or 1 for a result with warnings or a find without a match) after
     // writing any warnings to diag. Throws CliError, or CapacityError before writing.
     int (*run)(ByteLines& text, const Options& options, Output& out, std::ostream& diag);
+    // Set instead of run by a verb that reads the whole normalised text, not its rows.
+    int (*run_text)(BytesView text, const Options& options, Output& out,
+                    std::ostream& diag) = nullptr;
 };
 
 const std::vector<Verb>& all_verbs();
@@ -59,8 +62,8 @@ int run_add_lines(ByteLines& text, const Options& options, Output& out, std::ost
 int run_add_columns(ByteLines& text, const Options& options, Output& out, std::ostream& diag);
 int run_remove_lines(ByteLines& text, const Options& options, Output& out, std::ostream& diag);
 int run_remove_spaces(ByteLines& text, const Options& options, Output& out, std::ostream& diag);
-int run_find(ByteLines& text, const Options& options, Output& out, std::ostream& diag);
-int run_replace(ByteLines& text, const Options& options, Output& out, std::ostream& diag);
+int run_find(BytesView text, const Options& options, Output& out, std::ostream& diag);
+int run_replace(BytesView text, const Options& options, Output& out, std::ostream& diag);
 
 // Writes the rows f writes to an OutputRows over text's bytes, or text as it is when f
 // returns false (it then wrote nothing), and flushes them.

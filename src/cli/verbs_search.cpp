@@ -47,21 +47,10 @@ Bytes pattern_option(const Options& options) {
 
 }  // namespace
 
-// The whole text the search steps read: the input's own bytes when they needed no change,
-// else the normalised text, built once while the rows give way to it.
-BytesView whole_text(ByteLines& lines, Bytes& keep) {
-    if (const auto view = lines.text_view()) return *view;
-    keep = lines.text();
-    lines.clear();
-    return keep;
-}
-
 // Find Next pressed again and again in a new find dialog: each step searches on from the
 // match the one before selected.
-int run_find(ByteLines& lines, const Options& options, Output& out, std::ostream&) {
+int run_find(BytesView text, const Options& options, Output& out, std::ostream&) {
     const Bytes pattern = pattern_option(options);
-    Bytes keep;
-    const BytesView text = whole_text(lines, keep);
     const BoundaryIndex boundaries(text);  // keeps every step short in a long line of hanzi
     const DialogTexts dialog{pattern, {}, search_options(options)};
     SearchState state;
@@ -79,11 +68,9 @@ int run_find(ByteLines& lines, const Options& options, Output& out, std::ostream
 
 // Replace All in a new replace dialog, as the window runs it (no confirmation question); the
 // text goes out around the one edit without being rebuilt.
-int run_replace(ByteLines& lines, const Options& options, Output& out, std::ostream& diag) {
+int run_replace(BytesView text, const Options& options, Output& out, std::ostream& diag) {
     const Bytes pattern = pattern_option(options);
     const Bytes replacement = text_option(options, "with");
-    Bytes keep;
-    const BytesView text = whole_text(lines, keep);
     const DialogTexts dialog{pattern, replacement,
                              static_cast<FindOptions>(search_options(options) | frReplaceAll)};
     SearchState state;
