@@ -7,6 +7,7 @@
 
 #include "cli/options.h"
 #include "text/encoding.h"
+#include "text/line_breaks.h"
 #include "text/text_file.h"
 
 namespace {
@@ -60,37 +61,41 @@ int run(const std::vector<std::string>& words) {
         print_verb_help(std::cout, *inv.verb);
         return 0;
     }
-    ByteLines lines;
+    // The input's bytes as read (bounded, refused at a zero byte), in the document's bytes
+    // (a UTF-8 file converted), not yet normalised.
+    Bytes input;
     TextEncoding read_as = TextEncoding::gbk;
     try {
         const std::string name = inv.input == "-" ? "standard input" : inv.input;
-        Bytes raw = inv.input == "-" ? load_text_descriptor(STDIN_FILENO, name, kMemoCapacity)
-                                     : load_text_file(inv.input, kMemoCapacity);
+        Bytes raw = inv.input == "-" ? read_text_descriptor(STDIN_FILENO, name, kMemoCapacity)
+                                     : read_text_bytes(inv.input, kMemoCapacity);
         DecodedText read = decode_text(std::move(raw), inv.input_encoding, name);
-        check_capacity(read.text.size(), kMemoCapacity);
         read_as = read.encoding;
-        lines.take_text(std::move(read.text));
+        input = std::move(read.text);
     } catch (const std::exception& e) {
         throw cli::CliError(2, e.what());
     }
     std::ostringstream diag;
-    Bytes out;
+    // The text leaves in the encoding chosen; a report (find's offsets) as it is made.
+    cli::Output out(inv.output, inv.verb->report ? TextEncoding::gbk
+                                                 : chosen_encoding(read_as, inv.output_encoding));
     int status = 0;
-    if (inv.verb->report) {
-        status = inv.verb->report(lines, inv.options, out);
+    if (inv.verb->run_text) {
+        // The normalised text itself: the bytes as read when they need no change.
+        const Bytes text = normalize_line_breaks(std::move(input));
+        if (text.size() > kMemoCapacity) throw cli::CliError(2, CapacityError().what());
+        status = inv.verb->run_text(text, inv.options, out, diag);
     } else {
-        status = inv.verb->run(lines, inv.options, diag);
-        out = lines.text();
-        try {
-            out = encode_text(out, chosen_encoding(read_as, inv.output_encoding));
-        } catch (const EncodingError& e) {
-            throw cli::CliError(2, e.what());
-        }
+        // Rows of the normalised text as spans of those bytes: nothing is copied.
+        ByteLines lines = ByteLines::from_raw_text(std::move(input));
+        if (lines.text_size() > kMemoCapacity) throw cli::CliError(2, CapacityError().what());
+        status = inv.verb->run(lines, inv.options, out, diag);
     }
-    if (inv.output)
-        save_file_atomic(*inv.output, out);
-    else
-        write_descriptor(STDOUT_FILENO, out, "standard output");
+    try {
+        out.finish();
+    } catch (const EncodingError& e) {
+        throw cli::CliError(2, e.what());
+    }
     std::cerr << diag.str();
     return status;
 }

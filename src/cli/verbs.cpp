@@ -31,7 +31,7 @@ const std::vector<Verb>& all_verbs() {
          "      one a line, upward with --up; exit status 1 when there is none",
          {{"--pattern", true}, {"--pattern-file", true}, {"--up", false},
           {"--match-case", false}, {"--whole-word", false}},
-         nullptr, report_find},
+         nullptr, run_find, true},
         {"replace",
          "--pattern TEXT|--pattern-file FILE --with TEXT|--with-file FILE [--up]\n"
          "      [--match-case] [--whole-word]",
@@ -40,7 +40,7 @@ const std::vector<Verb>& all_verbs() {
          "      FILE gives raw bytes, a final newline included",
          {{"--pattern", true}, {"--pattern-file", true}, {"--with", true}, {"--with-file", true},
           {"--up", false}, {"--match-case", false}, {"--whole-word", false}},
-         run_replace},
+         nullptr, run_replace},
     };
     return verbs;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The commands of kelpo-text. Each runs on the input's hard lines, in place, or reports on
-// them instead.
+// The commands of kelpo-text. Each runs on the input's hard lines and writes its result, the
+// text or a report on it, to the output as it is made.
 
 #include <map>
 #include <ostream>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/output.h"
 #include "text/byte_lines.h"
 
 namespace kelpo::cli {
@@ -39,28 +40,42 @@ struct Verb {
     const char* synopsis;  // the verb's options, for --help
     const char* summary;
     std::vector<OptionSpec> options;
-    // Runs on text; returns the exit status (0, or 1 for a result with warnings) after
-    // writing any warnings to diag. Throws CliError.
-    int (*run)(ByteLines& text, const Options& options, std::ostream& diag);
-    // Set instead of run by a verb whose output is a report on the text, not the text:
-    // appends the report to out and returns the exit status. Throws CliError.
-    int (*report)(const ByteLines& text, const Options& options, Bytes& out) = nullptr;
+    // Runs on text (which it may change on the way) and writes the result to out; returns
+    // the exit status (0, or 1 for a result with warnings or a find without a match) after
+    // writing any warnings to diag. Throws CliError, or CapacityError before writing.
+    int (*run)(ByteLines& text, const Options& options, Output& out, std::ostream& diag);
+    // Set instead of run by a verb that reads the whole normalised text, not its rows.
+    int (*run_text)(BytesView text, const Options& options, Output& out,
+                    std::ostream& diag) = nullptr;
+    // What it writes is a report on the text, not the text: never converted to the output
+    // encoding.
+    bool report = false;
 };
 
 const std::vector<Verb>& all_verbs();
 
 // Defined beside the library each verb runs.
-int run_normalize(ByteLines& text, const Options& options, std::ostream& diag);
-int run_scramble(ByteLines& text, const Options& options, std::ostream& diag);
-int run_unscramble(ByteLines& text, const Options& options, std::ostream& diag);
-int run_h2v(ByteLines& text, const Options& options, std::ostream& diag);
-int run_v2h(ByteLines& text, const Options& options, std::ostream& diag);
-int run_mirror(ByteLines& text, const Options& options, std::ostream& diag);
-int run_add_lines(ByteLines& text, const Options& options, std::ostream& diag);
-int run_add_columns(ByteLines& text, const Options& options, std::ostream& diag);
-int run_remove_lines(ByteLines& text, const Options& options, std::ostream& diag);
-int run_remove_spaces(ByteLines& text, const Options& options, std::ostream& diag);
-int report_find(const ByteLines& text, const Options& options, Bytes& out);
-int run_replace(ByteLines& text, const Options& options, std::ostream& diag);
+int run_normalize(ByteLines& text, const Options& options, Output& out, std::ostream& diag);
+int run_scramble(ByteLines& text, const Options& options, Output& out, std::ostream& diag);
+int run_unscramble(ByteLines& text, const Options& options, Output& out, std::ostream& diag);
+int run_h2v(ByteLines& text, const Options& options, Output& out, std::ostream& diag);
+int run_v2h(ByteLines& text, const Options& options, Output& out, std::ostream& diag);
+int run_mirror(ByteLines& text, const Options& options, Output& out, std::ostream& diag);
+int run_add_lines(ByteLines& text, const Options& options, Output& out, std::ostream& diag);
+int run_add_columns(ByteLines& text, const Options& options, Output& out, std::ostream& diag);
+int run_remove_lines(ByteLines& text, const Options& options, Output& out, std::ostream& diag);
+int run_remove_spaces(ByteLines& text, const Options& options, Output& out, std::ostream& diag);
+int run_find(BytesView text, const Options& options, Output& out, std::ostream& diag);
+int run_replace(BytesView text, const Options& options, Output& out, std::ostream& diag);
+
+// Writes the rows f writes to an OutputRows over text's bytes, or text as it is when f
+// returns false (it then wrote nothing), and flushes them.
+template <class F>
+int write_rows(const ByteLines& text, Output& out, F f) {
+    OutputRows rows(out, text.buffer());
+    if (!f(rows)) text.write_to(rows);
+    rows.flush();
+    return 0;
+}
 
 }  // namespace kelpo::cli

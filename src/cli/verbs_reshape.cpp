@@ -9,40 +9,45 @@ namespace kelpo::cli {
 
 namespace {
 
-// A file has no editor width, so the transpose never turns word wrap off here.
-int run_turn(ByteLines& text, bool to_horizontal) {
-    ByteLines txt_memo, pop_memo;
-    const SpecialEffects fx = to_horizontal ? v2h_txt(text, txt_memo, pop_memo, EditorView{})
-                                            : h2v_txt(text, txt_memo, pop_memo, EditorView{});
+// A file has no editor width, so the transpose never turns word wrap off here; and no
+// restore, so no backup is kept.
+int run_turn(ByteLines& text, bool to_horizontal, Output& out) {
+    ByteLines pop_memo;
+    const SpecialEffects fx = turn_the_txt(text, pop_memo, to_horizontal, EditorView{});
     if (fx.refused) throw CliError(2, std::string(fx.message));
-    return 0;
-}
-
-template <SpecialEffects (*command)(LineList&, LineList&)>
-int run_in_place(ByteLines& text) {
-    ByteLines txt_memo;
-    command(text, txt_memo);
-    return 0;
+    return write_rows(text, out, [](RowOutput&) { return false; });
 }
 
 }  // namespace
 
-int run_h2v(ByteLines& text, const Options&, std::ostream&) { return run_turn(text, false); }
-int run_v2h(ByteLines& text, const Options&, std::ostream&) { return run_turn(text, true); }
-int run_mirror(ByteLines& text, const Options&, std::ostream&) {
-    return run_in_place<mirror_txt>(text);
+int run_h2v(ByteLines& text, const Options&, Output& out, std::ostream&) {
+    return run_turn(text, false, out);
 }
-int run_add_lines(ByteLines& text, const Options&, std::ostream&) {
-    return run_in_place<add_empty_lines>(text);
+int run_v2h(ByteLines& text, const Options&, Output& out, std::ostream&) {
+    return run_turn(text, true, out);
 }
-int run_add_columns(ByteLines& text, const Options&, std::ostream&) {
-    return run_in_place<add_empty_columns>(text);
+int run_mirror(ByteLines& text, const Options&, Output& out, std::ostream&) {
+    return write_rows(text, out, [&](RowOutput& rows) { return mirror_rows(text, kMemoCapacity, rows); });
 }
-int run_remove_lines(ByteLines& text, const Options&, std::ostream&) {
-    return run_in_place<remove_empty_lines>(text);
+int run_add_lines(ByteLines& text, const Options&, Output& out, std::ostream&) {
+    return write_rows(text, out, [&](RowOutput& rows) {
+        add_empty_lines_rows(text, kMemoCapacity, rows);
+        return true;
+    });
 }
-int run_remove_spaces(ByteLines& text, const Options&, std::ostream&) {
-    return run_in_place<remove_spaces>(text);
+int run_add_columns(ByteLines& text, const Options&, Output& out, std::ostream&) {
+    return write_rows(text, out, [&](RowOutput& rows) {
+        return add_empty_columns_rows(text, kMemoCapacity, rows);
+    });
+}
+int run_remove_lines(ByteLines& text, const Options&, Output& out, std::ostream&) {
+    return write_rows(text, out, [&](RowOutput& rows) {
+        remove_empty_lines_rows(text, rows);
+        return true;
+    });
+}
+int run_remove_spaces(ByteLines& text, const Options&, Output& out, std::ostream&) {
+    return write_rows(text, out, [&](RowOutput& rows) { return remove_spaces_rows(text, rows); });
 }
 
 }  // namespace kelpo::cli

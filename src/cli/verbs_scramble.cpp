@@ -24,24 +24,30 @@ std::int32_t password_option(const Options& options) {
 
 }  // namespace
 
-int run_scramble(ByteLines& text, const Options& options, std::ostream&) {
+int run_scramble(ByteLines& text, const Options& options, Output& out, std::ostream&) {
     const ScrambleMode mode = mode_option(options);
     const std::int32_t password = password_option(options);
-    ByteLines txt_memo, pop_memo;
+    const bool marker = !options.count("--no-marker");
+    if (mode == ScrambleMode::columns)
+        check_capacity(column_scrambled_size(text, marker), kMemoCapacity);
     // No editor here, so no width: word wrap does not apply.
-    scramble_text(mode, text, txt_memo, pop_memo, password, !options.count("--no-marker"), 0);
-    return 0;
+    return write_rows(text, out, [&](RowOutput& rows) {
+        return scramble_rows(mode, text, password, marker, 0, rows).replaced;
+    });
 }
 
 // Without --marker or --no-marker, the marker option is preset as the dialog presets it.
-int run_unscramble(ByteLines& text, const Options& options, std::ostream& diag) {
+int run_unscramble(ByteLines& text, const Options& options, Output& out, std::ostream& diag) {
     const ScrambleMode mode = mode_option(options);
     const std::int32_t password = password_option(options);
     const bool on = options.count("--marker"), off = options.count("--no-marker");
     if (on && off) throw usage_error("options --marker and --no-marker exclude each other");
     const bool marker = on || (!off && marker_preset(text));
-    ByteLines txt_memo, pop_memo;
-    const ScrambleResult r = unscramble_text(mode, text, txt_memo, pop_memo, password, marker);
+    ScrambleResult r;
+    write_rows(text, out, [&](RowOutput& rows) {
+        r = unscramble_rows(mode, text, password, marker, rows);
+        return r.replaced;
+    });
     for (const RowIndex row : r.unmarked_rows) diag << row << "\n";
     return r.unmarked_rows.empty() ? 0 : 1;
 }

@@ -49,9 +49,8 @@ Bytes pattern_option(const Options& options) {
 
 // Find Next pressed again and again in a new find dialog: each step searches on from the
 // match the one before selected.
-int report_find(const ByteLines& lines, const Options& options, Bytes& out) {
+int run_find(BytesView text, const Options& options, Output& out, std::ostream&) {
     const Bytes pattern = pattern_option(options);
-    const Bytes text = lines.text();
     const BoundaryIndex boundaries(text);  // keeps every step short in a long line of hanzi
     const DialogTexts dialog{pattern, {}, search_options(options)};
     SearchState state;
@@ -61,24 +60,29 @@ int report_find(const ByteLines& lines, const Options& options, Bytes& out) {
         const FindStep step = do_find(state, dialog, {text, selection, &boundaries});
         if (!step.select) break;
         selection = *step.select;
-        out += std::to_string(selection.start);
-        out += '\n';
+        out.write(std::to_string(selection.start) + "\n");
         found = true;
     }
     return found ? 0 : 1;
 }
 
-// Replace All in a new replace dialog, as the window runs it (no confirmation question).
-int run_replace(ByteLines& lines, const Options& options, std::ostream& diag) {
+// Replace All in a new replace dialog, as the window runs it (no confirmation question); the
+// text goes out around the one edit without being rebuilt.
+int run_replace(BytesView text, const Options& options, Output& out, std::ostream& diag) {
     const Bytes pattern = pattern_option(options);
     const Bytes replacement = text_option(options, "with");
-    const Bytes text = lines.text();
     const DialogTexts dialog{pattern, replacement,
                              static_cast<FindOptions>(search_options(options) | frReplaceAll)};
     SearchState state;
     ReplaceCall call(state, false);
     const ReplaceOutcome r = call.replace_rest(dialog, {text, {}});
-    if (r.edit) lines.take_text(apply_edit(text, *r.edit));
+    if (r.edit) {
+        out.write(text.substr(0, r.edit->start));
+        out.write(r.edit->bytes);
+        out.write(text.substr(r.edit->start + r.edit->length));
+    } else {
+        out.write(text);
+    }
     diag << r.count << "\n";
     return 0;
 }

@@ -2,7 +2,9 @@
 
 namespace kelpo::cli {
 
-// Loading already normalised the breaks; saving writes the rows as they are.
-int run_normalize(ByteLines&, const Options&, std::ostream&) { return 0; }
+// The breaks were normalised as the rows were read; the rows go out as they are.
+int run_normalize(ByteLines& text, const Options&, Output& out, std::ostream&) {
+    return write_rows(text, out, [](RowOutput&) { return false; });
+}
 
 }  // namespace kelpo::cli

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "text/byte_lines.h"
 #include "text/capacity.h"
 #include "text/line_list.h"
+#include "text/row_writer.h"
 
 namespace kelpo {
 
@@ -57,6 +59,19 @@ std::int64_t scramble_width_limit(int editor_width);
 // The unscramble dialog's check box: whether more rows than Round(n / 2.0) pass has_mark
 // (empty rows included), n being the row count.
 bool marker_preset(const LineList& editor);
+
+// Bytes of the column-scrambled text of rows: every row padded to whole cells, its marker byte
+// (none when it is zero: the row ends there) and a break.
+std::size_t column_scrambled_size(const ByteLines& rows, bool marker);
+
+// The rows of a scramble or unscramble of rows, each ended by a break, written to out as
+// they are made (the editor forms below collect them, kelpo-text streams them); nothing is
+// written, and replaced is false, when the command would not go ahead. No capacity check:
+// the caller checks column_scrambled_size first.
+ScrambleResult scramble_rows(ScrambleMode mode, const ByteLines& rows, std::int32_t password,
+                             bool marker, int editor_width, RowOutput& out);
+ScrambleResult unscramble_rows(ScrambleMode mode, const ByteLines& rows, std::int32_t password,
+                               bool marker, RowOutput& out);
 
 // 列序加密 / 行序加密 with the dialog's password and check box. Columns: every row through
 // pad_wide and break_line. Rows: the rows in row pick order. A zero marker byte ends its

@@ -1,6 +1,7 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <array>
 
 #include "search/scan.h"
 #include "text/gbk.h"
@@ -25,13 +26,30 @@ BoundaryIndex::BoundaryIndex(BytesView text, std::size_t stride)
     : m_stride(stride == 0 ? 1 : stride) {
     m_marks.reserve(text.size() / m_stride + 1);
     const std::size_t n = text.size();
+    // A byte pairs with the next when it is a lead byte and the next a trail byte: looked up
+    // in tables, without branches, where this walks the characters of the text.
+    static const auto tables = [] {
+        std::array<std::array<unsigned char, 256>, 2> t{};
+        for (int b = 0; b < 256; ++b) {
+            t[0][b] = is_gbk_lead(static_cast<unsigned char>(b));
+            t[1][b] = is_gbk_trail(static_cast<unsigned char>(b));
+        }
+        return t;
+    }();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t i = 0;
     for (std::size_t k = 0; k * m_stride <= n; ++k) {
         const std::size_t target = k * m_stride;
-        while (i < target)
-            i += i + 1 < n && is_gbk_lead(byte_at(text, i)) && is_gbk_trail(byte_at(text, i + 1))
-                     ? 2
-                     : 1;
+        // The byte after one that is no lead byte starts a character (that byte stands alone
+        // or ends a pair), so the walk may start again from the last such byte near target.
+        for (std::size_t j = target; j > i && j + 64 > target; --j)
+            if (!tables[0][p[j - 1]]) {
+                i = j;
+                break;
+            }
+        const std::size_t fast_end = std::min(target, n > 0 ? n - 1 : 0);
+        while (i < fast_end) i += 1 + (tables[0][p[i]] & tables[1][p[i + 1]]);
+        while (i < target) ++i;  // the last byte stands alone
         m_marks.push_back(i);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace kelpo {
 namespace {
@@ -117,7 +118,7 @@ std::optional<SearchMessage> ReplaceCall::closing_message() const {
 ReplaceOutcome ReplaceCall::replace_rest(const DialogTexts& dialog, const EditorState& editor) {
     const SearchWindow window = open_step(m_state, dialog, editor);
     const bool down = has_option(dialog.options, frDown);
-    const ReplaceRunResult run =
+    ReplaceRunResult run =
         replace_run(editor.text, m_state.search_string, dialog.replace_text,
                     down ? window.begin : window.end, dialog.options,
                     m_state.replace_all ? npos : 1);
@@ -130,7 +131,7 @@ ReplaceOutcome ReplaceCall::replace_rest(const DialogTexts& dialog, const Editor
     }
     const Selection inserted{run.last_start, dialog.replace_text.size()};
     m_state.replace_count += static_cast<std::int64_t>(run.count);
-    out.edit = run.edit;
+    out.edit = std::move(run.edit);  // the whole replaced stretch: no second copy
     out.selection = inserted;
     if (!m_state.replace_all) {
         m_state.match_pos = static_cast<std::int64_t>(inserted.start);

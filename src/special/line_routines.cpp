@@ -16,8 +16,14 @@ Bytes expand_tabs(BytesView line) {
 
 Bytes pad_wide(BytesView line) {
     Bytes out;
-    if (line.empty()) return out;
     out.reserve(line.size() + line.size() / 2 + 1);
+    append_pad_wide(out, line);
+    return out;
+}
+
+void append_pad_wide(Bytes& out, BytesView line) {
+    if (line.empty()) return;
+    const std::size_t base = out.size();
     // Copy runs between the places that take a space; a wide byte after a wide byte never does.
     std::size_t run = 0;
     std::size_t length = 1;  // of the result so far, counting the pending run
@@ -32,8 +38,7 @@ Bytes pad_wide(BytesView line) {
         ++length;
     }
     out.append(line.substr(run));
-    if (out.size() % 2 == 1) out += ' ';
-    return out;
+    if ((out.size() - base) % 2 == 1) out += ' ';
 }
 
 namespace {

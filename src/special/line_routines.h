@@ -15,6 +15,8 @@ Bytes expand_tabs(BytesView line);
 // byte below 0x80, then pads to an even length, so double-byte characters fill whole
 // cells: 61 D6 D0 -> 61 20 D6 D0, 78 -> 78 20, "" -> "".
 Bytes pad_wide(BytesView line);
+// pad_wide(line) appended to out.
+void append_pad_wide(Bytes& out, BytesView line);
 
 // pad_wide(line).size() and pad_wide(expand_tabs(line)).size(), without building either.
 std::size_t pad_wide_length(BytesView line);

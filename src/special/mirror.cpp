@@ -99,26 +99,40 @@ std::span<const MarkEntry> mirror_mark_entries() { return kMirror; }
 
 BytesView mirror_mark(BytesView cell) { return mirror_table()(cell); }
 
-SpecialEffects mirror_txt_within(LineList& editor, LineList& txt_memo, std::size_t capacity) {
-    backup_txt(editor, txt_memo);
-    const ByteLines rows = ByteLines::from_text(editor.text());
+bool mirror_rows(const ByteLines& rows, std::size_t capacity, RowOutput& out) {
     const RowIndex n = rows.count();
-    if (n == 0) return {};
+    if (n == 0) return false;
     std::size_t widest = 1;
     for (RowIndex r = 0; r < n; ++r) widest = std::max(widest, normalised_length(rows.row(r)));
     const auto columns = static_cast<std::size_t>(round_half_even(std::int64_t(widest), 2));
-    const std::size_t size = mirrored_size(rows, columns);
-    check_capacity(size, capacity);
-    // Rows are independent, so each is normalised and mirrored in turn into the new text.
-    Bytes text;
-    text.reserve(size);
+    check_capacity(mirrored_size(rows, columns), capacity);
+    // Rows are independent, so each is normalised and mirrored in turn; both buffers are
+    // reused from row to row.
+    Bytes normal, mirrored;
     for (RowIndex r = 0; r < rows.rows(); ++r) {
-        if (r > 0) text += kCrLf;
+        if (r > 0) out.end_row();
         if (r >= n) continue;
         const BytesView row = rows.row(r);
-        append_mirrored(text, is_blank(row) ? Bytes() : pad_wide(expand_tabs(row)), columns);
+        normal.clear();
+        if (!is_blank(row)) {
+            Bytes expanded;  // only a row with tabs needs them expanded first
+            const bool tabs = row.find('\t') != BytesView::npos;
+            if (tabs) expanded = expand_tabs(row);
+            append_pad_wide(normal, tabs ? BytesView(expanded) : row);
+        }
+        mirrored.clear();
+        append_mirrored(mirrored, normal, columns);
+        out.append(mirrored);
     }
-    editor.set_text(text);
+    return true;
+}
+
+SpecialEffects mirror_txt_within(LineList& editor, LineList& txt_memo, std::size_t capacity) {
+    backup_txt(editor, txt_memo);
+    ByteLines keep;
+    const ByteLines& rows = byte_lines_of(editor, keep);
+    RowWriter out(rows.text_size());
+    if (mirror_rows(rows, capacity, out)) std::move(out).into(editor);
     return {};
 }
 

@@ -5,8 +5,10 @@
 
 #include "special/mark_table.h"
 #include "special/special_effects.h"
+#include "text/byte_lines.h"
 #include "text/capacity.h"
 #include "text/line_list.h"
+#include "text/row_writer.h"
 
 namespace kelpo {
 
@@ -24,6 +26,10 @@ BytesView mirror_mark(BytesView cell);
 // result of more than capacity bytes throws CapacityError before it is built, with the
 // editor untouched.
 SpecialEffects mirror_txt_within(LineList& editor, LineList& txt_memo, std::size_t capacity);
+// The mirrored rows of rows (hard breaks between them, as the text is rebuilt) written to out
+// as they are made; false, writing nothing, when there is no row. The result's size is
+// checked against capacity before anything is written.
+bool mirror_rows(const ByteLines& rows, std::size_t capacity, RowOutput& out);
 // The same within kMemoCapacity.
 SpecialEffects mirror_txt(LineList& editor, LineList& txt_memo);
 

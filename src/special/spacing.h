@@ -6,10 +6,22 @@
 // more than capacity bytes (kMemoCapacity for the forms without it).
 
 #include "special/special_effects.h"
+#include "text/byte_lines.h"
 #include "text/capacity.h"
 #include "text/line_list.h"
+#include "text/row_writer.h"
 
 namespace kelpo {
+
+// The rows of each command's result, written to out in one pass as they are made: the
+// editor forms below collect them, kelpo-text streams them. Each returns whether the result
+// differs from rows, and writes it either way (rows as they are when it does not); the
+// forms with a capacity throw CapacityError before writing anything when the result would be
+// larger.
+bool add_empty_lines_rows(const ByteLines& rows, std::size_t capacity, RowOutput& out);
+bool add_empty_columns_rows(const ByteLines& rows, std::size_t capacity, RowOutput& out);
+bool remove_empty_lines_rows(const ByteLines& rows, RowOutput& out);
+bool remove_spaces_rows(const ByteLines& rows, RowOutput& out);
 
 // 加空行: an empty row between every two rows (n rows become 2n - 1). Panel 1: kGlyphAddLines.
 SpecialEffects add_empty_lines(LineList& editor, LineList& txt_memo);

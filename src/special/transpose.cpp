@@ -142,7 +142,8 @@ SpecialEffects turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizo
         fx.message = kTooManyLinesMessage;
         return fx;
     }
-    const ByteLines rows = ByteLines::from_text(editor.text());
+    ByteLines keep;
+    const ByteLines& rows = byte_lines_of(editor, keep);  // read whole before the editor is written
     const RowIndex n = rows.count();
     std::size_t widest = 1;
     for (RowIndex i = 0; i < n; ++i) widest = std::max(widest, normalised_length(rows.row(i)));

@@ -3,11 +3,20 @@
 #include <algorithm>
 #include <utility>
 
+#include "text/line_breaks.h"
+
 namespace kelpo {
 
 namespace {
 
 constexpr std::size_t kCompactSlack = std::size_t{1} << 16;
+
+// Offset of the first CR LF at or after from, or npos.
+std::size_t find_crlf(BytesView t, std::size_t from) {
+    for (std::size_t i = find_cr_or_lf(t, from); i + 1 < t.size(); i = find_cr_or_lf(t, i + 1))
+        if (t[i] == '\r' && t[i + 1] == '\n') return i;
+    return BytesView::npos;
+}
 
 bool points_into(const Bytes& arena, BytesView s) {
     if (s.empty() || arena.empty()) return false;
@@ -67,6 +76,13 @@ Bytes ByteLines::text_at_breaks() const {
     return out;
 }
 
+void ByteLines::write_to(RowOutput& out) const {
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (i) out.end_row(m_rows[i - 1].soft);
+        out.append(row(static_cast<RowIndex>(i)));
+    }
+}
+
 void ByteLines::set_text(BytesView s) { take_text(Bytes(cut_at_zero(s))); }
 
 void ByteLines::take_rows(Bytes&& s, const SoftBreaks& soft) {
@@ -84,6 +100,45 @@ void ByteLines::take_text(Bytes&& s) {
     ++m_changes;
 }
 
+ByteLines ByteLines::from_raw_text(Bytes&& raw) {
+    ByteLines lines;
+    lines.m_arena = std::move(raw);
+    if (const auto z = find_zero_byte(lines.m_arena)) lines.m_arena.resize(*z);
+    lines.m_rows.clear();
+    lines.m_rows.reserve(lines.m_arena.size() / 32 + 1);  // rows of prose, without regrowing
+    const BytesView t = lines.m_arena;
+    std::size_t start = 0;
+    while (true) {
+        const RawBreak br = next_raw_break(t, start);
+        lines.m_rows.push_back(Span{start, br.at - start});
+        lines.m_live += br.at - start;
+        if (br.length == 0) break;
+        start = br.at + br.length;
+    }
+    ++lines.m_changes;
+    return lines;
+}
+
+std::optional<BytesView> ByteLines::text_view() const {
+    if (m_rows.front().offset != 0 || text_size() != m_arena.size()) return std::nullopt;
+    for (std::size_t i = 1; i < m_rows.size(); ++i) {
+        const std::size_t end = m_rows[i - 1].offset + m_rows[i - 1].length;
+        if (m_rows[i].offset != end + 2 || m_arena[end] != '\r' || m_arena[end + 1] != '\n')
+            return std::nullopt;
+    }
+    return BytesView(m_arena);
+}
+
+const ByteLines& byte_lines_of(const LineList& list, ByteLines& keep) {
+    if (const auto* lines = dynamic_cast<const ByteLines*>(&list)) return *lines;
+    SoftBreaks soft;
+    const RowIndex n = list.count();
+    for (RowIndex i = 0; i < n; ++i)
+        if (list.soft_break(i)) soft.push_back(i);
+    keep.take_rows(list.text(), soft);
+    return keep;
+}
+
 void ByteLines::clear() {
     m_arena.clear();
     m_rows.assign(1, Span{0, 0});
@@ -96,7 +151,7 @@ void ByteLines::append_split(std::vector<Span>& out, BytesView joined) {
     const std::size_t base = static_cast<std::size_t>(joined.data() - m_arena.data());
     std::size_t start = 0;
     while (true) {
-        const std::size_t br = joined.find(kCrLf, start);
+        const std::size_t br = find_crlf(joined, start);
         const std::size_t end = br == BytesView::npos ? joined.size() : br;
         out.push_back(Span{base + start, end - start});
         m_live += end - start;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "text/line_list.h"
+#include "text/row_writer.h"
 
 namespace kelpo {
 
@@ -27,6 +29,10 @@ public:
         lines.take_text(std::move(text));
         return lines;
     }
+    // The rows of normalize_line_breaks(raw) up to raw's first zero byte, as spans of raw's
+    // own buffer: no byte is copied, whatever breaks raw has (a row of the normalised text is
+    // one span of the bytes as read).
+    static ByteLines from_raw_text(Bytes&& raw);
 
     RowIndex count() const override;
     Bytes get(RowIndex i) const override;
@@ -49,12 +55,23 @@ public:
     // for a soft one, nothing. Equals text() when no break is soft.
     Bytes text_at_breaks() const;
 
+    // Every row to out with the kind of break that ends it: out receives text_at_breaks().
+    void write_to(RowOutput& out) const;
+
+    // The bytes the rows are spans of: every view row() gives lies inside it (rows in order,
+    // when no change was made since the text was taken). Valid until the next change.
+    BytesView buffer() const { return m_arena; }
+
     // Row i without copying; valid until the next change. i must be a row (0..rows()-1).
     BytesView row(RowIndex i) const;
     // All rows, the uncounted final empty one included: always at least 1.
     RowIndex rows() const { return static_cast<RowIndex>(m_rows.size()); }
     // Bytes of text() without building it.
     std::size_t text_size() const override;
+    // text() without building it, when the rows lie in the arena just as text() gives them
+    // (rows read from a text that needed no normalising, before any change); else empty.
+    // Valid until the next change. O(rows).
+    std::optional<BytesView> text_view() const;
     // Whether the text ends with CR LF (or is empty): the last row is the uncounted one.
     bool ends_with_break() const { return m_rows.back().length == 0; }
     // How many changing operations have acted on the list (the "nothing happens" cases
@@ -67,10 +84,10 @@ public:
 private:
     // A row; soft: the break that ends it is a wrap point (put keeps it, as it keeps any
     // break; rows that insert, add or a split put create end in CR LF).
-    struct Span {
+    struct Span {  // 16 bytes: a text of short rows keeps a small table
         std::size_t offset;
-        std::size_t length;
-        bool soft = false;
+        std::size_t length : 63;
+        bool soft : 1 = false;
     };
     bool has_row(RowIndex i) const { return i >= 0 && i < rows(); }
     // Rows [first, last) become the rows of joined, which holds no zero byte.
@@ -84,5 +101,9 @@ private:
     std::size_t m_live = 0;  // bytes of m_arena that rows point at
     std::uint64_t m_changes = 0;
 };
+
+// The rows of list with their kinds of break: list itself when it is a ByteLines, else a copy
+// of its rows made in keep.
+const ByteLines& byte_lines_of(const LineList& list, ByteLines& keep);
 
 }  // namespace kelpo

@@ -1,11 +1,13 @@
 #include "text/text_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -23,6 +25,14 @@ namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 16;
 
+// A large buffer filled at once takes far fewer page faults in huge pages.
+void advise_huge_pages(char* data, std::size_t size) {
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // head: the text's first bytes, which name a wide encoding that explains the zero.
 [[noreturn]] void refuse_zero_byte(const std::string& name, std::size_t offset, BytesView head) {
     refuse_wide_encoding(head, name);
@@ -39,6 +49,7 @@ Bytes read_bounded(int fd, const std::string& name, std::size_t max_bytes, bool 
         const auto size = static_cast<std::size_t>(st.st_size);
         if (size > max_bytes) throw CapacityError();
         out.reserve(size);
+        advise_huge_pages(out.data(), size);
     }
     char buf[kChunk];
     while (true) {
@@ -101,6 +112,10 @@ Bytes read_text_bytes(const std::string& path, std::size_t max_bytes) {
     struct stat st {};
     Descriptor fd = open_for_reading(path, st);
     return read_bounded(fd.get(), path, max_bytes, true);
+}
+
+Bytes read_text_descriptor(int fd, const std::string& name, std::size_t max_bytes) {
+    return read_bounded(fd, name, max_bytes, true);
 }
 
 Bytes load_text_bytes(Bytes raw, const std::string& name, std::size_t max_bytes) {

@@ -9,6 +9,7 @@
 
 #include "text/bytes.h"
 #include "text/capacity.h"
+#include "text/descriptor.h"
 
 namespace kelpo {
 
@@ -44,6 +45,9 @@ Bytes read_descriptor(int fd, const std::string& name,
 // byte, past max_bytes), for texts that are not normalised (a search pattern).
 Bytes read_text_bytes(const std::string& path,
                       std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
+// The same from an open descriptor (standard input); name is used in messages.
+Bytes read_text_descriptor(int fd, const std::string& name,
+                           std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
 
 // A text file as the editor takes it: refused with FileError when it holds a zero byte (the
 // message gives the offset; reading stops there), refused with CapacityError when the file
@@ -76,6 +80,41 @@ Bytes load_text_bytes(Bytes raw, const std::string& name,
 //   without following links, and written in place.
 // An existing file without write permission is refused.
 FileStamp save_file_atomic(const std::string& path, BytesView bytes);
+
+// save_file_atomic for bytes that come in pieces, under the same rules: the constructor
+// prepares the new file (throws FileError as a save would), write adds bytes, commit puts
+// them in place and returns the stamp. Until commit the file keeps its old bytes (the one
+// exception, a file with several names, is written in place behind its copy); a write
+// failure, or destruction without commit, leaves the old bytes and removes what was made.
+class FileWriter {
+public:
+    explicit FileWriter(const std::string& path);
+    ~FileWriter();
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+    void write(BytesView bytes);
+    FileStamp commit();
+
+private:
+    enum class Kind { in_place, linked, replace };
+    void open_linked();
+    void open_replacement();
+    [[noreturn]] void fail_linked(int err);
+    [[noreturn]] void abandon(int err);
+
+    std::string m_shown;   // the path as given, for messages
+    std::string m_target;  // links followed
+    Kind m_kind = Kind::in_place;
+    file_detail::Descriptor m_fd;
+    file_detail::Descriptor m_copy_fd;  // linked: the old bytes
+    std::string m_copy;                 // linked: the copy's name
+    std::string m_temp;                 // replace: the new file's name; empty while it has none
+    bool m_had_old = false;
+    unsigned m_old_mode = 0;
+    unsigned m_old_uid = 0, m_old_gid = 0;
+    std::uint64_t m_written = 0;
+    bool m_done = false;
+};
 
 // Removes the hidden temporary files of earlier saves in folder dir whose process is gone;
 // returns how many. Called by every save.

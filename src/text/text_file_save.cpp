@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <random>
 
 #include "text/file_descriptor.h"
@@ -83,16 +84,6 @@ pid_t temporary_owner(const std::string& entry) {
 
 bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
-FileStamp write_in_place(const std::string& path, BytesView bytes) {
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (fd.get() < 0) fail("Cannot create file", path, errno);
-    if (!write_all(fd.get(), bytes)) fail("Cannot write file", path, errno);
-    struct stat st {};
-    const FileStamp stamp = ::fstat(fd.get(), &st) == 0 ? stamp_of(st) : FileStamp{};
-    if (::close(fd.release()) != 0) fail("Cannot write file", path, errno);
-    return stamp;
-}
-
 // Copies all of from (read from its start) to to (written from its start, cut to length).
 bool copy_contents(int from, int to) {
     if (::lseek(from, 0, SEEK_SET) != 0 || ::lseek(to, 0, SEEK_SET) != 0) return false;
@@ -111,92 +102,9 @@ bool copy_contents(int from, int to) {
     return ::ftruncate(to, total) == 0 && ::fsync(to) == 0;
 }
 
-// A file with several names keeps its inode: every name shows the new bytes. The old bytes
-// wait in a flushed copy beside it until the new ones are on disk.
-FileStamp rewrite_linked(const std::string& shown, const std::string& target, BytesView bytes) {
-    Descriptor fd(::open(target.c_str(), O_RDWR | O_CLOEXEC));
-    if (fd.get() < 0) fail("Cannot create file", shown, errno);
-    const std::string dir = parent_of(target);
-    std::string copy;
-    Descriptor copy_fd;
-    for (int attempt = 0; attempt < 100 && copy_fd.get() < 0; ++attempt) {
-        copy = hidden_name(dir, name_of(target), kCopyMark);
-        copy_fd.reset(::open(copy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (copy_fd.get() < 0 && errno != EEXIST) fail("Cannot create file", shown, errno);
-    }
-    if (copy_fd.get() < 0) fail("Cannot create file", shown, EEXIST);
-    if (!copy_contents(fd.get(), copy_fd.get())) {
-        const int err = errno;
-        ::unlink(copy.c_str());
-        fail("Cannot write file", shown, err);
-    }
-    sync_folder(dir);
-
-    if (::lseek(fd.get(), 0, SEEK_SET) != 0 || !write_all(fd.get(), bytes) ||
-        ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd.get()) != 0) {
-        const int err = errno;
-        if (!copy_contents(copy_fd.get(), fd.get()))
-            throw FileError("Cannot write file \"" + shown + "\". " + std::strerror(err) +
-                            " Its old text is kept in \"" + copy + "\".");
-        ::unlink(copy.c_str());
-        fail("Cannot write file", shown, err);
-    }
+FileStamp stamp_of_descriptor(int fd) {
     struct stat st {};
-    const FileStamp stamp = ::fstat(fd.get(), &st) == 0 ? stamp_of(st) : FileStamp{};
-    ::unlink(copy.c_str());
-    sync_folder(dir);
-    return stamp;
-}
-
-// The new bytes in a file of their own, named only when whole, renamed over the target.
-FileStamp replace_file(const std::string& shown, const std::string& target, const struct stat* old,
-                       BytesView bytes) {
-    const std::string dir = parent_of(target);
-    const std::string name = name_of(target);
-    std::string temp;  // the name the new file has; empty while it has none
-    Descriptor fd(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-    if (fd.get() < 0) {
-        // Refused by the file system, not for the folder: a named file instead.
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-            fail("Cannot create file", shown, errno);
-        for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
-            temp = hidden_name(dir, name, kTempMark);
-            fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-            if (fd.get() < 0 && errno != EEXIST) fail("Cannot create file", shown, errno);
-        }
-        if (fd.get() < 0) fail("Cannot create file", shown, EEXIST);
-    }
-    auto abandon = [&](int err) {
-        if (!temp.empty()) ::unlink(temp.c_str());
-        fail("Cannot write file", shown, err);
-    };
-    if (!write_all(fd.get(), bytes)) abandon(errno);
-    if (old) {
-        if (::fchown(fd.get(), old->st_uid, old->st_gid) != 0) {
-            // Not the owner's to give away: the copy keeps ours, as any editor's would.
-        }
-        if (::fchmod(fd.get(), old->st_mode & 07777) != 0) abandon(errno);
-    }
-    if (::fsync(fd.get()) != 0) abandon(errno);
-    if (temp.empty()) {
-        // Whole and on disk: now it may have a name, for the moment the rename takes.
-        const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
-        for (int attempt = 0; attempt < 100 && temp.empty(); ++attempt) {
-            temp = hidden_name(dir, name, kTempMark);
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
-                break;
-            const int err = errno;
-            temp.clear();
-            if (err != EEXIST) fail("Cannot create file", shown, err);
-        }
-        if (temp.empty()) fail("Cannot create file", shown, EEXIST);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) abandon(errno);
-    struct stat st {};
-    const FileStamp stamp = ::fstat(fd.get(), &st) == 0 ? stamp_of(st) : FileStamp{};
-    if (::close(fd.release()) != 0) fail("Cannot write file", shown, errno);
-    sync_folder(dir);
-    return stamp;
+    return ::fstat(fd, &st) == 0 ? stamp_of(st) : FileStamp{};
 }
 
 }  // namespace
@@ -219,21 +127,165 @@ std::size_t remove_stale_temporaries(const std::string& dir) {
     return removed;
 }
 
-FileStamp save_file_atomic(const std::string& path, BytesView bytes) {
+FileWriter::FileWriter(const std::string& path) : m_shown(path) {
     struct stat given {};
     if (::stat(path.c_str(), &given) == 0 && !S_ISREG(given.st_mode)) {
         if (S_ISDIR(given.st_mode)) fail("Cannot create file", path, EISDIR);
-        return write_in_place(path, bytes);
+        // A device or a pipe is written in place as given.
+        m_fd.reset(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (m_fd.get() < 0) fail("Cannot create file", path, errno);
+        m_kind = Kind::in_place;
+        return;
     }
-    const std::string target = resolve_links(path);
+    m_target = resolve_links(path);
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
+    const bool exists = ::stat(m_target.c_str(), &old) == 0;
     if (exists) {
-        if (!may_write(old, target)) fail("Cannot create file", path, EACCES);
-        if (old.st_nlink > 1) return rewrite_linked(path, target, bytes);
+        if (!may_write(old, m_target)) fail("Cannot create file", path, EACCES);
+        if (old.st_nlink > 1) {
+            open_linked();
+            return;
+        }
+        m_old_mode = old.st_mode & 07777;
+        m_old_uid = old.st_uid;
+        m_old_gid = old.st_gid;
+        m_had_old = true;
     }
-    remove_stale_temporaries(parent_of(target));
-    return replace_file(path, target, exists ? &old : nullptr, bytes);
+    remove_stale_temporaries(parent_of(m_target));
+    open_replacement();
+}
+
+// A file with several names keeps its inode: every name shows the new bytes. The old bytes
+// wait in a flushed copy beside it until the new ones are on disk.
+void FileWriter::open_linked() {
+    m_kind = Kind::linked;
+    m_fd.reset(::open(m_target.c_str(), O_RDWR | O_CLOEXEC));
+    if (m_fd.get() < 0) fail("Cannot create file", m_shown, errno);
+    const std::string dir = parent_of(m_target);
+    for (int attempt = 0; attempt < 100 && m_copy_fd.get() < 0; ++attempt) {
+        m_copy = hidden_name(dir, name_of(m_target), kCopyMark);
+        m_copy_fd.reset(::open(m_copy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (m_copy_fd.get() < 0 && errno != EEXIST) fail("Cannot create file", m_shown, errno);
+    }
+    if (m_copy_fd.get() < 0) {
+        m_copy.clear();
+        fail("Cannot create file", m_shown, EEXIST);
+    }
+    if (!copy_contents(m_fd.get(), m_copy_fd.get())) {
+        const int err = errno;
+        ::unlink(m_copy.c_str());
+        m_copy.clear();
+        fail("Cannot write file", m_shown, err);
+    }
+    sync_folder(dir);
+    if (::lseek(m_fd.get(), 0, SEEK_SET) != 0) fail_linked(errno);
+}
+
+// The new bytes in a file of their own, named only when whole, renamed over the target.
+void FileWriter::open_replacement() {
+    m_kind = Kind::replace;
+    const std::string dir = parent_of(m_target);
+    m_fd.reset(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (m_fd.get() >= 0) return;
+    // Refused by the file system, not for the folder: a named file instead.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        fail("Cannot create file", m_shown, errno);
+    for (int attempt = 0; attempt < 100 && m_fd.get() < 0; ++attempt) {
+        m_temp = hidden_name(dir, name_of(m_target), kTempMark);
+        m_fd.reset(::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (m_fd.get() < 0 && errno != EEXIST) {
+            const int err = errno;
+            m_temp.clear();
+            fail("Cannot create file", m_shown, err);
+        }
+    }
+    if (m_fd.get() < 0) {
+        m_temp.clear();
+        fail("Cannot create file", m_shown, EEXIST);
+    }
+}
+
+// The old bytes go back from the copy beside the file; the copy stays only when that fails.
+void FileWriter::fail_linked(int err) {
+    m_done = true;
+    if (!copy_contents(m_copy_fd.get(), m_fd.get()))
+        throw FileError("Cannot write file \"" + m_shown + "\". " + std::strerror(err) +
+                        " Its old text is kept in \"" + m_copy + "\".");
+    ::unlink(m_copy.c_str());
+    fail("Cannot write file", m_shown, err);
+}
+
+void FileWriter::abandon(int err) {
+    m_done = true;
+    if (m_kind == Kind::linked) fail_linked(err);
+    if (!m_temp.empty()) ::unlink(m_temp.c_str());
+    fail("Cannot write file", m_shown, err);
+}
+
+FileWriter::~FileWriter() {
+    if (m_done) return;
+    try {
+        abandon(ECANCELED);
+    } catch (const FileError&) {
+        // Unfinished on purpose: the old bytes are back, nothing to tell.
+    }
+}
+
+void FileWriter::write(BytesView bytes) {
+    if (!write_all(m_fd.get(), bytes)) abandon(errno);
+    m_written += bytes.size();
+}
+
+FileStamp FileWriter::commit() {
+    if (m_kind == Kind::in_place) {
+        m_done = true;
+        const FileStamp stamp = stamp_of_descriptor(m_fd.get());
+        if (::close(m_fd.release()) != 0) fail("Cannot write file", m_shown, errno);
+        return stamp;
+    }
+    if (m_kind == Kind::linked) {
+        if (::ftruncate(m_fd.get(), static_cast<off_t>(m_written)) != 0 || ::fsync(m_fd.get()) != 0)
+            fail_linked(errno);
+        m_done = true;
+        const FileStamp stamp = stamp_of_descriptor(m_fd.get());
+        ::unlink(m_copy.c_str());
+        sync_folder(parent_of(m_target));
+        return stamp;
+    }
+    const int fd = m_fd.get();
+    if (m_had_old) {
+        if (::fchown(fd, m_old_uid, m_old_gid) != 0) {
+            // Not the owner's to give away: the copy keeps ours, as any editor's would.
+        }
+        if (::fchmod(fd, m_old_mode) != 0) abandon(errno);
+    }
+    if (::fsync(fd) != 0) abandon(errno);
+    const std::string dir = parent_of(m_target);
+    if (m_temp.empty()) {
+        // Whole and on disk: now it may have a name, for the moment the rename takes.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        for (int attempt = 0; attempt < 100 && m_temp.empty(); ++attempt) {
+            m_temp = hidden_name(dir, name_of(m_target), kTempMark);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                break;
+            const int err = errno;
+            m_temp.clear();
+            if (err != EEXIST) abandon(err);
+        }
+        if (m_temp.empty()) abandon(EEXIST);
+    }
+    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) abandon(errno);
+    m_done = true;
+    const FileStamp stamp = stamp_of_descriptor(fd);
+    if (::close(m_fd.release()) != 0) fail("Cannot write file", m_shown, errno);
+    sync_folder(dir);
+    return stamp;
+}
+
+FileStamp save_file_atomic(const std::string& path, BytesView bytes) {
+    FileWriter writer(path);
+    writer.write(bytes);
+    return writer.commit();
 }
 
 }  // namespace kelpo

@@ -153,6 +153,24 @@ TEST(BoundaryIndex, FloorIsABoundaryAtMostOneStrideBefore) {
     }
 }
 
+// Longer texts, where the index starts its walk again after a byte that is no lead byte
+// near each mark, and runs of lead-range bytes longer than that look-back.
+TEST(BoundaryIndex, LongTextsWithLongLeadRunsGetBoundaries) {
+    testing::RandomText rnd(4);
+    for (int round = 0; round < 60; ++round) {
+        const Bytes text = lead_heavy_text(rnd, 200 + rnd.below(1500));
+        const auto starts = reference::char_starts(text);
+        for (std::size_t stride : {40, 64, 65, 100, 333}) {
+            const BoundaryIndex index(text, stride);
+            for (std::size_t q = 0; q <= text.size(); ++q) {
+                const std::size_t f = index.floor(q);
+                ASSERT_LE(q - f, stride) << q;
+                ASSERT_TRUE(starts[f]) << round << " stride " << stride << " q " << q;
+            }
+        }
+    }
+}
+
 // Known boundaries only shorten the parse: every search finds what it finds without them.
 TEST(PosForwardBackward, KnownBoundariesChangeNoResult) {
     testing::RandomText rnd(13);

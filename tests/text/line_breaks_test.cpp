@@ -58,3 +58,66 @@ TEST(FindZeroByte, GivesTheFirstOffset) {
 
 }  // namespace
 }  // namespace kelpo
+
+#include <random>
+
+#include "text/byte_lines.h"
+
+namespace kelpo {
+namespace {
+
+// Texts over the bytes that matter to breaks, with runs long enough to cross the scanner's
+// 16-byte blocks.
+Bytes random_break_text(std::mt19937& rng, std::size_t size) {
+    static const char kBytes[] = {'a', ' ', '\r', '\n', '\xD6', '\xD0'};
+    Bytes t;
+    while (t.size() < size) {
+        if (rng() % 4 == 0) t.append(rng() % 40, 'x');
+        t += kBytes[rng() % sizeof kBytes];
+    }
+    return t;
+}
+
+// The rows taken as spans of the bytes as read are the rows of the normalised text, and
+// the text shows as a view of those bytes exactly when normalising changed nothing.
+TEST(RawTextRows, AreTheRowsOfTheNormalisedText) {
+    std::vector<Bytes> texts = {"", "a", "\r", "\n", "\r\n", "a\nb\rc\r\nd", "\n\r\n", "\n\n\r\n",
+                                "a\r\r\n", "ab\n\r\ncd\n", Bytes(100, 'x') + "\n"};
+    std::mt19937 rng(5);
+    for (int i = 0; i < 300; ++i) texts.push_back(random_break_text(rng, rng() % 200));
+    for (const Bytes& raw : texts) {
+        SCOPED_TRACE(::testing::PrintToString(raw));
+        const Bytes normal = normalize_line_breaks(raw);
+        const ByteLines expected(normal);
+        const ByteLines rows = ByteLines::from_raw_text(Bytes(raw));
+        ASSERT_EQ(rows.rows(), expected.rows());
+        for (RowIndex r = 0; r < rows.rows(); ++r) EXPECT_EQ(rows.row(r), expected.row(r));
+        EXPECT_EQ(rows.text(), normal);
+        EXPECT_EQ(rows.text_size(), normal.size());
+        EXPECT_EQ(rows.text_view().has_value(), normal == raw);
+        if (rows.text_view()) {
+            EXPECT_EQ(rows.text_view()->data(), rows.buffer().data());
+        }
+    }
+}
+
+TEST(RawTextRows, EndAtTheFirstZeroByte) {
+    using namespace std::string_literals;
+    const ByteLines rows = ByteLines::from_raw_text("a\nb\0c\r\n"s);
+    EXPECT_EQ(rows.text(), "a\r\nb");
+}
+
+TEST(FindEither, FindsTheFirstOfTwoBytesAtEveryOffset) {
+    for (std::size_t size : {0, 1, 15, 16, 17, 33, 100}) {
+        for (std::size_t at = 0; at <= size; ++at) {
+            Bytes t(size, 'x');
+            if (at < size) t[at] = '\t';
+            if (at + 3 < size) t[at + 3] = ' ';
+            for (std::size_t from = 0; from <= at; from += 5)
+                EXPECT_EQ(find_either(t, from, ' ', '\t'), at) << size << " " << at << " " << from;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kelpo

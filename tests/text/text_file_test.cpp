@@ -402,3 +402,71 @@ TEST_F(TextFileTest, SaveToANamedPipeWritesIntoIt) {
 
 }  // namespace
 }  // namespace kelpo
+
+namespace kelpo {
+namespace {
+
+// A save in pieces gives the bytes of the pieces joined, for every kind of target; a writer
+// dropped before commit leaves the old bytes and nothing beside them.
+TEST_F(TextFileTest, AWriterInPiecesSavesTheirBytesOrLeavesTheOldOnes) {
+    const Bytes old = "old text\r\n";
+    const std::vector<Bytes> pieces = {"new ", "", Bytes(3 << 20, 'x'), "\r\nend"};
+    Bytes joined;
+    for (const auto& p : pieces) joined += p;
+    struct Case {
+        const char* name;
+        bool linked;
+    } cases[] = {{"single name", false}, {"hard linked", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(path("a.txt"), old);
+        if (c.linked) fs::create_hard_link(path("a.txt"), path("b.txt"));
+        const auto nothing_else = [&] {
+            return c.linked ? others({"a.txt", "b.txt"}).empty() : others({"a.txt"}).empty();
+        };
+        {
+            FileWriter dropped(path("a.txt"));
+            dropped.write(pieces[0]);
+            dropped.write(pieces[2]);
+        }
+        EXPECT_EQ(read(path("a.txt")), old);
+        EXPECT_TRUE(nothing_else());
+        FileWriter writer(path("a.txt"));
+        for (const auto& p : pieces) writer.write(p);
+        const FileStamp stamp = writer.commit();
+        EXPECT_EQ(read(path("a.txt")), joined);
+        if (c.linked) {
+            EXPECT_EQ(read(path("b.txt")), joined);
+        }
+        EXPECT_EQ(stamp, file_stamp(path("a.txt")));
+        EXPECT_TRUE(nothing_else());
+        fs::remove(path("a.txt"));
+        fs::remove(path("b.txt"));
+    }
+}
+
+TEST_F(TextFileTest, ReadTextDescriptorStopsAtAZeroByteAndTheCapacity) {
+    const struct {
+        Bytes bytes;
+        std::size_t max;
+        const char* error;  // nullptr: read whole
+    } cases[] = {
+        {"ab\ncd", 100, nullptr},
+        {"ab\0cd"s, 100, "zero byte at offset 2"},
+        {Bytes(101, 'x'), 100, "Text exceeds memo capacity"},
+    };
+    for (const auto& c : cases) {
+        write(path("in.txt"), c.bytes);
+        file_detail::Descriptor fd(::open(path("in.txt").c_str(), O_RDONLY));
+        try {
+            EXPECT_EQ(read_text_descriptor(fd.get(), "in", c.max), c.bytes);
+            EXPECT_EQ(c.error, nullptr);
+        } catch (const std::exception& e) {
+            ASSERT_NE(c.error, nullptr) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kelpo
