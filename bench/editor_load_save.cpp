@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <cstdio>
 
-#include "app/editor_adapter.h"
+#include "app/plain_text_editor_adapter.h"
 #include "text/text_file.h"
 
 int main(int argc, char** argv) {
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     QPlainTextEdit widget;
     widget.resize(688, 400);
     widget.show();
-    kelpo::EditorAdapter editor(widget);
+    kelpo::PlainTextEditorAdapter editor(widget);
     QElapsedTimer t;
     t.start();
     const kelpo::Bytes bytes = kelpo::load_text_file(argv[1]);

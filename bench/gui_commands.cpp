@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
-#include "app/editor_adapter.h"
+#include "editor/editor_adapter.h"
 #include "app/vela_pad.h"
 #include "silent_prompts.h"
 

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <cstdio>
 
-#include "app/editor_adapter.h"
+#include "editor/editor_adapter.h"
 #include "app/gbk_codec.h"
 #include "app/vela_pad.h"
 #include "silent_prompts.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <functional>
 
-#include "app/editor_adapter.h"
+#include "app/plain_text_editor_adapter.h"
 #include "app/fonts.h"
 #include "editor/document_editor_adapter.h"
 #include "editor/source_memo_view.h"
@@ -94,11 +94,11 @@ int main(int argc, char** argv) {
     std::printf("read and normalise the file %6lld ms\n", static_cast<long long>(read.elapsed()));
     if (std::strcmp(argv[1], "old") == 0) {
         QPlainTextEdit widget;
-        kelpo::EditorAdapter editor(widget);
+        kelpo::PlainTextEditorAdapter editor(widget);
         run("QPlainTextEdit", widget, *widget.viewport(), editor, std::move(bytes), wrap);
     } else {
         kelpo::SourceMemoView widget;
-        kelpo::view::DocumentEditorAdapter editor(widget);
+        kelpo::DocumentEditorAdapter editor(widget);
         run("SourceMemoView", widget, *widget.viewport(), editor, std::move(bytes), wrap);
     }
     return 0;

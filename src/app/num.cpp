@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/editor_adapter.h"
+#include "editor/editor_adapter.h"
 #include "app/fonts.h"
 #include "app/gbk_codec.h"
 #include "app/prompts.h"

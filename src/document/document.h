@@ -91,6 +91,8 @@ public:
     // Groups nest; every edit between the outermost begin and end is one undo step.
     void begin_group() { m_history.begin_group(); }
     void end_group() { m_history.end_group(); }
+    // No undo or redo reaches back past this point; the text and selection stay.
+    void clear_history() { m_history.clear(); }
     bool can_undo() const { return m_history.can_undo(); }
     bool can_redo() const { return m_history.can_redo(); }
     // Reverts the last step and restores the selection from before it; false when there is

@@ -8,7 +8,7 @@
 #include "editor/source_memo_view.h"
 #include "text/text_file.h"
 
-namespace kelpo::view {
+namespace kelpo {
 
 namespace {
 
@@ -25,6 +25,12 @@ bool holds(const Document& doc, BytesView bytes) {
 
 }  // namespace
 
+// The same bytes again are still a new document: no undo reaches the old one.
+void DocumentEditorAdapter::forget_history() {
+    m_view.close_open_step();
+    m_view.document().clear_history();
+}
+
 DocumentEditorAdapter::~DocumentEditorAdapter() {
     if (m_listener >= 0) m_view.document().unsubscribe(m_listener);
 }
@@ -35,6 +41,8 @@ void DocumentEditorAdapter::set_change_handler(std::function<void()> handler) {
         if (c.removed || c.inserted) handler();
     });
 }
+
+void DocumentEditorAdapter::set_menu_keys(QList<QKeySequence> keys) { m_view.set_menu_keys(std::move(keys)); }
 
 Bytes DocumentEditorAdapter::text() const { return m_view.document().text(); }
 
@@ -65,7 +73,7 @@ std::size_t DocumentEditorAdapter::row_start(RowIndex i) const {
 
 void DocumentEditorAdapter::load_text(BytesView bytes) {
     Document& doc = m_view.document();
-    if (holds(doc, bytes)) return;
+    if (holds(doc, bytes)) return forget_history();
     if (bytes.size() > m_view.capacity()) throw CapacityError();
     m_view.close_open_step();
     doc.load(Bytes(bytes));
@@ -73,7 +81,7 @@ void DocumentEditorAdapter::load_text(BytesView bytes) {
 
 void DocumentEditorAdapter::take_text(Bytes&& bytes) {
     Document& doc = m_view.document();
-    if (holds(doc, bytes)) return;
+    if (holds(doc, bytes)) return forget_history();
     if (bytes.size() > m_view.capacity()) throw CapacityError();
     m_view.close_open_step();
     doc.load(std::move(bytes));
@@ -90,11 +98,6 @@ ByteSelection DocumentEditorAdapter::selection() const {
     const Selection s = m_view.document().selection();
     const std::size_t lo = std::min(s.anchor, s.caret), hi = std::max(s.anchor, s.caret);
     return {lo, hi - lo};
-}
-
-std::size_t DocumentEditorAdapter::caret() const {
-    const ByteSelection s = selection();
-    return s.start + s.length;
 }
 
 void DocumentEditorAdapter::set_selection(ByteSelection s) {
@@ -152,6 +155,10 @@ void DocumentEditorAdapter::set_focus() {
     m_view.setFocus(Qt::OtherFocusReason);
 }
 
+QRect DocumentEditorAdapter::caret_rect() const { return m_view.caret_rect(); }
+
+QPoint DocumentEditorAdapter::point_of(std::size_t offset) const { return m_view.point_of(offset); }
+
 QPoint DocumentEditorAdapter::screen_point_of(std::size_t offset) const {
     return m_view.viewport()->mapToGlobal(m_view.point_of(offset));
 }
@@ -167,4 +174,4 @@ int DocumentEditorAdapter::window_text_height() const {
 
 QWidget& DocumentEditorAdapter::widget() const { return m_view; }
 
-}  // namespace kelpo::view
+}  // namespace kelpo

@@ -1,120 +1,65 @@
 #pragma once
-// The one way into the editor, over the document of a SourceMemoView: its rows, its whole
-// text as GBK bytes, the selection in byte offsets, replacing text, the caret and the undo
-// history. The same calls as the adapter of the window's present editor, in a namespace of
-// their own until this view takes that editor's place.
+// The editor interface over the document of a SourceMemoView, which holds the bytes
+// themselves: offsets need no conversion.
 
-#include <QPoint>
-#include <QRect>
-#include <concepts>
-#include <cstddef>
-#include <functional>
-
-#include "text/byte_lines.h"
-
-class QFont;
-class QWidget;
+#include "editor/editor_adapter.h"
 
 namespace kelpo {
 
 class SourceMemoView;
 
-namespace view {
-
-struct ByteSelection {
-    std::size_t start = 0;
-    std::size_t length = 0;
-};
-
-enum class ScrollBars { Vertical, Both };
-
-// Whether an edit starts an undo step of its own or joins the one before it.
-enum class UndoStep { New, JoinPrevious };
-
-class DocumentEditorAdapter {
+class DocumentEditorAdapter final : public EditorAdapter {
 public:
     explicit DocumentEditorAdapter(SourceMemoView& view) : m_view(view) {}
-    ~DocumentEditorAdapter();
-    DocumentEditorAdapter(const DocumentEditorAdapter&) = delete;
-    DocumentEditorAdapter& operator=(const DocumentEditorAdapter&) = delete;
+    ~DocumentEditorAdapter() override;
 
-    // Called after every change of the text, whoever made it; not for layout, font,
-    // selection or word wrap.
-    void set_change_handler(std::function<void()> handler);
-
-    Bytes text() const;
-    // The rows as commands see them: display rows while word wrap is on, hard lines
-    // otherwise. A text that ends with CR LF gives a final empty row.
-    ByteLines rows() const;
-    // count() of rows(), without copying the text.
-    RowIndex row_count() const;
-    // The byte offset at which row i of rows() starts: after the soft break of a wrapped
-    // line, after the CR LF of a hard one. 0 for i <= 0, the text's length past the last row.
-    std::size_t row_start(RowIndex i) const;
+    using EditorAdapter::load_text;
 
     // Every edit that would leave more than the view's capacity (2 GiB) is refused with
     // CapacityError before anything changes; typing and pasting past it only beep.
+    void set_change_handler(std::function<void()> handler) override;
+    void set_menu_keys(QList<QKeySequence> keys) override;
+    Bytes text() const override;
+    // Display rows come from the view's own wrap.
+    ByteLines rows() const override;
+    RowIndex row_count() const override;
+    std::size_t row_start(RowIndex i) const override;
+    void load_text(BytesView bytes) override;
+    void replace_text(BytesView bytes) override;
+    ByteSelection selection() const override;
+    void set_selection(ByteSelection s) override;
+    void replace_selection(BytesView bytes) override;
+    Bytes selected_text() const override;
+    void replace_range(ByteSelection range, BytesView bytes, UndoStep step = UndoStep::New) override;
+    bool can_undo() const override;
+    void undo() override;
+    // The clipboard holds the text and the exact bytes.
+    void cut_to_clipboard() override;
+    void copy_to_clipboard() override;
+    void paste_from_clipboard() override;
+    void select_all() override;
+    bool word_wrap() const override;
+    void set_word_wrap(bool on) override;
+    void set_scroll_bars(ScrollBars bars) override;
+    void set_font(const QFont& font) override;
+    int width() const override;
+    void ensure_caret_visible() override;
+    void set_focus() override;
+    QRect caret_rect() const override;
+    QPoint point_of(std::size_t offset) const override;
+    QPoint screen_point_of(std::size_t offset) const override;
+    QRect screen_geometry() const override;
+    int window_text_height() const override;
+    QWidget& widget() const override;
 
-    // Replaces the whole text as a new document: no undo back past it. Nothing happens when
-    // the text is already the same.
-    void load_text(BytesView bytes);
-    // load_text of a text handed over (an rvalue Bytes), kept without a copy.
-    template <class B>
-        requires std::same_as<B, Bytes>
-    void load_text(B&& bytes) {
-        take_text(std::move(bytes));
-    }
-    // Replaces the whole text as one undoable edit; the caret goes to the start.
-    void replace_text(BytesView bytes);
-
-    ByteSelection selection() const;
-    // A boundary inside a character moves to that character's start.
-    void set_selection(ByteSelection s);
-    // Replaces the selection as one undoable edit; the caret ends after the new bytes.
-    void replace_selection(BytesView bytes);
-    Bytes selected_text() const;
-    // Replaces the bytes range covers, exactly, also inside a character or between the CR
-    // and LF of a break. The caret ends after the new bytes.
-    void replace_range(ByteSelection range, BytesView bytes, UndoStep step = UndoStep::New);
-    std::size_t caret() const;
-    void set_caret(std::size_t offset) { set_selection({offset, 0}); }
-
-    bool can_undo() const;
-    void undo();
-    // The clipboard holds text and the exact bytes; cut and copy of an empty selection do
-    // nothing.
-    void cut_to_clipboard();
-    void copy_to_clipboard();
-    void paste_from_clipboard();
-    void select_all();
-
-    bool word_wrap() const;
-    void set_word_wrap(bool on);
-    void set_scroll_bars(ScrollBars bars);
-    // The whole editor's font; the text and its change tracking are untouched.
-    void set_font(const QFont& font);
-    // The editor's outer width in pixels.
-    int width() const;
-
-    void ensure_caret_visible();
-    // Gives the editor the input focus, bringing its window to the front.
-    void set_focus();
-    // Screen coordinates of the top-left corner of the character at a byte offset.
-    QPoint screen_point_of(std::size_t offset) const;
-    // The geometry of the screen the editor is on.
-    QRect screen_geometry() const;
-    // The height of the text "0" in the font of the window that holds the editor.
-    int window_text_height() const;
-    // The widget, for event filters, owning windows and focus; its text is reached only
-    // through this adapter.
-    QWidget& widget() const;
+protected:
+    void take_text(Bytes&& bytes) override;
 
 private:
-    void take_text(Bytes&& bytes);
+    void forget_history();
 
     SourceMemoView& m_view;
     int m_listener = -1;
 };
 
-}  // namespace view
 }  // namespace kelpo

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <exception>
 
-#include "app/editor_adapter.h"
+#include "editor/editor_adapter.h"
 #include "app/gbk_codec.h"
 #include "app/shortcut_value.h"
 #include "search/search_dialog.h"

@@ -18,8 +18,8 @@
 #include "view_fixture.h"
 
 using kelpo::Bytes;
-using kelpo::view::ByteSelection;
-using kelpo::view::UndoStep;
+using kelpo::ByteSelection;
+using kelpo::UndoStep;
 
 Q_DECLARE_METATYPE(Bytes)
 
@@ -380,6 +380,7 @@ private slots:
     }
 
     void adapter_steps_and_loads() {
+        int changes_seen = 0;
         editor().load_text("abc abc");
         QVERIFY(!editor().can_undo());  // a load starts a fresh history
         editor().replace_range({0, 1}, "X");
@@ -390,10 +391,16 @@ private slots:
         QVERIFY(!editor().can_undo());
         editor().replace_text("new");
         QCOMPARE(editor().caret(), std::size_t{0});
-        editor().load_text(Bytes("new"));  // the same text: nothing happens, the undo stays
-        QVERIFY(editor().can_undo());
+        editor().set_change_handler([&] { ++changes_seen; });
+        // The same text again is still a new document: no change, and no undo back past it.
+        editor().load_text(Bytes("new"));
+        QCOMPARE(changes_seen, 0);
+        QVERIFY(!editor().can_undo());
         editor().undo();
-        QCOMPARE(hex(editor().text()), hex("abc abc"));
+        QCOMPARE(hex(editor().text()), hex("new"));
+        editor().replace_text("again");
+        editor().load_text(kelpo::BytesView("again"));
+        QVERIFY(!editor().can_undo());
         // A boundary inside a character moves to its start.
         editor().load_text(kZhong + kWen);
         editor().set_selection({1, 2});

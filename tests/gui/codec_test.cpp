@@ -4,7 +4,7 @@
 #include <QTest>
 #include <random>
 
-#include "app/editor_adapter.h"
+#include "app/plain_text_editor_adapter.h"
 #include "app/gbk_codec.h"
 
 using kelpo::Bytes;
@@ -35,7 +35,7 @@ class CodecTest : public QObject {
     // Through the widget both ways: as a loaded document and as an undoable edit.
     static void expect_round_trip(const Bytes& bytes) {
         QPlainTextEdit widget;
-        kelpo::EditorAdapter editor(widget);
+        kelpo::PlainTextEditorAdapter editor(widget);
         editor.load_text(bytes);
         QCOMPARE(editor.text(), bytes);
         editor.replace_text("x");
@@ -74,7 +74,7 @@ private slots:
 
     void editing_elsewhere_keeps_the_bytes() {
         QPlainTextEdit widget;
-        kelpo::EditorAdapter editor(widget);
+        kelpo::PlainTextEditorAdapter editor(widget);
         const Bytes odd = "\x80\xD6\r\xFF\xA1\x40";
         editor.load_text(odd + "\r\nsecond");
         editor.set_selection({odd.size() + 2, 6});
@@ -84,7 +84,7 @@ private slots:
 
     void selection_in_byte_offsets() {
         QPlainTextEdit widget;
-        kelpo::EditorAdapter editor(widget);
+        kelpo::PlainTextEditorAdapter editor(widget);
         editor.load_text("a\xD6\xD0\r\n\x80z");
         struct Case {
             kelpo::ByteSelection set, expected;

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/editor_adapter.h"
+#include "editor/editor_adapter.h"
 #include "app/vela_pad.h"
 #include "fake_prompts.h"
 

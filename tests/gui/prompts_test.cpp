@@ -20,7 +20,7 @@
 #include <deque>
 #include <functional>
 
-#include "app/editor_adapter.h"
+#include "editor/editor_adapter.h"
 #include "app/prompts.h"
 #include "app/text_box.h"
 #include "app/vela_pad.h"

@@ -4,8 +4,7 @@
 #include <QTest>
 #include <functional>
 
-#include "app/editor_adapter.h"
-#include "app/source_memo.h"
+#include "editor/editor_adapter.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
 #include "special/line_routines.h"

@@ -9,8 +9,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/editor_adapter.h"
-#include "app/source_memo.h"
+#include "editor/editor_adapter.h"
 #include "app/vela_pad.h"
 #include "password_answers.h"
 #include "window_fixture.h"

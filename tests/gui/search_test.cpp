@@ -14,9 +14,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/editor_adapter.h"
+#include "editor/editor_adapter.h"
 #include "app/gbk_codec.h"
-#include "app/source_memo.h"
+#include "app/create_editor.h"
 #include "app/vela_pad.h"
 #include "window_fixture.h"
 #include "search/memo_search.h"
@@ -312,9 +312,7 @@ private slots:
             open_replace("ab", "x");
             click(dlg()->replace_button);
             QCOMPARE(m_prompts.placed.size(), 1);
-            QTextCursor c(memo()->document());
-            c.setPosition(4);
-            const QPoint at = memo()->viewport()->mapToGlobal(memo()->cursorRect(c).topLeft());
+            const QPoint at = memo()->viewport()->mapToGlobal(editor().point_of(4));
             const QPoint placed = m_prompts.placed[0];
             QCOMPARE(placed.x(), at.x());
             if (y == 0)
@@ -702,10 +700,10 @@ private slots:
         lone.FindAgain();
         QVERIFY(!lone.FDlg());
         {
-            QPlainTextEdit widget;
-            kelpo::EditorAdapter adapter(widget);
-            lone.setMemo(&adapter);
-            QCOMPARE(lone.Memo(), &adapter);
+            kelpo::EditorParts editor = kelpo::create_editor(kelpo::editor_kind_from_environment());
+            const std::unique_ptr<QWidget> widget(editor.widget);
+            lone.setMemo(editor.adapter.get());
+            QCOMPARE(lone.Memo(), editor.adapter.get());
         }
         QVERIFY(!lone.Memo());  // the editor went away
         lone.ShowReplace({});

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/editor_adapter.h"
+#include "editor/editor_adapter.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
 #include "fake_prompts.h"

@@ -1,4 +1,4 @@
-#include "app/editor_adapter.h"
+#include "app/plain_text_editor_adapter.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/gbk_codec.h"
+#include "app/source_memo.h"
 #include "text/row_writer.h"
 
 namespace kelpo {
@@ -89,16 +90,20 @@ CharAt char_at(QStringView text, std::size_t offset) {
 
 }  // namespace
 
-void EditorAdapter::set_change_handler(std::function<void()> handler) {
+void PlainTextEditorAdapter::set_change_handler(std::function<void()> handler) {
     QObject::connect(m_widget.document(), &QTextDocument::contentsChange, &m_widget,
                      [handler = std::move(handler)](int, int removed, int added) {
                          if (removed || added) handler();
                      });
 }
 
-Bytes EditorAdapter::text() const { return codec().encode(m_widget.document()->toRawText()); }
+void PlainTextEditorAdapter::set_menu_keys(QList<QKeySequence> keys) {
+    if (auto* memo = qobject_cast<SourceMemo*>(&m_widget)) memo->set_menu_keys(std::move(keys));
+}
 
-ByteLines EditorAdapter::rows() const {
+Bytes PlainTextEditorAdapter::text() const { return codec().encode(m_widget.document()->toRawText()); }
+
+ByteLines PlainTextEditorAdapter::rows() const {
     if (!word_wrap()) return lines();
     RowWriter rows;
     bool first = true;
@@ -115,9 +120,7 @@ ByteLines EditorAdapter::rows() const {
     return out;
 }
 
-ByteLines EditorAdapter::lines() const { return ByteLines::from_text(text()); }
-
-RowIndex EditorAdapter::row_count() const {
+RowIndex PlainTextEditorAdapter::row_count() const {
     const QTextDocument* doc = m_widget.document();
     if (!word_wrap()) return doc->blockCount() - (doc->lastBlock().length() == 1 ? 1 : 0);
     RowIndex n = 0;
@@ -130,7 +133,7 @@ RowIndex EditorAdapter::row_count() const {
     return last_empty ? n - 1 : n;
 }
 
-std::size_t EditorAdapter::row_start(RowIndex i) const {
+std::size_t PlainTextEditorAdapter::row_start(RowIndex i) const {
     if (i <= 0) return 0;
     const QTextDocument* doc = m_widget.document();
     const QString raw = doc->toRawText();
@@ -148,7 +151,7 @@ std::size_t EditorAdapter::row_start(RowIndex i) const {
     return codec().encoded_length(QStringView(raw).left(position));
 }
 
-void EditorAdapter::load_text(BytesView bytes) {
+void PlainTextEditorAdapter::load_text(BytesView bytes) {
     if (text() == bytes) {
         // The same bytes again are still a new document: no undo reaches the old one.
         m_widget.document()->clearUndoRedoStacks();
@@ -157,7 +160,7 @@ void EditorAdapter::load_text(BytesView bytes) {
     m_widget.setPlainText(codec().decode(bytes));
 }
 
-void EditorAdapter::replace_text(BytesView bytes) {
+void PlainTextEditorAdapter::replace_text(BytesView bytes) {
     QTextCursor c(m_widget.document());
     c.beginEditBlock();
     c.select(QTextCursor::Document);
@@ -167,7 +170,7 @@ void EditorAdapter::replace_text(BytesView bytes) {
     m_widget.setTextCursor(c);
 }
 
-ByteSelection EditorAdapter::selection() const {
+ByteSelection PlainTextEditorAdapter::selection() const {
     const QTextCursor c = m_widget.textCursor();
     const QString raw = m_widget.document()->toRawText();
     const QStringView view(raw);
@@ -177,7 +180,7 @@ ByteSelection EditorAdapter::selection() const {
     return {start, length};
 }
 
-void EditorAdapter::set_selection(ByteSelection s) {
+void PlainTextEditorAdapter::set_selection(ByteSelection s) {
     const QString raw = m_widget.document()->toRawText();
     const auto from = codec().position_of_offset(raw, s.start);
     const auto to = codec().position_of_offset(raw, s.start + s.length);
@@ -187,18 +190,18 @@ void EditorAdapter::set_selection(ByteSelection s) {
     m_widget.setTextCursor(c);
 }
 
-void EditorAdapter::replace_selection(BytesView bytes) {
+void PlainTextEditorAdapter::replace_selection(BytesView bytes) {
     QTextCursor c = m_widget.textCursor();
     c.insertText(codec().decode(bytes));
     m_widget.setTextCursor(c);
 }
 
-Bytes EditorAdapter::selected_text() const {
+Bytes PlainTextEditorAdapter::selected_text() const {
     const ByteSelection s = selection();
     return text().substr(s.start, s.length);
 }
 
-void EditorAdapter::replace_range(ByteSelection range, BytesView bytes, UndoStep step) {
+void PlainTextEditorAdapter::replace_range(ByteSelection range, BytesView bytes, UndoStep step) {
     const QString raw = m_widget.document()->toRawText();
     const QStringView view(raw);
     const std::size_t end = range.start + range.length;
@@ -227,55 +230,61 @@ void EditorAdapter::replace_range(ByteSelection range, BytesView bytes, UndoStep
     m_widget.setTextCursor(c);
 }
 
-bool EditorAdapter::can_undo() const { return m_widget.document()->isUndoAvailable(); }
+bool PlainTextEditorAdapter::can_undo() const { return m_widget.document()->isUndoAvailable(); }
 
-void EditorAdapter::undo() { m_widget.undo(); }
-void EditorAdapter::cut_to_clipboard() { m_widget.cut(); }
-void EditorAdapter::copy_to_clipboard() { m_widget.copy(); }
-void EditorAdapter::paste_from_clipboard() { m_widget.paste(); }
-void EditorAdapter::select_all() { m_widget.selectAll(); }
+void PlainTextEditorAdapter::undo() { m_widget.undo(); }
+void PlainTextEditorAdapter::cut_to_clipboard() { m_widget.cut(); }
+void PlainTextEditorAdapter::copy_to_clipboard() { m_widget.copy(); }
+void PlainTextEditorAdapter::paste_from_clipboard() { m_widget.paste(); }
+void PlainTextEditorAdapter::select_all() { m_widget.selectAll(); }
 
-bool EditorAdapter::word_wrap() const {
+bool PlainTextEditorAdapter::word_wrap() const {
     return m_widget.lineWrapMode() != QPlainTextEdit::NoWrap;
 }
 
-void EditorAdapter::set_word_wrap(bool on) {
+void PlainTextEditorAdapter::set_word_wrap(bool on) {
     m_widget.setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
-void EditorAdapter::set_scroll_bars(ScrollBars bars) {
+void PlainTextEditorAdapter::set_scroll_bars(ScrollBars bars) {
     m_widget.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_widget.setHorizontalScrollBarPolicy(bars == ScrollBars::Both ? Qt::ScrollBarAlwaysOn
                                                                     : Qt::ScrollBarAlwaysOff);
 }
 
-void EditorAdapter::set_font(const QFont& font) { m_widget.setFont(font); }
+void PlainTextEditorAdapter::set_font(const QFont& font) { m_widget.setFont(font); }
 
-int EditorAdapter::width() const { return m_widget.width(); }
+int PlainTextEditorAdapter::width() const { return m_widget.width(); }
 
-void EditorAdapter::ensure_caret_visible() { m_widget.ensureCursorVisible(); }
+void PlainTextEditorAdapter::ensure_caret_visible() { m_widget.ensureCursorVisible(); }
 
-void EditorAdapter::set_focus() {
+void PlainTextEditorAdapter::set_focus() {
     m_widget.activateWindow();
     m_widget.setFocus(Qt::OtherFocusReason);
 }
 
-QPoint EditorAdapter::screen_point_of(std::size_t offset) const {
+QRect PlainTextEditorAdapter::caret_rect() const { return m_widget.cursorRect(); }
+
+QPoint PlainTextEditorAdapter::point_of(std::size_t offset) const {
     const QString raw = m_widget.document()->toRawText();
     QTextCursor c(m_widget.document());
     c.setPosition(static_cast<int>(codec().position_of_offset(raw, offset)));
-    return m_widget.viewport()->mapToGlobal(m_widget.cursorRect(c).topLeft());
+    return m_widget.cursorRect(c).topLeft();
 }
 
-QRect EditorAdapter::screen_geometry() const {
+QPoint PlainTextEditorAdapter::screen_point_of(std::size_t offset) const {
+    return m_widget.viewport()->mapToGlobal(point_of(offset));
+}
+
+QRect PlainTextEditorAdapter::screen_geometry() const {
     const QScreen* screen = m_widget.screen();
     return screen ? screen->geometry() : QRect();
 }
 
-int EditorAdapter::window_text_height() const {
+int PlainTextEditorAdapter::window_text_height() const {
     return QFontMetrics(m_widget.window()->font()).size(0, QStringLiteral("0")).height();
 }
 
-QWidget& EditorAdapter::widget() const { return m_widget; }
+QWidget& PlainTextEditorAdapter::widget() const { return m_widget; }
 
 }  // namespace kelpo
