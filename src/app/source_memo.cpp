@@ -2,16 +2,8 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QUrl>
 
 namespace kelpo {
-
-std::optional<QString> dropped_file(const QMimeData* data) {
-    if (!data->hasUrls()) return std::nullopt;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) return url.toLocalFile();
-    return std::nullopt;
-}
 
 SourceMemo::SourceMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(false);

@@ -3,13 +3,10 @@
 #include <QKeySequence>
 #include <QList>
 #include <QPlainTextEdit>
-#include <optional>
+
+#include "editor/dropped_file.h"
 
 namespace kelpo {
-
-// The first local file among dragged data's addresses, if any: a file dropped on the window
-// opens it, so the editor does not take it as text.
-std::optional<QString> dropped_file(const QMimeData* data);
 
 // The editor widget. Tab inserts a tab; keys that the window's menu owns never reach the
 // widget's own key handling, so the menu's commands decide what Ctrl+Z, Del and the rest do;

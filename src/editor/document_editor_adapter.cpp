@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/source_memo_view.h"
+#include "text/row_writer.h"
 #include "text/text_file.h"
 
 namespace kelpo {
@@ -50,11 +51,16 @@ ByteLines DocumentEditorAdapter::rows() const {
     if (!word_wrap()) return ByteLines(text());
     const RowLayout& layout = m_view.rows();
     const Document& doc = m_view.document();
-    std::vector<Bytes> rows;
-    rows.reserve(layout.row_count());
-    for (std::size_t r = 0; r < layout.row_count(); ++r)
-        rows.push_back(doc.read({layout.row_start(r), layout.row_end(r)}));
-    return ByteLines::from_rows(rows);
+    RowWriter rows(doc.size());
+    for (std::size_t r = 0; r < layout.row_count(); ++r) {
+        const std::size_t end = layout.row_end(r);
+        rows.text() += doc.read({layout.row_start(r), end});
+        // A row that ends where the next starts ends at a wrap point, not at a CR LF.
+        if (r + 1 < layout.row_count()) rows.end_row(layout.row_start(r + 1) == end);
+    }
+    ByteLines out;
+    std::move(rows).into(out);
+    return out;
 }
 
 RowIndex DocumentEditorAdapter::row_count() const {

@@ -34,6 +34,7 @@ SourceMemoView::SourceMemoView(QWidget* parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    viewport()->setAcceptDrops(true);
     // A scroll bar that came and went with the rows would change the width they wrap at.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_listener = m_doc.subscribe([this](const Change& c) { on_change(c); });

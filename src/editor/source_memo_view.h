@@ -105,6 +105,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    // Dropped text goes in at the drop point; a dropped local file is left to the window.
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
@@ -144,6 +148,8 @@ private:
     void edit_selection(BytesView bytes, bool typed);
     void edit_range(ByteRange r, BytesView bytes, bool typed);
     void offer_x_selection() const;
+    // The bytes a drop of data would insert: none for a local file.
+    static Bytes dropped_bytes(const QMimeData& data);
     void restart_blink();
     std::int64_t now_ms() const { return m_clock.elapsed(); }
 

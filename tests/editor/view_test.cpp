@@ -4,11 +4,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+#include <QUrl>
 #include <functional>
 
 #include "editor/advance_table.h"
@@ -246,7 +249,12 @@ private slots:
             QCOMPARE(hex(rows.get(static_cast<kelpo::RowIndex>(i))), hex(line.substr(starts[i], end - starts[i])));
             QCOMPARE(editor().row_start(static_cast<kelpo::RowIndex>(i)), starts[i]);
             QCOMPARE(editor().row_start(static_cast<kelpo::RowIndex>(starts.size() + i)), line.size() + 2 + starts[i]);
+            // Only the last row of the first line ends at its CR LF; the rest end soft.
+            const auto r = static_cast<kelpo::RowIndex>(i);
+            QCOMPARE(rows.soft_break(r), i + 1 < starts.size());
+            QCOMPARE(rows.soft_break(r + static_cast<kelpo::RowIndex>(starts.size())), i + 1 < starts.size());
         }
+        QCOMPARE(rows.text_at_breaks(), line + "\r\n" + line);
         // Narrower or a larger face: more rows; wrap off: the hard lines.
         const kelpo::RowIndex wide = editor().row_count();
         view().resize(view().width() / 2, view().height());
@@ -347,7 +355,8 @@ private slots:
         QVERIFY(data->hasFormat(kelpo::SourceMemoView::kBytesMime));
         const QByteArray raw = data->data(kelpo::SourceMemoView::kBytesMime);
         QCOMPARE(raw.toHex(' '), hex(odd));
-        QVERIFY(data->text().endsWith(QStringLiteral("中")));
+        // Other programs get the text with LF line ends; a lone LF is no line end.
+        QCOMPARE(data->text(), QStringLiteral("x\uFFFD\uFFFD\n\uFFFD\uFFFD\uFFFD\uFFFD中"));
         editor().set_caret(odd.size());
         editor().paste_from_clipboard();
         QCOMPARE(hex(editor().text()), hex(odd + odd));
@@ -369,6 +378,38 @@ private slots:
         QApplication::clipboard()->setText(text);
         editor().paste_from_clipboard();
         QCOMPARE(hex(editor().text()), hex(bytes));
+    }
+
+    void drops_go_in_at_the_drop_point() {
+        const struct {
+            const char* name;
+            std::function<void(QMimeData&)> fill;
+            Bytes inserted;  // empty: the drop is refused
+        } cases[] = {
+            {"text", [](QMimeData& d) { d.setText(QStringLiteral("中")); }, kZhong},
+            {"exact bytes", [](QMimeData& d) { d.setData(kelpo::SourceMemoView::kBytesMime, "\x80"); }, "\x80"},
+            {"a web address", [](QMimeData& d) { d.setUrls({QUrl(QStringLiteral("https://example.net/a"))}); },
+             "https://example.net/a"},
+            {"a local file is the window's",
+             [](QMimeData& d) {
+                 d.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))});
+                 d.setText(QStringLiteral("/tmp/a.txt"));
+             },
+             ""},
+        };
+        for (const auto& c : cases) {
+            editor().load_text("abcd");
+            QMimeData data;
+            c.fill(data);
+            const QPoint at = view().point_of(2) + QPoint(0, 2);  // before c
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view().viewport(), &enter);
+            QCOMPARE(enter.isAccepted(), !c.inserted.empty());
+            QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view().viewport(), &drop);
+            QVERIFY2(drop.isAccepted() == !c.inserted.empty(), c.name);
+            QVERIFY2(editor().text() == "ab" + c.inserted + "cd", c.name);
+        }
     }
 
     void private_bytes_drop_zeros() {
