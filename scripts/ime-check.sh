@@ -12,26 +12,10 @@
 set -uo pipefail
 kelpo=$(realpath "${1:?usage: ime-check.sh PATH-TO-KELPO [DISPLAY-NUMBER]}")
 display=:${2:-72}
-for tool in Xvfb openbox xdotool xwininfo dbus-launch fcitx5 import; do
-    command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 2; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb-session.sh"
+need_tools Xvfb openbox xdotool xwininfo dbus-launch fcitx5 import
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local p
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    # Each writes its logs and settings as it goes: the folder goes after the last of them.
-    for p in "${pids[@]}"; do
-        for _ in $(seq 30); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME="$work/home" DISPLAY=$display XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME/.config/fcitx5" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$HOME/.config/fcitx5"
 # Pinyin as the second input method of one group; one input state for every window, so the
 # dialogs' edits type Chinese as the editor does.
 cat >"$HOME/.config/fcitx5/profile" <<'PROFILE'
@@ -59,9 +43,7 @@ cat >"$HOME/.config/fcitx5/config" <<'CONFIG'
 ShareInputState=All
 CONFIG
 
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 & pids+=($!)
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >"$work/openbox.log" 2>&1 & pids+=($!)
+start_x 1280x1024
 eval "$(dbus-launch --sh-syntax)"
 pids+=("$DBUS_SESSION_BUS_PID")
 # The input method daemon, on this session's bus; kept in the foreground of a background

@@ -12,31 +12,12 @@ set -euo pipefail
 kelpo=$(realpath "${1:?usage: screenshots.sh PATH-TO-KELPO OUTPUT-FOLDER [DISPLAY-NUMBER]}")
 out=$(realpath "${2:?usage: screenshots.sh PATH-TO-KELPO OUTPUT-FOLDER [DISPLAY-NUMBER]}")
 display=:${3:-71}
-for tool in Xvfb openbox xdotool xwininfo import iconv; do
-    command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb-session.sh"
+need_tools Xvfb openbox xdotool xwininfo import iconv
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local p
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    # Each writes its logs and settings as it goes: the folder goes after the last of them.
-    for p in "${pids[@]}"; do
-        for _ in $(seq 30); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A fresh home: no desktop settings, the same pictures on every machine.
-export HOME="$work/home" DISPLAY=$display XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+# No desktop settings (a fresh home): the same pictures on every machine.
 unset QT_QPA_PLATFORM QT_IM_MODULE XMODIFIERS
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 & pids+=($!)
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >"$work/openbox.log" 2>&1 & pids+=($!)
+start_x 1024x768
 sleep 1
 
 # 静夜思 and 春晓, one poem a paragraph, as GBK.
