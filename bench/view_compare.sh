@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Today's editor widget beside the new view in one run: a 100 MB GBK file of short CR LF rows
-# and one line of 20 MB, word wrap on and off; time per step and each run's peak memory.
+# The former editor widget (QPlainTextEdit, bench/widget_editor.cpp) beside the view in one
+# run: a 100 MB GBK file of short CR LF rows and one line of 20 MB, word wrap on and off; time
+# per step and each run's peak memory.
 # Usage: view_compare.sh BUILD_DIR [MEGABYTES]   (data in $KELPO_BENCH_DATA)
 set -euo pipefail
 build=$1

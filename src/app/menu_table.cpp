@@ -130,7 +130,7 @@ void TVela_pad::build_menu() {
             });
         }
     }
-    m_editor->set_menu_keys(keys);
+    m_editor.set_menu_keys(keys);
 }
 
 }  // namespace kelpo

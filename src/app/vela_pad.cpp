@@ -1,6 +1,5 @@
 #include "app/vela_pad.h"
 
-#include <QAbstractScrollArea>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -11,12 +10,12 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-#include "app/create_editor.h"
 #include "app/num.h"
 #include "app/prompts.h"
 #include "app/readme_path.h"
 #include "app/status_panels.h"
 #include "app/window_frame.h"
+#include "editor/source_memo_view.h"
 #include "scramble/password_dialog.h"
 #include "search/memo_search.h"
 #include "text/path_name.h"
@@ -45,16 +44,16 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     : QMainWindow(parent),
       m_prompts(prompts),
       m_settings(settings),
-      StatusBar1(new StatusPanels(design_panels())) {
-    EditorParts editor = create_editor(m_settings.editor);
-    source_memo = editor.widget;
-    m_editor = std::move(editor.adapter);
+      source_memo(new SourceMemoView),
+      StatusBar1(new StatusPanels(design_panels())),
+      m_editor(*source_memo) {
+    source_memo->set_capacity(m_settings.max_document_bytes);
     setObjectName(QStringLiteral("Vela_pad"));
     source_memo->setObjectName(QStringLiteral("source_memo"));
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     source_memo->setFont(song_typeface(16));
-    m_editor->set_word_wrap(true);
-    m_editor->set_scroll_bars(ScrollBars::Vertical);
+    m_editor.set_word_wrap(true);
+    m_editor.set_scroll_bars(ScrollBars::Vertical);
 
     auto* client = new QWidget;
     auto* layout = new QVBoxLayout(client);
@@ -73,16 +72,16 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     // the platform fits around the window when it first shows it.
     move(kDesignedLeft, kDesignedTop);
 
-    m_editor->set_change_handler([this] { source_memoChange(); });
+    m_editor.set_change_handler([this] { source_memoChange(); });
     connect_session_manager();
     MemoSearch1 = new TMemoSearch(m_prompts, this);
-    MemoSearch1->setMemo(m_editor.get());
+    MemoSearch1->setMemo(&m_editor);
     connect(StatusBar1, &StatusPanels::mouse_moved, this, &TVela_pad::StatusBar1MouseMove);
     connect(StatusBar1, &StatusPanels::clicked, this, [this] { guarded([this] { StatusBar1Click(); }); });
     FormCreate(args);
     // The two dialogs live as long as the window: created once, after it.
     password = new Tpassword(m_prompts, this);
-    Form_num = new TForm_num(*m_editor, m_prompts, this);
+    Form_num = new TForm_num(m_editor, m_prompts, this);
     source_memo->setFocus();
 }
 
@@ -115,7 +114,7 @@ void TVela_pad::FormCreate(const QStringList& args) {
         }
     }
     if (!opened) {
-        m_editor->load_text("");
+        m_editor.load_text("");
         file_untitled = true;
         setWindowTitle(kNewFileName + QStringLiteral(" ") + kCaptionSuffix);
     }
@@ -128,7 +127,7 @@ void TVela_pad::load_file(const QString& path) {
     const auto restore_cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     const Bytes bytes =
         load_text_file(QFile::encodeName(path).toStdString(), m_settings.max_document_bytes);
-    m_editor->load_text(bytes);
+    m_editor.load_text(bytes);
 }
 
 QString TVela_pad::current_path() const { return StatusBar1->panel_text(kPathPanel); }
@@ -146,7 +145,7 @@ QAction* TVela_pad::menu_item(const QString& name) const {
 }
 
 void TVela_pad::run_on_rows(const std::function<void(ByteLines&)>& command) {
-    ByteLines rows = m_editor->rows();
+    ByteLines rows = m_editor.rows();
     const auto before = rows.change_count();
     command(rows);
     if (rows.change_count() != before) write_back(rows);
@@ -158,7 +157,7 @@ void TVela_pad::check_capacity(const ByteLines& rows) const {
 
 void TVela_pad::write_back(const ByteLines& rows) {
     check_capacity(rows);
-    m_editor->replace_text(rows.text_at_breaks());
+    m_editor.replace_text(rows.text_at_breaks());
 }
 
 void TVela_pad::keep_backup(ByteLines&& backup) {
@@ -168,12 +167,12 @@ void TVela_pad::keep_backup(ByteLines&& backup) {
 // File commands: vela_pad_file.cpp.
 
 // Edit commands: the editor's own operations, reached only through the menu's keys.
-void TVela_pad::N_undoClick() { m_editor->undo(); }
-void TVela_pad::N_cutClick() { m_editor->cut_to_clipboard(); }
-void TVela_pad::N_copyClick() { m_editor->copy_to_clipboard(); }
-void TVela_pad::N_pasteClick() { m_editor->paste_from_clipboard(); }
+void TVela_pad::N_undoClick() { m_editor.undo(); }
+void TVela_pad::N_cutClick() { m_editor.cut_to_clipboard(); }
+void TVela_pad::N_copyClick() { m_editor.copy_to_clipboard(); }
+void TVela_pad::N_pasteClick() { m_editor.paste_from_clipboard(); }
 void TVela_pad::N_delectClick() {
-    if (m_editor->selection().length) m_editor->replace_selection("");
+    if (m_editor.selection().length) m_editor.replace_selection("");
 }
 void TVela_pad::N_searchClick() { MemoSearch1->ShowFind({}); }
 void TVela_pad::N_nextClick() { MemoSearch1->FindAgain(); }
@@ -182,20 +181,20 @@ void TVela_pad::N_turntoClick() {
     place_frame(*Form_num, frameGeometry().topLeft() + QPoint(10, 45));
     Form_num->exec();
 }
-void TVela_pad::N_selectallClick() { m_editor->select_all(); }
+void TVela_pad::N_selectallClick() { m_editor.select_all(); }
 
 // Format commands.
-void TVela_pad::word_wrapClick() { set_word_wrap(!m_editor->word_wrap()); }
+void TVela_pad::word_wrapClick() { set_word_wrap(!m_editor.word_wrap()); }
 
 void TVela_pad::set_word_wrap(bool on) {
-    m_editor->set_word_wrap(on);
+    m_editor.set_word_wrap(on);
     menu_item(QStringLiteral("word_wrap"))->setChecked(on);
-    m_editor->set_scroll_bars(on ? ScrollBars::Vertical : ScrollBars::Both);
+    m_editor.set_scroll_bars(on ? ScrollBars::Vertical : ScrollBars::Both);
 }
 void TVela_pad::N1Click() {
     if (const auto font = m_prompts.choose_font(m_font_choice)) {
         m_font_choice = *font;
-        m_editor->set_font(*font);
+        m_editor.set_font(*font);
     }
 }
 

@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <functional>
 #include <map>
-#include <memory>
 
 #include "app/fonts.h"
 #include "app/settings.h"
@@ -15,13 +14,13 @@
 #include "special/special_effects.h"
 #include "text/byte_lines.h"
 
-class QAbstractScrollArea;
 class QAction;
 class QMenuBar;
 
 namespace kelpo {
 
 class Prompts;
+class SourceMemoView;
 class StatusPanels;
 class TMemoSearch;
 class Tpassword;
@@ -87,9 +86,9 @@ public:
 
     // The menu item of the given design name (n_open, word_wrap, ...), nullptr if none.
     QAction* menu_item(const QString& name) const;
-    EditorAdapter& editor() { return *m_editor; }
-    // The editor widget, for keys, focus and geometry; its text only through editor().
-    QAbstractScrollArea* memo() const { return source_memo; }
+    EditorAdapter& editor() { return m_editor; }
+    // The editor view, for keys, focus and geometry; its text only through editor().
+    SourceMemoView* memo() const { return source_memo; }
     StatusPanels* status_bar() const { return StatusBar1; }
     Tpassword* password_dialog() const { return password; }
     TForm_num* form_num_dialog() const { return Form_num; }
@@ -143,9 +142,9 @@ private:
 
     Prompts& m_prompts;
     AppSettings m_settings;
+    SourceMemoView* source_memo;
     StatusPanels* StatusBar1;
-    QAbstractScrollArea* source_memo = nullptr;
-    std::unique_ptr<EditorAdapter> m_editor;
+    EditorAdapter m_editor;
     Tpassword* password = nullptr;
     TMemoSearch* MemoSearch1 = nullptr;
     std::map<QString, QAction*> m_items;

@@ -58,7 +58,7 @@ void TVela_pad::n_newClick() {
 }
 
 void TVela_pad::creat_new_file() {
-    m_editor->load_text("");
+    m_editor.load_text("");
     file_untitled = true;
     file_changed = false;
     set_current_path(kNewFileName);
@@ -111,7 +111,7 @@ void TVela_pad::n_quitsaveClick() {
         if (!file_changed) file_untitled = false;
         return;
     }
-    save_file_atomic(path_bytes(current_path()), m_editor->text());
+    save_file_atomic(path_bytes(current_path()), m_editor.text());
     file_changed = false;
 }
 
@@ -144,14 +144,14 @@ void TVela_pad::n_saveClick() {
 
 void TVela_pad::save_as_chosen(const QString& path, bool& done) {
     done = true;
-    save_file_atomic(path_bytes(path), m_editor->text());
+    save_file_atomic(path_bytes(path), m_editor.text());
     set_current_path(path);
     set_caption_from_path();
     file_untitled = false;
     file_changed = false;
 }
 
-void TVela_pad::n_printClick() { print_rows(m_editor->rows()); }
+void TVela_pad::n_printClick() { print_rows(m_editor.rows()); }
 
 void TVela_pad::print_rows(const ByteLines& rows) {
     QPrinter printer(QPrinter::HighResolution);

@@ -14,11 +14,11 @@
 namespace kelpo {
 
 EditorView TVela_pad::editor_view() const {
-    return {m_editor->width(), menu_item(QStringLiteral("word_wrap"))->isChecked()};
+    return {m_editor.width(), menu_item(QStringLiteral("word_wrap"))->isChecked()};
 }
 
 void TVela_pad::run_special(const std::function<SpecialEffects(ByteLines&, ByteLines&)>& command) {
-    ByteLines rows = m_editor->rows();
+    ByteLines rows = m_editor.rows();
     ByteLines backup;
     const auto before = rows.change_count();
     const SpecialEffects fx = command(rows, backup);
@@ -27,7 +27,7 @@ void TVela_pad::run_special(const std::function<SpecialEffects(ByteLines&, ByteL
     if (fx.panel >= 0) StatusBar1->set_panel_text(fx.panel, QString::fromUtf8(fx.glyph));
     if (fx.word_wrap_off) set_word_wrap(false);
     if (!fx.message.empty()) m_prompts.message(QString::fromUtf8(fx.message));
-    if (changed) m_editor->replace_text(rows.text_at_breaks());
+    if (changed) m_editor.replace_text(rows.text_at_breaks());
     keep_backup(std::move(backup));
 }
 

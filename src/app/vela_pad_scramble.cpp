@@ -32,17 +32,17 @@ void TVela_pad::N_break_Click(int tag) {
     password->exec();
     if (password->pass_num <= 0) return;
     const ScrambleMode mode = tag == 1 ? ScrambleMode::columns : ScrambleMode::rows;
-    ByteLines rows = m_editor->lines();
+    ByteLines rows = m_editor.lines();
     ByteLines backup;
     const ScrambleResult r = scramble_text(mode, rows, backup, pop_memo, password->pass_num,
-                                           password->CB_yes->isChecked(), m_editor->width());
+                                           password->CB_yes->isChecked(), m_editor.width());
     if (r.replaced) write_back(rows);
     keep_backup(std::move(backup));
     if (r.word_wrap_off) set_word_wrap(false);
 }
 
 void TVela_pad::N_unbreak_Click(int tag) {
-    ByteLines rows = m_editor->lines();
+    ByteLines rows = m_editor.lines();
     password->CB_yes->setChecked(marker_preset(rows));
     set_dialog_texts(*password, true);
     password->exec();

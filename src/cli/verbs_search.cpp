@@ -59,7 +59,7 @@ int report_find(const ByteLines& lines, const Options& options, Bytes& out) {
     const BoundaryIndex boundaries(text);  // keeps every step short in a long line of hanzi
     const DialogTexts dialog{pattern, {}, search_options(options)};
     SearchState state;
-    Selection selection;
+    SearchSelection selection;
     bool found = false;
     for (;;) {
         const FindStep step = do_find(state, dialog, {text, selection, &boundaries});

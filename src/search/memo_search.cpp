@@ -16,8 +16,8 @@ namespace {
 
 QString shown_text(BytesView bytes) { return GbkCodec::instance().decode_message(bytes); }
 
-Selection engine_selection(ByteSelection s) { return {s.start, s.length}; }
-ByteSelection editor_selection(Selection s) { return {s.start, s.length}; }
+SearchSelection engine_selection(ByteSelection s) { return {s.start, s.length}; }
+ByteSelection editor_selection(SearchSelection s) { return {s.start, s.length}; }
 
 }  // namespace
 
@@ -172,7 +172,7 @@ void TMemoSearch::DoReplace() {
             if (r.message) show_result(*r.message);
             return;
         }
-        const std::optional<Selection> match = call.find_next(dialog, editor);
+        const std::optional<SearchSelection> match = call.find_next(dialog, editor);
         request_hide();
         if (!match) {
             if (const auto box = call.closing_message()) show_result(*box);

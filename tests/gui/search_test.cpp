@@ -16,7 +16,6 @@
 
 #include "editor/editor_adapter.h"
 #include "app/gbk_codec.h"
-#include "app/create_editor.h"
 #include "app/vela_pad.h"
 #include "window_fixture.h"
 #include "search/memo_search.h"
@@ -700,10 +699,10 @@ private slots:
         lone.FindAgain();
         QVERIFY(!lone.FDlg());
         {
-            kelpo::EditorParts editor = kelpo::create_editor(kelpo::editor_kind_from_environment());
-            const std::unique_ptr<QWidget> widget(editor.widget);
-            lone.setMemo(editor.adapter.get());
-            QCOMPARE(lone.Memo(), editor.adapter.get());
+            kelpo::SourceMemoView view;
+            kelpo::EditorAdapter adapter(view);
+            lone.setMemo(&adapter);
+            QCOMPARE(lone.Memo(), &adapter);
         }
         QVERIFY(!lone.Memo());  // the editor went away
         lone.ShowReplace({});

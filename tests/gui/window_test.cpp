@@ -11,13 +11,8 @@
 #include <QTest>
 #include <functional>
 
-#include <QPlainTextDocumentLayout>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextLayout>
 
 #include "app/gbk_codec.h"
-#include "editor/source_memo_view.h"
 #include "editor/wrap.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
@@ -265,30 +260,19 @@ private slots:
         QCOMPARE(window().editor().text(), Bytes("typed\r\ntext"));
     }
 
-    // The display rows of each hard line as the editor lays them out itself: the widget's
-    // text layout, or the view's wrap over its font's widths.
+    // The display rows of each hard line as the view's wrap lays them out over its font's
+    // widths, line by line.
     QStringList laid_out_rows(const Bytes& text) {
         QStringList expected;
         const auto& codec = kelpo::GbkCodec::instance();
-        if (auto* view = qobject_cast<kelpo::SourceMemoView*>(memo())) {
-            const kelpo::ByteLines lines = kelpo::ByteLines::from_text(Bytes(text));
-            for (kelpo::RowIndex i = 0; i < lines.rows(); ++i) {
-                const Bytes line(lines.row(i));
-                const auto starts = kelpo::wrap_row_starts(line, view->wrap_room(), view->advances().widths());
-                for (std::size_t k = 0; k < starts.size(); ++k) {
-                    const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : line.size();
-                    expected << codec.decode(line.substr(starts[k], end - starts[k]));
-                }
+        const kelpo::ByteLines lines = kelpo::ByteLines::from_text(Bytes(text));
+        for (kelpo::RowIndex i = 0; i < lines.rows(); ++i) {
+            const Bytes line(lines.row(i));
+            const auto starts = kelpo::wrap_row_starts(line, memo()->wrap_room(), memo()->advances().widths());
+            for (std::size_t k = 0; k < starts.size(); ++k) {
+                const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : line.size();
+                expected << codec.decode(line.substr(starts[k], end - starts[k]));
             }
-            return expected;
-        }
-        auto* widget = qobject_cast<QPlainTextEdit*>(memo());
-        QTextDocument* doc = widget->document();
-        auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
-        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-            layout->ensureBlockLayout(b);
-            for (int i = 0; i < b.layout()->lineCount(); ++i)
-                expected << b.text().mid(b.layout()->lineAt(i).textStart(), b.layout()->lineAt(i).textLength());
         }
         return expected;
     }
