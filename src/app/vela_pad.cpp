@@ -10,14 +10,14 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include "app/memo_search.h"
 #include "app/num.h"
+#include "app/password_dialog.h"
 #include "app/prompts.h"
 #include "app/readme_path.h"
 #include "app/status_panels.h"
 #include "app/window_frame.h"
 #include "editor/source_memo_view.h"
-#include "scramble/password_dialog.h"
-#include "search/memo_search.h"
 #include "text/path_name.h"
 #include "text/text_file.h"
 

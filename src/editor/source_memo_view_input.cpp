@@ -5,10 +5,10 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QDropEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QUrl>

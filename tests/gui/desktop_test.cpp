@@ -13,14 +13,14 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRawFont>
-#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QUrl>
 
 #include "app/app_setup.h"
-#include "app/readme_path.h"
 #include "app/gbk_codec.h"
+#include "app/readme_path.h"
 #include "window_fixture.h"
 
 using kelpo::Answer;

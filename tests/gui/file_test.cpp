@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "editor/editor_adapter.h"
 #include "app/vela_pad.h"
+#include "editor/editor_adapter.h"
 #include "fake_prompts.h"
 
 using kelpo::Answer;

@@ -2,15 +2,15 @@
 // word wrap on or off) and unscrambled with the same password.
 
 #include <QCheckBox>
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <random>
 #include <vector>
 
-#include "editor/editor_adapter.h"
 #include "app/vela_pad.h"
+#include "editor/editor_adapter.h"
 #include "password_answers.h"
 #include "poetry_text.h"
 #include "random_gbk_row.h"

@@ -14,12 +14,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "editor/editor_adapter.h"
 #include "app/gbk_codec.h"
+#include "app/memo_search.h"
+#include "app/search_dialog.h"
 #include "app/vela_pad.h"
+#include "editor/editor_adapter.h"
 #include "window_fixture.h"
-#include "search/memo_search.h"
-#include "search/search_dialog.h"
 
 using kelpo::Bytes;
 using kelpo::ByteSelection;

@@ -13,9 +13,9 @@
 
 
 #include "app/gbk_codec.h"
-#include "editor/wrap.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
+#include "editor/wrap.h"
 #include "window_fixture.h"
 
 using kelpo::Bytes;

@@ -1,13 +1,13 @@
-#include "search/memo_search.h"
+#include "app/memo_search.h"
 
 #include <QKeyEvent>
 #include <QWidget>
 #include <exception>
 
-#include "editor/editor_adapter.h"
 #include "app/gbk_codec.h"
+#include "app/search_dialog.h"
 #include "app/shortcut_value.h"
-#include "search/search_dialog.h"
+#include "editor/editor_adapter.h"
 #include "text/round.h"
 
 namespace kelpo {
