@@ -122,12 +122,11 @@ void TVela_pad::FormCreate(const QStringList& args) {
 }
 
 void TVela_pad::load_file(const QString& path) {
-    // A big file takes seconds to lay out: show that the program is busy.
+    // Reading and normalising a big file takes a moment: show that the program is busy.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore_cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    const Bytes bytes =
-        load_text_file(QFile::encodeName(path).toStdString(), m_settings.max_document_bytes);
-    m_editor.load_text(bytes);
+    Bytes bytes = load_text_file(QFile::encodeName(path).toStdString(), m_settings.max_document_bytes);
+    m_editor.load_text(std::move(bytes));  // the document keeps this buffer, no copy
 }
 
 QString TVela_pad::current_path() const { return StatusBar1->panel_text(kPathPanel); }
