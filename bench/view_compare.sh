@@ -16,7 +16,7 @@ if [ ! -f "$line" ]; then  # one row: the corpus's first 20 MB with its breaks m
     head -c 20971520 "$corpus" | tr '\r\n' '  ' > "$line"
 fi
 
-limit=${KELPO_BENCH_LIMIT:-180}  # seconds a run may take; today's widget needs minutes on the long line
+limit=${KELPO_BENCH_LIMIT:-180}  # seconds a run may take; the former widget needs minutes on the long line
 for file in "$corpus" "$line"; do
     for wrap in wrap nowrap; do
         for widget in new old; do

@@ -26,14 +26,14 @@ bool holds(const Document& doc, BytesView bytes) {
 
 }  // namespace
 
+EditorAdapter::~EditorAdapter() {
+    if (m_listener >= 0) m_view.document().unsubscribe(m_listener);
+}
+
 // The same bytes again are still a new document: no undo reaches the old one.
 void EditorAdapter::forget_history() {
     m_view.close_open_step();
     m_view.document().clear_history();
-}
-
-EditorAdapter::~EditorAdapter() {
-    if (m_listener >= 0) m_view.document().unsubscribe(m_listener);
 }
 
 void EditorAdapter::set_change_handler(std::function<void()> handler) {
