@@ -37,8 +37,9 @@ public:
     bool fits(std::size_t removed, std::size_t inserted) const {
         return m_doc.size() - removed + inserted <= m_capacity;
     }
-    // Pixels between the viewport's left edge and the text.
+    // Pixels between the viewport's left and top edges and the text.
     static constexpr int kLeftMargin = 4;
+    static constexpr int kTopMargin = 4;
 
     Document& document() { return m_doc; }
     const Document& document() const { return m_doc; }
@@ -130,6 +131,8 @@ private:
     std::optional<WrapSettings> wrap_settings() const;
     void update_scroll_bars();
     int visible_rows() const;
+    // The viewport y of a display row's top.
+    int row_y(std::size_t row) const;
     // x of offset from its display row's start, and the boundary of row nearest to x.
     double x_in_row(std::size_t row, std::size_t offset) const;
     std::size_t offset_in_row(std::size_t row, double x) const;

@@ -193,6 +193,11 @@ private slots:
 
     void mouse_click_drag_double_click() {
         editor().load_text("one two\r\n" + kZhong + kWen + " x");
+        // The text starts inside the margins; a click in the top margin is on the first row.
+        QCOMPARE(view().point_of(0), QPoint(kelpo::SourceMemoView::kLeftMargin, kelpo::SourceMemoView::kTopMargin));
+        QCOMPARE(view().point_of(9).y(), kelpo::SourceMemoView::kTopMargin + view().advances().line_height());
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(centre_of(2).x(), 1));
+        QCOMPARE(editor().caret(), std::size_t{2});
         QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, centre_of(4));
         QCOMPARE(editor().caret(), std::size_t{4});
         QTest::mouseClick(view().viewport(), Qt::LeftButton, Qt::ShiftModifier, centre_of(9 + 2));
