@@ -57,6 +57,9 @@ public:
     // The bytes of r into one buffer: O(log n + r.size()).
     Bytes read(ByteRange r) const;
     unsigned char at(std::size_t offset) const;
+    // The bytes of r without a copy when one stored piece holds them all (a text as loaded),
+    // else nullopt. Valid until the next load: stored bytes never change.
+    std::optional<BytesView> contiguous(ByteRange r) const;
 
     // r becomes bytes, as one undo step (or part of the open group); the selection becomes
     // after, by default an empty selection at the end of the new bytes. Ranges outside the

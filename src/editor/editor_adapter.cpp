@@ -47,6 +47,13 @@ void EditorAdapter::set_menu_keys(QList<QKeySequence> keys) { m_view.set_menu_ke
 
 Bytes EditorAdapter::text() const { return m_view.document().text(); }
 
+BytesView EditorAdapter::text_view(Bytes& scratch) const {
+    const Document& doc = m_view.document();
+    if (const auto whole = doc.contiguous({0, doc.size()})) return *whole;
+    scratch = doc.text();
+    return scratch;
+}
+
 ByteLines EditorAdapter::rows() const {
     if (!word_wrap()) return ByteLines(text());
     const RowLayout& layout = m_view.rows();

@@ -45,6 +45,9 @@ public:
     void set_menu_keys(QList<QKeySequence> keys);
 
     Bytes text() const;
+    // The whole text without a copy where the document holds it in one piece (a file as
+    // loaded), else copied into scratch; valid until the next load.
+    BytesView text_view(Bytes& scratch) const;
     // The rows as commands see them: display rows while word wrap is on (the view's own
     // wrap; a row that ends at a wrap point has a soft break), hard lines otherwise. A text
     // that ends with CR LF gives a final empty row.
