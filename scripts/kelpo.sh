@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine: installs what is missing, builds, then
 #   run [FILE]   starts Kelpo (FILE is passed through)
-#   test         runs every test
+#   test         runs every test, then every test again under the address and
+#                undefined-behaviour sanitizers, then every fuzz harness for 30 s
 #   bench        builds and runs the benchmarks (see bench/README.md)
 #   package      builds the .deb (build/kelpo_VERSION_ARCH.deb)
 #   screenshots  takes the README's pictures from the real window (docs/*.png)
@@ -16,6 +17,8 @@ packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgtes
 # The validators of the installed files and the .deb's tools (dpkg-shlibdeps, gzip, groff).
 test_packages=(desktop-file-utils appstream dpkg-dev file gzip groff-base)
 bench_packages=(libbenchmark-dev time bc)
+# clang's sanitizers and libFuzzer, and the symbolizer for their reports.
+sanitizer_packages=(clang libclang-rt-14-dev llvm-14)
 # The real window under a virtual X display, for the README's pictures and the input method.
 screen_packages=(xvfb xauth openbox xdotool x11-utils imagemagick)
 ime_packages=(fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 dbus-x11)
@@ -51,11 +54,18 @@ case "$cmd" in
         exec "$build/src/app/kelpo" "$@"
         ;;
     test)
-        install_missing "${packages[@]}" "${test_packages[@]}"
+        install_missing "${packages[@]}" "${test_packages[@]}" "${sanitizer_packages[@]}"
         configure_and_build "$build" RelWithDebInfo -DKELPO_TESTS=ON
         export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-        cd "$build"
-        exec ctest -j "$(nproc)" --output-on-failure --timeout 600
+        (cd "$build" && ctest -j "$(nproc)" --output-on-failure --timeout 600)
+        # Everything and every test again with clang's sanitizers (a finding stops the
+        # program), and the fuzz harnesses built beside them.
+        sanitized="$here/build-sanitize"
+        configure_and_build "$sanitized" RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+            -DKELPO_TESTS=ON -DKELPO_FUZZ=ON
+        (cd "$sanitized" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+            ctest -j "$(nproc)" --output-on-failure --timeout 900)
+        exec bash "$here/fuzz/run_all.sh" "$sanitized" "${KELPO_FUZZ_SECONDS:-30}"
         ;;
     bench)
         install_missing "${packages[@]}" "${bench_packages[@]}"

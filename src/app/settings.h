@@ -4,13 +4,15 @@
 #include <QString>
 #include <cstddef>
 
+#include "text/capacity.h"
+
 namespace kelpo {
 
 struct AppSettings {
-    // The largest text the editor takes (the view's offsets stay within 2 GiB); past it a
-    // file is refused, and a command's result too, with "Text exceeds memo capacity" before
-    // anything changes; typing and pasting past it beep.
-    std::size_t max_document_bytes = std::size_t{2} << 30;
+    // The largest text the editor takes; past it a file is refused, and a command's result
+    // too, with "Text exceeds memo capacity" before anything changes; typing and pasting past
+    // it beep.
+    std::size_t max_document_bytes = kMemoCapacity;
     // Print goes to this PDF file instead of the default printer when it is set.
     QString print_to_pdf;
     // The maker as the About box names it, the home page that 访问主页 opens and the address

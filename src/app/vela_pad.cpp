@@ -100,7 +100,8 @@ void TVela_pad::FormCreate(const QStringList& args) {
     bool opened = false;
     if (!args.isEmpty()) {
         const QString& path = args.first();
-        if (QFileInfo(path).isFile()) {
+        // Anything there is opened, so a folder or a device says what it is.
+        if (QFileInfo::exists(path)) {
             guarded([&] {
                 load_file(path);
                 set_current_path(path);
@@ -125,8 +126,10 @@ void TVela_pad::load_file(const QString& path) {
     // Reading and normalising a big file takes a moment: show that the program is busy.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore_cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    Bytes bytes = load_text_file(QFile::encodeName(path).toStdString(), m_settings.max_document_bytes);
+    FileStamp seen;
+    Bytes bytes = load_text_file(QFile::encodeName(path).toStdString(), m_settings.max_document_bytes, &seen);
     m_editor.load_text(std::move(bytes));  // the document keeps this buffer, no copy
+    m_disk_stamp = seen;
 }
 
 QString TVela_pad::current_path() const { return StatusBar1->panel_text(kPathPanel); }

@@ -13,6 +13,7 @@
 #include "editor/editor_adapter.h"
 #include "special/special_effects.h"
 #include "text/byte_lines.h"
+#include "text/text_file.h"
 
 class QAction;
 class QMenuBar;
@@ -111,6 +112,9 @@ protected:
 private:
     void FormCreate(const QStringList& args);
     void save_as_chosen(const QString& path, bool& done);
+    // Whether a save may write path: yes unless the file there is no longer what the last
+    // load or save saw (another program wrote it) and the user answers No.
+    bool may_overwrite(const QString& path);
     // The session manager's quit asks the same close query.
     void connect_session_manager();
     void print_rows(const ByteLines& rows);
@@ -149,6 +153,8 @@ private:
     TMemoSearch* MemoSearch1 = nullptr;
     std::map<QString, QAction*> m_items;
     TForm_num* Form_num = nullptr;
+    // The document's file as its load or last save left it; nothing for a new document.
+    FileStamp m_disk_stamp;
     // The font dialog's last choice, on which it opens again.
     QFont m_font_choice = sans_serif_typeface(11);
 };

@@ -59,6 +59,7 @@ void TVela_pad::n_newClick() {
 
 void TVela_pad::creat_new_file() {
     m_editor.load_text("");
+    m_disk_stamp = {};
     file_untitled = true;
     file_changed = false;
     set_current_path(kNewFileName);
@@ -111,8 +112,16 @@ void TVela_pad::n_quitsaveClick() {
         if (!file_changed) file_untitled = false;
         return;
     }
-    save_file_atomic(path_bytes(current_path()), m_editor.text());
+    if (!may_overwrite(current_path())) return;
+    m_disk_stamp = save_file_atomic(path_bytes(current_path()), m_editor.text());
     file_changed = false;
+}
+
+bool TVela_pad::may_overwrite(const QString& path) {
+    const FileStamp now = file_stamp(path_bytes(path));
+    if (!now.exists || now == m_disk_stamp) return true;
+    const QString ask = QStringLiteral("文件已被其他程序修改，是否覆盖？");
+    return m_prompts.question(ask, Buttons::YesNo) == Answer::Yes;
 }
 
 void TVela_pad::n_saveClick() {
@@ -144,7 +153,9 @@ void TVela_pad::n_saveClick() {
 
 void TVela_pad::save_as_chosen(const QString& path, bool& done) {
     done = true;
-    save_file_atomic(path_bytes(path), m_editor.text());
+    // Onto the document's own file the outside change counts; onto another file it does not.
+    if (!file_untitled && path == current_path() && !may_overwrite(path)) return;
+    m_disk_stamp = save_file_atomic(path_bytes(path), m_editor.text());
     set_current_path(path);
     set_caption_from_path();
     file_untitled = false;

@@ -34,27 +34,33 @@ void TVela_pad::run_special(const std::function<SpecialEffects(ByteLines&, ByteL
 void TVela_pad::n_h2v_txtClick() {
     const EditorView view = editor_view();
     run_special([&](ByteLines& rows, ByteLines& backup) {
-        return h2v_txt(rows, backup, pop_memo, view);
+        return h2v_txt(rows, backup, pop_memo, view, m_settings.max_document_bytes);
     });
 }
 
 void TVela_pad::n_v2h_txtClick() {
     const EditorView view = editor_view();
     run_special([&](ByteLines& rows, ByteLines& backup) {
-        return v2h_txt(rows, backup, pop_memo, view);
+        return v2h_txt(rows, backup, pop_memo, view, m_settings.max_document_bytes);
     });
 }
 
 void TVela_pad::n_mirr_txtClick() {
-    run_special([this](ByteLines& rows, ByteLines& backup) { return mirror_txt(rows, backup); });
+    run_special([this](ByteLines& rows, ByteLines& backup) {
+        return mirror_txt_within(rows, backup, m_settings.max_document_bytes);
+    });
 }
 
 void TVela_pad::n_add_empty_lineClick() {
-    run_special([this](ByteLines& rows, ByteLines& backup) { return add_empty_lines(rows, backup); });
+    run_special([this](ByteLines& rows, ByteLines& backup) {
+        return add_empty_lines_within(rows, backup, m_settings.max_document_bytes);
+    });
 }
 
 void TVela_pad::n_add_empty_listClick() {
-    run_special([this](ByteLines& rows, ByteLines& backup) { return add_empty_columns(rows, backup); });
+    run_special([this](ByteLines& rows, ByteLines& backup) {
+        return add_empty_columns_within(rows, backup, m_settings.max_document_bytes);
+    });
 }
 
 void TVela_pad::n_dec_empty_lineClick() {

@@ -35,7 +35,8 @@ void TVela_pad::N_break_Click(int tag) {
     ByteLines rows = m_editor.lines();
     ByteLines backup;
     const ScrambleResult r = scramble_text(mode, rows, backup, pop_memo, password->pass_num,
-                                           password->CB_yes->isChecked(), m_editor.width());
+                                           password->CB_yes->isChecked(), m_editor.width(),
+                                           m_settings.max_document_bytes);
     if (r.replaced) write_back(rows);
     keep_backup(std::move(backup));
     if (r.word_wrap_off) set_word_wrap(false);

@@ -24,10 +24,19 @@ void print_help(std::ostream& out) {
     }
     out << "\nOptions:\n"
            "  -o, --output FILE   write the result to FILE instead of standard output\n"
-           "  --help              show this help\n"
+           "  --help              show this help; after COMMAND, that command's usage\n"
            "  --version           show the version\n\n"
            "Exit status: 0 done; 1 done with warnings on standard error, or find found\n"
            "nothing; 2 usage error or unreadable input (nothing written).\n";
+}
+
+// One command's usage, for kelpo-text COMMAND --help.
+void print_verb_help(std::ostream& out, const kelpo::cli::Verb& v) {
+    out << "Usage: kelpo-text " << v.name;
+    if (*v.synopsis) out << " " << v.synopsis;
+    out << " [-o FILE] [INPUT]\n  " << v.summary
+        << "\n\nINPUT is a file, or standard input when it is absent or \"-\"; the result goes\n"
+           "to standard output, or replaces FILE whole with -o/--output FILE.\n";
 }
 
 int run(const std::vector<std::string>& words) {
@@ -41,12 +50,15 @@ int run(const std::vector<std::string>& words) {
         return 0;
     }
     const cli::Invocation inv = cli::parse_invocation(words);
+    if (inv.help) {
+        print_verb_help(std::cout, *inv.verb);
+        return 0;
+    }
     ByteLines lines;
     try {
-        const bool from_stdin = inv.input == "-";
-        Bytes raw = from_stdin ? read_descriptor(STDIN_FILENO, "standard input")
-                               : read_file_bytes(inv.input);
-        lines.take_text(load_text_bytes(std::move(raw), from_stdin ? "standard input" : inv.input));
+        lines.take_text(inv.input == "-"
+                            ? load_text_descriptor(STDIN_FILENO, "standard input", kMemoCapacity)
+                            : load_text_file(inv.input, kMemoCapacity));
     } catch (const std::exception& e) {
         throw cli::CliError(2, e.what());
     }

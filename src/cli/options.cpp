@@ -24,6 +24,11 @@ Invocation parse_invocation(const std::vector<std::string>& words) {
     if (words.empty()) throw usage_error("no command given (see kelpo-text --help)");
     Invocation inv;
     inv.verb = &find_verb(words[0]);
+    for (std::size_t i = 1; i < words.size() && words[i] != "--"; ++i)
+        if (words[i] == "--help") {
+            inv.help = true;
+            return inv;
+        }
     std::optional<std::string> input;
     bool options_done = false;
     for (std::size_t i = 1; i < words.size(); ++i) {

@@ -26,16 +26,12 @@ Bytes text_option(const Options& options, const std::string& name) {
     if (text != options.end()) return gbk_from_terminal(text->second, "option " + text_opt);
     if (file == options.end())
         throw usage_error("option " + text_opt + " TEXT or " + file_opt + " FILE is required");
-    Bytes bytes;
+    // Read only up to a zero byte or the capacity, so /dev/zero is refused at once.
     try {
-        bytes = read_file_bytes(file->second);
+        return read_text_bytes(file->second, kMemoCapacity);
     } catch (const std::exception& e) {
-        throw CliError(2, e.what());
+        throw CliError(2, file_opt + ": " + e.what());
     }
-    if (const auto zero = bytes.find('\0'); zero != Bytes::npos)
-        throw usage_error(file_opt + " " + file->second + ": zero byte at offset " +
-                          std::to_string(zero) + "; the text never holds one");
-    return bytes;
 }
 
 // The find dialog cuts its text to 255 bytes; a longer pattern here would silently search

@@ -12,6 +12,7 @@ namespace kelpo {
 namespace {
 
 void refuse_zero(BytesView bytes) {
+    if (bytes.empty()) return;  // an empty view may hold no pointer, which memchr must not get
     if (const void* z = std::memchr(bytes.data(), 0, bytes.size()))
         throw std::invalid_argument(
             "zero byte at offset " +

@@ -15,6 +15,7 @@
 #include "document/document.h"
 #include "editor/advance_table.h"
 #include "editor/row_layout.h"
+#include "text/capacity.h"
 
 class QMenu;
 class QMimeData;
@@ -30,7 +31,7 @@ public:
     // The exact bytes of a copy, beside its Unicode text.
     static inline const QString kBytesMime = QStringLiteral("application/x-kelpo-gbk");
     // The most bytes the view holds unless told otherwise; an edit past it is refused.
-    static constexpr std::size_t kCapacity = std::size_t{2} << 30;
+    static constexpr std::size_t kCapacity = kMemoCapacity;
     void set_capacity(std::size_t bytes) { m_capacity = std::min(bytes, kCapacity); }
     std::size_t capacity() const { return m_capacity; }
     // Whether replacing removed bytes of the text by inserted ones stays within the capacity.

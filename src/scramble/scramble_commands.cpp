@@ -52,6 +52,20 @@ void begin(const LineList& editor, LineList& txt_memo, LineList& pop_memo) {
 
 std::size_t text_size_of(const LineList& editor) { return editor.text_size() + 2; }
 
+// Bytes of the column-scrambled text: every row padded to whole cells, its marker byte
+// (none when it is zero: the row ends there) and a break.
+std::size_t column_scrambled_size(const LineList& editor, bool marker) {
+    std::size_t size = 0;
+    Bytes row;
+    for (RowIndex i = 0; i < editor.count(); ++i) {
+        row.clear();
+        editor.append_row(i, row);
+        const std::size_t cells = pad_wide_length(row);
+        size += cells + (marker && cells % 256 != 0 ? 1 : 0) + 2;
+    }
+    return size;
+}
+
 }  // namespace
 
 const std::array<ScrambleCommand, 4>& scramble_commands() {
@@ -87,10 +101,11 @@ bool marker_preset(const LineList& editor) {
 
 ScrambleResult scramble_text(ScrambleMode mode, LineList& editor, LineList& txt_memo,
                              LineList& pop_memo, std::int32_t password, bool marker,
-                             int editor_width) {
+                             int editor_width, std::size_t capacity) {
     ScrambleResult result;
     const RowIndex n = editor.count();
     if (password < 1 || (mode == ScrambleMode::rows && n == 0)) return result;
+    if (mode == ScrambleMode::columns) check_capacity(column_scrambled_size(editor, marker), capacity);
     begin(editor, txt_memo, pop_memo);
     if (mode == ScrambleMode::columns) {
         const std::int64_t limit = scramble_width_limit(editor_width);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "text/capacity.h"
 #include "text/line_list.h"
 
 namespace kelpo {
@@ -59,10 +60,11 @@ bool marker_preset(const LineList& editor);
 
 // 列序加密 / 行序加密 with the dialog's password and check box. Columns: every row through
 // pad_wide and break_line. Rows: the rows in row pick order. A zero marker byte ends its
-// row, not the text: the row keeps its break, and an empty row stays an empty row.
+// row, not the text: the row keeps its break, and an empty row stays an empty row. A column
+// result of more than capacity bytes throws CapacityError before anything is touched.
 ScrambleResult scramble_text(ScrambleMode mode, LineList& editor, LineList& txt_memo,
                              LineList& pop_memo, std::int32_t password, bool marker,
-                             int editor_width);
+                             int editor_width, std::size_t capacity = kMemoCapacity);
 
 // 列序解密 / 行序解密. Columns: every row through unbreak_line, rows without a recognised
 // marker listed. Rows: the inverse of the row pick order for the current row count. The

@@ -36,6 +36,52 @@ Bytes pad_wide(BytesView line) {
     return out;
 }
 
+namespace {
+
+// The length pad_wide gives, fed the bytes of its input one by one.
+class PadWideLength {
+public:
+    void take(unsigned char b) {
+        if (m_length > 0 && b >= 0x80 && m_length % 2 == 1 && m_previous < 0x80) ++m_length;
+        ++m_length;
+        m_previous = b;
+    }
+    void take_spaces(std::size_t n) {
+        if (n == 0) return;
+        m_length += n;
+        m_previous = ' ';
+    }
+    std::size_t length() const { return m_length + m_length % 2; }
+
+private:
+    std::size_t m_length = 0;
+    unsigned char m_previous = 0;
+};
+
+}  // namespace
+
+std::size_t pad_wide_length(BytesView line) {
+    PadWideLength n;
+    for (const char c : line) n.take(static_cast<unsigned char>(c));
+    return n.length();
+}
+
+std::size_t normalised_length(BytesView line) {
+    PadWideLength n;
+    std::size_t expanded = 0;
+    for (const char c : line) {
+        if (c == '\t') {
+            const std::size_t spaces = 8 - expanded % 8;
+            expanded += spaces;
+            n.take_spaces(spaces);
+        } else {
+            ++expanded;
+            n.take(static_cast<unsigned char>(c));
+        }
+    }
+    return n.length();
+}
+
 Bytes trim_right_space(BytesView line) {
     const auto last = line.find_last_not_of(' ');
     if (last != BytesView::npos) return Bytes(line.substr(0, last + 1));

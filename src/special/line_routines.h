@@ -16,6 +16,10 @@ Bytes expand_tabs(BytesView line);
 // cells: 61 D6 D0 -> 61 20 D6 D0, 78 -> 78 20, "" -> "".
 Bytes pad_wide(BytesView line);
 
+// pad_wide(line).size() and pad_wide(expand_tabs(line)).size(), without building either.
+std::size_t pad_wide_length(BytesView line);
+std::size_t normalised_length(BytesView line);
+
 // Drops trailing 0x20 bytes, leaving one space of an all-space line; tabs stay.
 Bytes trim_right_space(BytesView line);
 

@@ -1,5 +1,7 @@
 #include "special/mirror.h"
 
+#include <algorithm>
+
 #include "special/line_routines.h"
 #include "text/byte_lines.h"
 #include "special/work_buffers.h"
@@ -62,12 +64,31 @@ void append_mirrored(Bytes& out, BytesView row, std::size_t columns) {
     if (out.size() == start) out += ' ';
 }
 
-// Bytes of the mirrored text: blank rows take one, the others at most 2 * columns.
-std::size_t mirrored_size(const ByteLines& grid, std::size_t columns) {
-    std::size_t size = 2 * static_cast<std::size_t>(grid.rows());
-    for (RowIndex r = 0; r < grid.count(); ++r) {
-        const BytesView row = grid.row(r);
-        size += row.find_first_not_of(' ') == BytesView::npos ? 1 : 2 * columns;
+bool is_blank(BytesView row) { return row.find_first_not_of(" \t") == BytesView::npos; }
+
+// Bytes of a row that is not blank once mirrored across `columns` cells and trimmed: the
+// mirror of its first cell that is not blank ends it (the table never makes a blank cell).
+// Only the leading blanks and the two bytes after them are normalised to find that cell.
+std::size_t mirrored_length(BytesView row, std::size_t columns) {
+    std::size_t spaces = 0, i = 0;
+    for (; i < row.size() && (row[i] == ' ' || row[i] == '\t'); ++i)
+        spaces = row[i] == '\t' ? (spaces / 8 + 1) * 8 : spaces + 1;
+    // Tab stops and cell halves repeat every 16 bytes.
+    const std::size_t skipped = spaces - spaces % 16;
+    const Bytes head = pad_wide(expand_tabs(Bytes(spaces % 16, ' ') + Bytes(row.substr(i, 2))));
+    const std::size_t first = head.find_first_not_of(' ');
+    const std::size_t cell = first / 2;
+    const BytesView mirrored = mirror_mark(BytesView(head).substr(2 * cell, 2));
+    return 2 * (columns - (skipped / 2 + cell)) - (mirrored[1] == ' ' ? 1 : 0);
+}
+
+// Bytes of the mirrored text.
+std::size_t mirrored_size(const ByteLines& rows, std::size_t columns) {
+    std::size_t size = 2 * static_cast<std::size_t>(rows.rows() - 1);
+    if (columns == 0) return size;
+    for (RowIndex r = 0; r < rows.count(); ++r) {
+        const BytesView row = rows.row(r);
+        size += is_blank(row) ? 1 : mirrored_length(row, columns);
     }
     return size;
 }
@@ -78,22 +99,31 @@ std::span<const MarkEntry> mirror_mark_entries() { return kMirror; }
 
 BytesView mirror_mark(BytesView cell) { return mirror_table()(cell); }
 
-SpecialEffects mirror_txt(LineList& editor, LineList& txt_memo) {
+SpecialEffects mirror_txt_within(LineList& editor, LineList& txt_memo, std::size_t capacity) {
     backup_txt(editor, txt_memo);
-    ByteLines grid = ByteLines::from_text(editor.text());
-    const std::size_t widest = sourcememo_max_wide(grid);
-    const auto columns = static_cast<std::size_t>(round_half_even(std::int64_t(widest), 2));
-    const RowIndex n = grid.count();
+    const ByteLines rows = ByteLines::from_text(editor.text());
+    const RowIndex n = rows.count();
     if (n == 0) return {};
-    // Rows are independent, so they are built first to last into the new text at once.
+    std::size_t widest = 1;
+    for (RowIndex r = 0; r < n; ++r) widest = std::max(widest, normalised_length(rows.row(r)));
+    const auto columns = static_cast<std::size_t>(round_half_even(std::int64_t(widest), 2));
+    const std::size_t size = mirrored_size(rows, columns);
+    check_capacity(size, capacity);
+    // Rows are independent, so each is normalised and mirrored in turn into the new text.
     Bytes text;
-    text.reserve(mirrored_size(grid, columns));
-    for (RowIndex r = 0; r < grid.rows(); ++r) {
+    text.reserve(size);
+    for (RowIndex r = 0; r < rows.rows(); ++r) {
         if (r > 0) text += kCrLf;
-        if (r < n) append_mirrored(text, grid.row(r), columns);
+        if (r >= n) continue;
+        const BytesView row = rows.row(r);
+        append_mirrored(text, is_blank(row) ? Bytes() : pad_wide(expand_tabs(row)), columns);
     }
     editor.set_text(text);
     return {};
+}
+
+SpecialEffects mirror_txt(LineList& editor, LineList& txt_memo) {
+    return mirror_txt_within(editor, txt_memo, kMemoCapacity);
 }
 
 }  // namespace kelpo

@@ -5,6 +5,7 @@
 
 #include "special/mark_table.h"
 #include "special/special_effects.h"
+#include "text/capacity.h"
 #include "text/line_list.h"
 
 namespace kelpo {
@@ -19,7 +20,11 @@ BytesView mirror_mark(BytesView cell);
 // rebuilt from its cells last to first through mirror_mark, right-aligned to the widest row
 // (missing cells become leading spaces) and trimmed of trailing spaces; a row that was
 // blank becomes one space unless every row is empty. Cells keep their byte order. Sets no
-// panel. Linear in input plus output (the alignment spaces are part of the output).
+// panel. Linear in input plus output (the alignment spaces are part of the output). A
+// result of more than capacity bytes throws CapacityError before it is built, with the
+// editor untouched.
+SpecialEffects mirror_txt_within(LineList& editor, LineList& txt_memo, std::size_t capacity);
+// The same within kMemoCapacity.
 SpecialEffects mirror_txt(LineList& editor, LineList& txt_memo);
 
 }  // namespace kelpo

@@ -1,19 +1,24 @@
 #pragma once
 // The spacing commands. Each refreshes txt_memo first, sets its status panel glyph, and
 // works on the editor's rows in one linear pass; the editor is written once, and only when
-// a row was rewritten, inserted or removed.
+// a row was rewritten, inserted or removed. The commands that grow the text work out the
+// result's size first and throw CapacityError, with the editor untouched, when it would be
+// more than capacity bytes (kMemoCapacity for the forms without it).
 
 #include "special/special_effects.h"
+#include "text/capacity.h"
 #include "text/line_list.h"
 
 namespace kelpo {
 
 // 加空行: an empty row between every two rows (n rows become 2n - 1). Panel 1: kGlyphAddLines.
 SpecialEffects add_empty_lines(LineList& editor, LineList& txt_memo);
+SpecialEffects add_empty_lines_within(LineList& editor, LineList& txt_memo, std::size_t capacity);
 
 // 加空列: every row becomes the cells of pad_wide(row), each followed by two spaces (tabs are
 // not expanded, nothing is trimmed). Panel 2: kGlyphAddColumns.
 SpecialEffects add_empty_columns(LineList& editor, LineList& txt_memo);
+SpecialEffects add_empty_columns_within(LineList& editor, LineList& txt_memo, std::size_t capacity);
 
 // 去空行: rows made only of bytes 20, 0D and 09 (empty rows too) are removed; a removed last
 // row leaves the break before it. Panel 1: kGlyphRemoveLines.

@@ -1,10 +1,13 @@
 #include "special/transpose.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "special/line_routines.h"
 #include "text/byte_lines.h"
 #include "special/work_buffers.h"
+#include "text/capacity.h"
 #include "text/round.h"
 
 namespace kelpo {
@@ -76,29 +79,40 @@ const MarkTable& table_of(TurnMode mode) {
     return mode == TurnMode::to_horizontal ? to_horizontal : to_vertical;
 }
 
-// For every cell column, the last row whose cell there is not blank (-1: none). A column
-// holds only spaces below that row, and no table turns a blank cell into anything else or
-// anything into a blank cell, so the column's row ends there once trimmed. O(cells).
-std::vector<RowIndex> last_filled_rows(const ByteLines& grid, RowIndex n, std::size_t columns) {
-    std::vector<RowIndex> last(columns, -1);
-    for (RowIndex i = 0; i < n; ++i) {
-        const BytesView row = grid.row(i);
-        for (std::size_t p = 0; p < row.size() && p < 2 * columns; ++p)
-            if (row[p] != ' ') last[p / 2] = i;
-    }
-    return last;
+// Where each output row ends: for every cell column, the last row whose cell there is not
+// blank (-1: none) and that cell. A column holds only spaces below that row, and no table
+// turns a blank cell into anything else or anything into a blank cell, so the column's row
+// ends with that cell once trimmed: its length is known before it is built.
+struct ColumnEnds {
+    std::vector<std::int16_t> last;  // at most kTurnMaxLines rows
+    Bytes cell;                      // two bytes per column
+};
+
+// Cell k of a normalised row: two spaces past its end.
+void cell_of(BytesView row, std::size_t k, char* out) {
+    out[0] = 2 * k < row.size() ? row[2 * k] : ' ';
+    out[1] = 2 * k + 1 < row.size() ? row[2 * k + 1] : ' ';
 }
 
-// Column k (from 0) of rows 0..last as two-byte pieces: cell k of each row, two spaces
-// where it is missing, the byte and a space where it is a half cell.
-void gather_column(Bytes& out, const ByteLines& grid, RowIndex last, std::size_t k) {
-    out.assign(2 * static_cast<std::size_t>(last + 1), ' ');
-    char* w = out.data();
-    for (RowIndex i = 0; i <= last; ++i, w += 2) {
-        const BytesView row = grid.row(i);
-        if (2 * k < row.size()) w[0] = row[2 * k];
-        if (2 * k + 1 < row.size()) w[1] = row[2 * k + 1];
+ColumnEnds column_ends(const ByteLines& rows, RowIndex n, std::size_t columns) {
+    ColumnEnds ends{std::vector<std::int16_t>(columns, -1), Bytes(2 * columns, ' ')};
+    for (RowIndex i = 0; i < n; ++i) {
+        const Bytes row = pad_wide(expand_tabs(rows.row(i)));
+        for (std::size_t p = 0; p < row.size() && p < 2 * columns; ++p)
+            if (row[p] != ' ') {
+                ends.last[p / 2] = static_cast<std::int16_t>(i);
+                cell_of(row, p / 2, &ends.cell[p & ~std::size_t{1}]);
+            }
     }
+    return ends;
+}
+
+// Bytes of output row k once converted and trimmed.
+std::size_t column_length(const ColumnEnds& ends, std::size_t k, const MarkTable& table) {
+    if (ends.last[k] < 0) return 1;  // a blank column is one space
+    const char* r = table.find(byte_at(ends.cell, 2 * k), byte_at(ends.cell, 2 * k + 1));
+    const char second = r ? r[1] : ends.cell[2 * k + 1];
+    return 2 * (static_cast<std::size_t>(ends.last[k]) + 1) - (second == ' ' ? 1 : 0);
 }
 
 }  // namespace
@@ -119,7 +133,7 @@ std::int64_t turn_wrap_limit(int editor_width) {
 }
 
 SpecialEffects turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizontal,
-                            EditorView view) {
+                            EditorView view, std::size_t capacity) {
     SpecialEffects fx;
     const std::int64_t limit = turn_wrap_limit(view.width);
     pop_memo.clear();
@@ -128,49 +142,70 @@ SpecialEffects turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizo
         fx.message = kTooManyLinesMessage;
         return fx;
     }
-    ByteLines grid = ByteLines::from_text(editor.text());
-    const std::size_t widest = sourcememo_max_wide(grid);
-    const RowIndex n = grid.count();
+    const ByteLines rows = ByteLines::from_text(editor.text());
+    const RowIndex n = rows.count();
+    std::size_t widest = 1;
+    for (RowIndex i = 0; i < n; ++i) widest = std::max(widest, normalised_length(rows.row(i)));
     const auto columns = static_cast<std::size_t>(round_half_even(std::int64_t(widest), 2));
-    const std::vector<RowIndex> last = last_filled_rows(grid, n, columns);
+    // Every output row takes at least one byte and its break: too many are refused before
+    // anything is built.
+    if (columns > capacity / 3) throw CapacityError();
     const MarkTable& table =
         table_of(to_horizontal ? TurnMode::to_horizontal : TurnMode::to_vertical);
+    const ColumnEnds ends = column_ends(rows, n, columns);
+    std::size_t size = 0;
+    for (std::size_t k = 0; k < columns; ++k) size += column_length(ends, k, table) + 2;
+    check_capacity(size, capacity);
 
-    bool long_rows = false;
-    Bytes out;
+    // Each output row gets its full room, cells copied in row by row; then it is converted,
+    // trimmed and moved up against the row before it.
+    std::vector<std::size_t> start(columns + 1, 0);
     for (std::size_t k = 0; k < columns; ++k) {
-        Bytes line(" ");  // a blank column trims to one space
-        if (last[k] >= 0) {
-            gather_column(out, grid, last[k], k);
-            table.apply(out.data(), out.size());
-            line = trim_right_space(out);
-        }
-        if (view.word_wrap && static_cast<std::int64_t>(line.size()) > limit) long_rows = true;
-        pop_memo.add(line);
+        const auto cells = static_cast<std::size_t>(ends.last[k] + 1);
+        start[k + 1] = start[k] + (cells == 0 ? 1 : 2 * cells) + 2;
     }
-    editor.clear();
+    Bytes text(start[columns], ' ');
+    for (RowIndex i = 0; i < n; ++i) {
+        const Bytes row = pad_wide(expand_tabs(rows.row(i)));
+        for (std::size_t k = 0; 2 * k < row.size() && k < columns; ++k)
+            if (ends.last[k] >= i) cell_of(row, k, &text[start[k] + 2 * static_cast<std::size_t>(i)]);
+    }
+    bool long_rows = false;
+    std::size_t w = 0;
+    for (std::size_t k = 0; k < columns; ++k) {
+        const std::size_t length = column_length(ends, k, table);
+        if (ends.last[k] >= 0) table.apply(&text[start[k]], start[k + 1] - start[k] - 2);
+        std::memmove(&text[w], &text[start[k]], length);
+        w += length;
+        text[w++] = '\r';
+        text[w++] = '\n';
+        if (view.word_wrap && static_cast<std::int64_t>(length) > limit) long_rows = true;
+    }
+    text.resize(w);
     if (long_rows) {
         fx.word_wrap_off = true;
         fx.message = kLongLinesMessage;
     }
-    for (std::size_t k = 0; k < columns; ++k) editor.add(pop_memo.get(static_cast<RowIndex>(k)));
-    pop_memo.clear();
+    if (columns == 0)
+        editor.clear();
+    else
+        editor.take_text(std::move(text));
     return fx;
 }
 
 SpecialEffects h2v_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo,
-                       EditorView view) {
+                       EditorView view, std::size_t capacity) {
     backup_txt(editor, txt_memo);
-    SpecialEffects fx = turn_the_txt(editor, pop_memo, false, view);
+    SpecialEffects fx = turn_the_txt(editor, pop_memo, false, view, capacity);
     fx.panel = 0;
     fx.glyph = kGlyphH2v;
     return fx;
 }
 
 SpecialEffects v2h_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo,
-                       EditorView view) {
+                       EditorView view, std::size_t capacity) {
     backup_txt(editor, txt_memo);
-    SpecialEffects fx = turn_the_txt(editor, pop_memo, true, view);
+    SpecialEffects fx = turn_the_txt(editor, pop_memo, true, view, capacity);
     fx.panel = 0;
     fx.glyph = kGlyphV2h;
     return fx;

@@ -9,6 +9,7 @@
 
 #include "special/mark_table.h"
 #include "special/special_effects.h"
+#include "text/capacity.h"
 #include "text/line_list.h"
 
 namespace kelpo {
@@ -38,15 +39,17 @@ std::int64_t turn_wrap_limit(int editor_width);
 // converted, trimmed of trailing spaces, a blank one kept as one space. When word wrap is
 // on and a row is longer than turn_wrap_limit, word_wrap_off and kLongLinesMessage are set.
 // Linear in input plus output (the output holds every column of every row, up to 256x the
-// input for one long row under empty ones).
+// input for one long row under empty ones). The output's size is worked out from the rows
+// first: one of more than capacity bytes throws CapacityError before it is built, with the
+// editor untouched.
 SpecialEffects turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizontal,
-                            EditorView view);
+                            EditorView view, std::size_t capacity = kMemoCapacity);
 
 // 横读变竖读: panel 0 becomes kGlyphH2v, txt_memo is refreshed, then the turn to vertical.
 SpecialEffects h2v_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo,
-                       EditorView view);
+                       EditorView view, std::size_t capacity = kMemoCapacity);
 // 竖读变横读: panel 0 becomes kGlyphV2h, txt_memo is refreshed, then the turn to horizontal.
 SpecialEffects v2h_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo,
-                       EditorView view);
+                       EditorView view, std::size_t capacity = kMemoCapacity);
 
 }  // namespace kelpo

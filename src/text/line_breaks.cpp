@@ -73,6 +73,7 @@ Bytes normalize_line_breaks(Bytes text) {
 }
 
 std::optional<std::size_t> find_zero_byte(BytesView text) {
+    if (text.empty()) return std::nullopt;  // an empty view may hold no pointer for memchr
     const void* z = std::memchr(text.data(), 0, text.size());
     if (!z) return std::nullopt;
     return static_cast<std::size_t>(static_cast<const char*>(z) - text.data());

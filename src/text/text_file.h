@@ -2,11 +2,13 @@
 // The one module that touches files. Paths are byte strings as the system takes them.
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "text/bytes.h"
+#include "text/capacity.h"
 
 namespace kelpo {
 
@@ -16,32 +18,68 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The text would not fit where it is going (the editor's capacity).
-class CapacityError : public std::runtime_error {
-public:
-    CapacityError() : std::runtime_error("Text exceeds memo capacity") {}
+// What a load or a save saw of a file: another program's write changes one of these.
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t mtime_ns = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
-// All bytes of a regular file. Throws FileError (missing, unreadable, a directory).
-Bytes read_file_bytes(const std::string& path);
+// The stamp of the file path names now (symbolic links followed); exists false when there is
+// no such file.
+FileStamp file_stamp(const std::string& path);
+
+// All bytes of a file. Throws FileError (missing, unreadable, a directory), CapacityError
+// once more than max_bytes have come.
+Bytes read_file_bytes(const std::string& path,
+                      std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
 // All bytes from an open descriptor (standard input); name is used in messages.
-Bytes read_descriptor(int fd, const std::string& name);
+Bytes read_descriptor(int fd, const std::string& name,
+                      std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
+
+// The bytes of a file as they are, refused as load_text_file refuses them (at the first zero
+// byte, past max_bytes), for texts that are not normalised (a search pattern).
+Bytes read_text_bytes(const std::string& path,
+                      std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
 
 // A text file as the editor takes it: refused with FileError when it holds a zero byte (the
-// message gives the offset), refused with CapacityError when the file or its normalised text
-// is larger than max_bytes, otherwise its bytes with line breaks normalised.
+// message gives the offset; reading stops there), refused with CapacityError when the file
+// or its normalised text is larger than max_bytes (a regular file before it is read, any
+// other as soon as that much has come), otherwise its bytes with line breaks normalised.
+// seen, when given, gets the file's stamp as the read began.
 Bytes load_text_file(const std::string& path,
-                     std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
-// The same rules on bytes already read (from standard input); name is used in messages.
+                     std::size_t max_bytes = std::numeric_limits<std::size_t>::max(),
+                     FileStamp* seen = nullptr);
+// The same rules on an open descriptor (standard input, a pipe); name is used in messages.
+Bytes load_text_descriptor(int fd, const std::string& name,
+                           std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
+// The same rules on bytes already read; name is used in messages.
 Bytes load_text_bytes(Bytes raw, const std::string& name,
                       std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
 
-// Writes bytes to path so that the file holds either its old bytes or all the new ones:
-// a new file beside the target, flushed, given the target's permissions and owner, renamed
-// over it. A symbolic link is followed, so the file it points to is replaced and the link
-// stays. An existing file without write permission is refused. A target that exists and is
-// not a regular file (a device, a pipe) is written in place. Throws FileError.
-void save_file_atomic(const std::string& path, BytesView bytes);
+// Writes bytes to path so that a crash at any moment leaves the file with either its old
+// bytes or all the new ones, and returns the stamp of the written file. Throws FileError;
+// a failure leaves the old bytes.
+// - A file with one name: the new bytes go into an unnamed file in the target's folder,
+//   flushed, given the target's permissions and owner, then named and renamed over the
+//   target, so a crash leaves no trace. Where the file system cannot make unnamed files, a
+//   hidden ".NAME.kelpo-PID-RAND" file is used instead; such files of processes that are
+//   gone are removed at the next save in their folder.
+// - A file with several names (hard links) is written in place so that every name shows the
+//   new text: a copy of the old bytes ".NAME.kelpo-copy-PID-RAND" is made beside it first
+//   and removed once the new bytes are flushed; a failed write puts the old bytes back.
+// - A symbolic link is followed: the file it names is written and the link stays.
+// - A target that is not a regular file (a device, a pipe, /dev/stdout) is opened as given,
+//   without following links, and written in place.
+// An existing file without write permission is refused.
+FileStamp save_file_atomic(const std::string& path, BytesView bytes);
+
+// Removes the hidden temporary files of earlier saves in folder dir whose process is gone;
+// returns how many. Called by every save.
+std::size_t remove_stale_temporaries(const std::string& dir);
 
 // Writes all bytes to an open descriptor (standard output). Throws FileError.
 void write_descriptor(int fd, BytesView bytes, const std::string& name);

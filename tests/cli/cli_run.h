@@ -38,8 +38,12 @@ protected:
 
     // Runs kelpo-text with args, standard input from stdin_bytes.
     CliRun run(const std::vector<std::string>& args, const Bytes& stdin_bytes = "") {
-        const std::string in = path("stdin"), out = path("stdout"), err = path("stderr");
-        std::ofstream(in, std::ios::binary) << stdin_bytes;
+        std::ofstream(path("stdin"), std::ios::binary) << stdin_bytes;
+        return run_reading(args, path("stdin"));
+    }
+    // Runs kelpo-text with args, standard input opened from the file in.
+    CliRun run_reading(const std::vector<std::string>& args, const std::string& in) {
+        const std::string out = path("stdout"), err = path("stderr");
         const pid_t child = ::fork();
         if (child == 0) {
             ::dup2(::open(in.c_str(), O_RDONLY), 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "cli_run.h"
@@ -9,6 +10,11 @@ namespace kelpo {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::vector<std::string> cli_verb_names() {
+    return {"normalize", "h2v", "v2h", "mirror", "add-lines", "add-columns", "remove-lines",
+            "remove-spaces", "scramble", "unscramble"};
+}
 
 TEST_F(CliTest, NormalizeAFileToStandardOutput) {
     const CliRun r = run({"normalize", fixture("mixed_breaks.txt")});
@@ -53,6 +59,9 @@ TEST_F(CliTest, FailuresExitTwoWithOneLineAndWriteNothing) {
         {{"normalize", "a.txt", "b.txt"}, "more than one input"},
         {{"normalize", "-o"}, "needs a value"},
         {{"normalize", "-o", path("out.txt"), fixture("zero_byte.txt")}, "zero byte"},
+        {{"normalize", "/dev/zero"}, "zero byte at offset 0"},
+        {{"h2v", "-o", path("out.txt"), "/dev/zero"}, "zero byte at offset 0"},
+        {{"normalize", m_dir.string()}, "Is a directory"},
     };
     for (const auto& c : cases) {
         const CliRun r = run(c.args, "stdin text\n");
@@ -71,6 +80,52 @@ TEST_F(CliTest, HelpListsEveryCommandAndVersionPrintsOne) {
     const CliRun version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("kelpo-text ", 0), 0u) << version.out;
+}
+
+// -o /dev/stdout with standard output a pipe: written into the pipe as given.
+TEST_F(CliTest, OutputToStandardOutputThroughAPipe) {
+    const std::string command = std::string(KELPO_TEXT_BINARY) + " normalize -o /dev/stdout " +
+                                fixture("mixed_breaks.txt");
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    Bytes out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+    EXPECT_EQ(::pclose(pipe), 0);
+    EXPECT_EQ(out, read_file_bytes(fixture("mixed_breaks.normalize")));
+}
+
+TEST_F(CliTest, AStandardInputOfZeroBytesIsRefusedAtOnce) {
+    const CliRun r = run_reading({"normalize"}, "/dev/zero");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("standard input"), Bytes::npos) << r.err;
+    EXPECT_NE(r.err.find("zero byte at offset 0"), Bytes::npos) << r.err;
+}
+
+TEST_F(CliTest, CommandHelpPrintsThatCommandsUsageAndRunsNothing) {
+    const std::vector<std::vector<std::string>> forms = {
+        {"--help"},
+        {"--by", "rows", "--help"},
+        {"--help", "--bogus"},
+        {"-o", "out.txt", "--help", "missing.txt"},
+    };
+    for (const auto& verb : cli_verb_names()) {
+        for (const auto& form : forms) {
+            std::vector<std::string> args{verb};
+            args.insert(args.end(), form.begin(), form.end());
+            const CliRun r = run(args, "not read");
+            EXPECT_EQ(r.status, 0) << verb << " " << r.err;
+            EXPECT_EQ(r.out.rfind("Usage: kelpo-text " + verb + " ", 0), 0u) << r.out;
+            EXPECT_EQ(r.err, "");
+        }
+    }
+    EXPECT_NE(run({"scramble", "--help"}).out.find("--by columns|rows --password N"), Bytes::npos);
+    EXPECT_FALSE(fs::exists(path("out.txt")));
+    // After "--" it is a file name again.
+    const CliRun r = run({"normalize", "--", "--help"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--help"), Bytes::npos) << r.err;
 }
 
 }  // namespace

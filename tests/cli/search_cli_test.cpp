@@ -188,6 +188,8 @@ TEST_F(SearchCliTest, UsageErrorsExitTwoWithOneLineAndWriteNothing) {
         {{"find", "--pattern", long_han}, "256 bytes"},
         {{"find", "--pattern-file", zero}, "zero byte at offset 1"},
         {{"replace", "--pattern", "a", "--with-file", zero}, "zero byte at offset 1"},
+        {{"find", "--pattern-file", "/dev/zero"}, "zero byte at offset 0"},
+        {{"replace", "--pattern", "a", "--with-file", "/dev/zero"}, "zero byte at offset 0"},
         {{"find", "--pattern-file", path("missing")}, path("missing")},
         {{"replace", "--pattern", "a", "--with-file", path("missing")}, path("missing")},
         {{"find", "--pattern", "a", "--match-case=yes"}, "takes no value"},

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -336,6 +339,57 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
         QVERIFY(!window().file_changed);
         QVERIFY(!editor().can_undo());
+    }
+
+    // Text from another program: a zero is dropped, escape-range characters are characters GBK
+    // cannot hold, every kind of break is one break.
+    void pasted_text_from_elsewhere_brings_no_zero_and_no_raw_byte() {
+        struct Case {
+            const char* name;
+            QString clipboard;
+            Bytes inserted;
+        } cases[] = {
+            {"zero_dropped", QString::fromUtf16(u"A\u0000B", 3), "AB"},
+            {"only_zeros", QString(3, QChar(0)), ""},
+            {"escapes_of_a_break", QString::fromUtf16(u"\uF70D\uF70A"), "??"},
+            {"escape_of_a_high_byte", QString::fromUtf16(u"x\uF780\uF7FFy"), "x??y"},
+            {"breaks", QString::fromUtf16(u"a\r\nb\rc\u2028d\u2029e\nf"), "a\r\nb\r\nc\r\nd\r\ne\r\nf"},
+            {"gbk_and_others", QString::fromUtf16(u"\u4E2D\U0001F600"), "\xD6\xD0?"},
+        };
+        for (const auto& c : cases) {
+            editor().load_text("[]");
+            editor().set_caret(1);
+            QApplication::clipboard()->setText(c.clipboard);
+            window().N_pasteClick();
+            QCOMPARE(QByteArray::fromStdString(editor().text()),
+                     QByteArray::fromStdString("[" + c.inserted + "]"));
+        }
+    }
+
+    // A copy inside Kelpo carries its bytes: bytes that are no character come back as they were.
+    void copy_and_paste_inside_kelpo_keeps_every_byte() {
+        const Bytes bytes = "a\x80\xFF\r\n\xD6\xD0\n\r\n\x81";
+        editor().load_text(bytes);
+        window().N_selectallClick();
+        window().N_copyClick();
+        editor().load_text("<>");
+        editor().set_caret(1);
+        window().N_pasteClick();
+        QCOMPARE(QByteArray::fromStdString(editor().text()), QByteArray::fromStdString("<" + bytes + ">"));
+    }
+
+    void typed_zero_and_escape_characters_do_not_become_bytes() {
+        editor().load_text("");
+        for (const char16_t c : u"a\u0000b\uF70Ac") {
+            if (c == u'\0' && editor().text().size() > 1) break;  // the literal's own end
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(c)));
+            QApplication::sendEvent(memo(), &press);
+        }
+        QCOMPARE(QByteArray::fromStdString(editor().text()), QByteArray("ab?c"));
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf16(u"\u4E2D\u0000\uF70D", 3));
+        QApplication::sendEvent(memo(), &commit);
+        QCOMPARE(QByteArray::fromStdString(editor().text()), QByteArray("ab?c\xD6\xD0?"));
     }
 
     void select_all_and_copy_change_nothing() {

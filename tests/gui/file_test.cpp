@@ -6,6 +6,7 @@
 #include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,10 @@ class FileTest : public QObject {
         w.editor().replace_selection(bytes);
         QVERIFY(w.file_changed);
     }
+    inline static const QString kChangedOutside = QStringLiteral("文件已被其他程序修改，是否覆盖？");
+    // A modification time no save of ours gives, so a same-size outside write shows.
+    inline static const struct timespec kOldTime[2] = {{0, UTIME_OMIT}, {1000000, 0}};
+
     static QString question_text(const QString& p) {
         return QStringLiteral("文件已经改变，是否保存“") + p + QStringLiteral("”?");
     }
@@ -152,10 +157,114 @@ private slots:
         const QString doc = write("t.txt", "on disk");
         FakePrompts prompts;
         TVela_pad w(prompts, {doc});
-        write("t.txt", "changed behind our back");
-        w.menu_item("n_quitsave")->trigger();  // nothing changed, still written
+        write("t.txt", "written elsewhere");
+        ::utimensat(AT_FDCWD, QFile::encodeName(doc).constData(), kOldTime, 0);
+        // The file on disk is no longer what was loaded: the save asks first; No keeps it.
+        w.menu_item("n_quitsave")->trigger();
+        QCOMPARE(read(doc), QByteArray("written elsewhere"));
+        QCOMPARE(prompts.count("question"), 1);
+        QCOMPARE(prompts.shown[0].text, kChangedOutside);
+        // A file that is as the load left it is written without a word.
+        write("t.txt", "on disk");
+        TVela_pad again(prompts, {doc});
+        prompts.shown.clear();
+        again.menu_item("n_quitsave")->trigger();
         QCOMPARE(read(doc), QByteArray("on disk"));
         QVERIFY(prompts.shown.isEmpty());
+    }
+
+    // Another program writes the open file: the next save asks; Yes overwrites it, No leaves
+    // the file and the document as they are.
+    void a_save_over_an_outside_change_asks_first() {
+        enum Change { Rewritten, SameSizeNewTime, Replaced };
+        struct Case {
+            const char* name;
+            Change change;
+            Answer answer;
+        } cases[] = {
+            {"rewritten_yes", Rewritten, Answer::Yes},
+            {"rewritten_no", Rewritten, Answer::No},
+            {"same_size_new_time_no", SameSizeNewTime, Answer::No},
+            {"same_size_new_time_yes", SameSizeNewTime, Answer::Yes},
+            {"replaced_by_another_file_no", Replaced, Answer::No},
+        };
+        for (const auto& c : cases) {
+            const QString doc = write("doc.txt", "loaded");
+            FakePrompts prompts;
+            TVela_pad w(prompts, {doc});
+            type(w, "mine ");
+            const QByteArray outside = c.change == Rewritten ? "another program's text" : "LOADED";
+            if (c.change == Replaced) {
+                write("other.txt", outside);
+                QVERIFY(::rename(QFile::encodeName(path("other.txt")).constData(),
+                                 QFile::encodeName(doc).constData()) == 0);
+            } else {
+                write("doc.txt", outside);
+            }
+            ::utimensat(AT_FDCWD, QFile::encodeName(doc).constData(), kOldTime, 0);
+            prompts.answers = {c.answer};
+            w.menu_item("n_quitsave")->trigger();
+            QCOMPARE(prompts.count("question"), 1);
+            QCOMPARE(prompts.shown[0].text, kChangedOutside);
+            if (c.answer == Answer::Yes) {
+                QCOMPARE(read(doc), QByteArray("mine loaded"));
+                QVERIFY(!w.file_changed);
+                // Its own save is what it saw last: the next one does not ask.
+                type(w, "+");
+                w.menu_item("n_quitsave")->trigger();
+                QCOMPARE(prompts.count("question"), 1);
+                QCOMPARE(read(doc), QByteArray("mine +loaded"));
+            } else {
+                QCOMPARE(read(doc), outside);
+                QVERIFY(w.file_changed);
+                QCOMPARE(w.editor().text(), Bytes("mine loaded"));
+            }
+        }
+    }
+
+    // Closing a changed document whose file was written elsewhere: the save question, then the
+    // overwrite question; No to it keeps the window open.
+    void closing_over_an_outside_change_answered_no_keeps_the_window() {
+        const QString doc = write("c.txt", "loaded");
+        FakePrompts prompts;
+        TVela_pad w(prompts, {doc});
+        type(w, "x");
+        write("c.txt", "theirs, longer");
+        prompts.answers = {Answer::Yes, Answer::No};
+        QVERIFY(!w.FormCloseQuery());
+        QCOMPARE(prompts.count("question"), 2);
+        QCOMPARE(prompts.shown[1].text, kChangedOutside);
+        QCOMPARE(read(doc), QByteArray("theirs, longer"));
+        QVERIFY(w.file_changed);
+    }
+
+    void save_as_onto_another_file_does_not_ask_about_outside_changes() {
+        const QString doc = write("d.txt", "loaded");
+        FakePrompts prompts;
+        TVela_pad w(prompts, {doc});
+        write("d.txt", "changed elsewhere");
+        prompts.paths = {path("elsewhere.txt")};
+        w.n_saveClick();
+        QCOMPARE(read(path("elsewhere.txt")), QByteArray("loaded"));
+        QCOMPARE(prompts.count("question"), 0);
+        QCOMPARE(read(doc), QByteArray("changed elsewhere"));
+        // The document is elsewhere.txt now: d.txt is another file, asked about only as one
+        // that exists.
+        prompts.shown.clear();
+        prompts.paths = {doc};
+        prompts.answers = {Answer::Yes};
+        w.n_saveClick();
+        QCOMPARE(prompts.count("question"), 1);
+        QCOMPARE(read(doc), QByteArray("loaded"));
+        // Save As onto the document's own file that changed asks both questions.
+        write("d.txt", "changed again");
+        prompts.shown.clear();
+        prompts.paths = {doc};
+        prompts.answers = {Answer::Yes, Answer::No};
+        w.n_saveClick();
+        QCOMPARE(prompts.count("question"), 2);
+        QCOMPARE(prompts.shown[2].text, kChangedOutside);
+        QCOMPARE(read(doc), QByteArray("changed again"));
     }
 
     void save_as_over_an_existing_file_answered_no_asks_again() {

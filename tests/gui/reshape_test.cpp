@@ -115,6 +115,41 @@ private slots:
         QVERIFY(open_window());
     }
 
+    // Each command that grows the text is refused with the capacity message when its result
+    // would not fit, however small the text it starts from; the window stays as it was.
+    void every_growing_command_is_refused_past_the_capacity() {
+        struct Case {
+            const char* item;
+            Bytes text;  // at most 64 bytes, its result more
+        } cases[] = {
+            {"n_h2v_txt", "abcdefghijklmnopqrstuvwxyz0123456789"},  // 18 rows of 4 bytes
+            {"n_v2h_txt", "abcdefghijklmnopqrstuvwxyz0123456789"},
+            {"n_mirr_txt", "a\r\nb\r\nc\r\n" + Bytes(30, 'x')},       // each row 30 wide
+            {"n_add_empty_line", lines(12, "ab")},                       // 48 bytes, then 70
+            {"n_add_empty_list", lines(8, "abc")},
+        };
+        close_window();
+        for (const auto& c : cases) {
+            FakePrompts prompts;
+            kelpo::AppSettings settings;
+            settings.max_document_bytes = 64;
+            TVela_pad small(prompts, {}, settings);
+            small.editor().load_text(c.text);
+            small.file_changed = false;
+            const QString panels = small.status_bar()->panel_text(0) + small.status_bar()->panel_text(1) +
+                                   small.status_bar()->panel_text(2);
+            small.menu_item(c.item)->trigger();
+            QVERIFY2(prompts.count("error") == 1, c.item);
+            QCOMPARE(prompts.shown.last().text, QStringLiteral("Text exceeds memo capacity"));
+            QVERIFY2(small.editor().text() == c.text, c.item);
+            QVERIFY2(!small.file_changed, c.item);
+            QCOMPARE(small.status_bar()->panel_text(0) + small.status_bar()->panel_text(1) +
+                         small.status_bar()->panel_text(2),
+                     panels);
+        }
+        QVERIFY(open_window());
+    }
+
     void a_command_is_one_undo_step_and_restore_swaps_it_back() {
         const Bytes text = "ab cd\r\nef\r\n";
         window().editor().load_text(text);

@@ -74,15 +74,37 @@ private slots:
         QCOMPARE(w.editor().text(), kelpo::Bytes("relative"));
     }
 
-    void missing_path_and_directory_warn_then_start_new() {
+    void missing_path_warns_then_starts_new() {
         const QString missing = m_dir.filePath("missing.txt");
-        for (const QString& arg : {missing, m_dir.path()}) {
+        QVERIFY(QFile::link(m_dir.filePath("nowhere"), m_dir.filePath("dangling.txt")));
+        for (const QString& arg : {missing, m_dir.filePath("dangling.txt")}) {
             FakePrompts prompts;
             TVela_pad w(prompts, {arg});
             QCOMPARE(prompts.shown.size(), 1);
             QCOMPARE(prompts.shown[0].kind, QStringLiteral("warning"));
             QCOMPARE(prompts.shown[0].caption, QStringLiteral("提示讯息"));
             QCOMPARE(prompts.shown[0].text, QStringLiteral("找不到指定的文本文件:") + arg);
+            expect_new_document(w);
+        }
+    }
+
+    // A folder, or a device that is no text, is there: the error says what it is.
+    void a_folder_or_a_device_says_what_it_is_then_starts_new() {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_dir.filePath("zero-link.txt")));
+        struct Case {
+            QString arg;
+            QString message_part;
+        } cases[] = {
+            {m_dir.path(), QStringLiteral("Is a directory")},
+            {m_dir.filePath("zero-link.txt"), QStringLiteral("zero byte at offset 0")},
+        };
+        for (const auto& c : cases) {
+            FakePrompts prompts;
+            TVela_pad w(prompts, {c.arg});
+            QCOMPARE(prompts.shown.size(), 1);
+            QCOMPARE(prompts.shown[0].kind, QStringLiteral("error"));
+            QVERIFY2(prompts.shown[0].text.contains(c.arg), qPrintable(prompts.shown[0].text));
+            QVERIFY2(prompts.shown[0].text.contains(c.message_part), qPrintable(prompts.shown[0].text));
             expect_new_document(w);
         }
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <limits>
 #include <random>
 
 #include "random_gbk_row.h"
@@ -259,6 +260,30 @@ Bytes gbk_to_utf8(BytesView gbk) {
     if (rc == static_cast<std::size_t>(-1)) return "(not GBK)";
     out.resize(out.size() - dst_left);
     return out;
+}
+
+// A column scramble pads rows to whole cells and adds markers: its size is known first, and a
+// result one byte past the capacity is refused with nothing touched.
+TEST(ScrambleText, AColumnResultPastTheCapacityIsRefusedBeforeAnythingChanges) {
+    const Bytes texts[] = {"a\xD6\xD0\r\nb", "abc\r\n\r\n", Bytes(256, 'x') + "\r\nxy", "\xD6"};
+    for (const Bytes& text : texts) {
+        for (const bool marker : {true, false}) {
+            ByteLines free_run(text), txt, pop;
+            scramble_text(ScrambleMode::columns, free_run, txt, pop, 2718, marker, 0,
+                          std::numeric_limits<std::size_t>::max());
+            const std::size_t size = free_run.text_size();
+            ByteLines exact(text), txt2, pop2;
+            scramble_text(ScrambleMode::columns, exact, txt2, pop2, 2718, marker, 0, size);
+            EXPECT_EQ(exact.text(), free_run.text());
+            ByteLines over(text), txt3("backup"), pop3("scratch");
+            EXPECT_THROW(scramble_text(ScrambleMode::columns, over, txt3, pop3, 2718, marker, 0, size - 1),
+                         CapacityError)
+                << ::testing::PrintToString(text) << " marker " << marker;
+            EXPECT_EQ(over.text(), text);
+            EXPECT_EQ(txt3.text(), "backup");
+            EXPECT_EQ(pop3.text(), "scratch");
+        }
+    }
 }
 
 TEST(ScrambleCommands, DialogTextsByTag) {
