@@ -1,12 +1,13 @@
-// End to end through the editor widget: load a file (normalise, convert from UTF-8 when it
-// is UTF-8, decode, lay out), then save it again (encode, convert back, atomic save). Prints the time of each step; run it under
+// End to end through the editor view: load a file (normalise, convert from UTF-8 when it is
+// UTF-8, show, lay the rows out), then save it again (convert back, atomic save). Prints the
+// time of each step; run it under
 // `/usr/bin/time -v` for the peak memory. Usage: editor_load_save IN OUT
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <cstdio>
 
-#include "app/editor_adapter.h"
+#include "editor/editor_adapter.h"
+#include "editor/source_memo_view.h"
 #include "text/encoding.h"
 #include "text/text_file.h"
 
@@ -16,23 +17,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: editor_load_save IN OUT\n");
         return 2;
     }
-    QPlainTextEdit widget;
+    kelpo::SourceMemoView widget;
     widget.resize(688, 400);
     widget.show();
     kelpo::EditorAdapter editor(widget);
     QElapsedTimer t;
     t.start();
-    const kelpo::DecodedText read =
+    kelpo::DecodedText read =
         kelpo::decode_text(kelpo::load_text_file(argv[1]), kelpo::EncodingChoice::detect, argv[1]);
-    const kelpo::Bytes& bytes = read.text;
+    const std::size_t size = read.text.size();
+    kelpo::Bytes bytes = std::move(read.text);
     const auto read_ms = t.restart();
-    editor.load_text(bytes);
+    editor.load_text(std::move(bytes));
     QApplication::processEvents();
+    while (!widget.layout_complete()) QApplication::processEvents();
     const auto show_ms = t.restart();
     kelpo::save_file_atomic(argv[2], kelpo::encode_text(editor.text(), read.encoding));
     const auto save_ms = t.restart();
-    std::printf("read+normalise %lld ms, decode+show %lld ms, encode+save %lld ms, %zu bytes\n",
+    std::printf("read+normalise %lld ms, show+lay out %lld ms, save %lld ms, %zu bytes\n",
                 static_cast<long long>(read_ms), static_cast<long long>(show_ms),
-                static_cast<long long>(save_ms), bytes.size());
+                static_cast<long long>(save_ms), size);
     return 0;
 }

@@ -6,8 +6,8 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
-#include "app/editor_adapter.h"
 #include "app/vela_pad.h"
+#include "editor/editor_adapter.h"
 #include "silent_prompts.h"
 
 int main(int argc, char** argv) {

@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <cstdio>
 
-#include "app/editor_adapter.h"
 #include "app/gbk_codec.h"
+#include "app/memo_search.h"
+#include "app/search_dialog.h"
 #include "app/vela_pad.h"
+#include "editor/editor_adapter.h"
 #include "silent_prompts.h"
-#include "search/memo_search.h"
-#include "search/search_dialog.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// The editor's figures for today's widget and for the new view in the same run: open a file
-// to first paint, a keystroke to repaint at the start, middle and end, Select All + Delete
-// and its undo. Run it once per widget under `/usr/bin/time` for the peak memory.
+// The editor's figures for the former widget (QPlainTextEdit) and for the view in the same
+// run: open a file to first paint, a keystroke to repaint at the start, middle and end,
+// Select All + Delete and its undo. Run it once per widget under `/usr/bin/time` for the
+// peak memory.
 // Usage: view_compare old|new FILE [wrap|nowrap]
 // The file's read and line-break normalisation is timed apart: it is the same for both.
 #include <QApplication>
@@ -11,11 +12,11 @@
 #include <cstring>
 #include <functional>
 
-#include "app/editor_adapter.h"
 #include "app/fonts.h"
-#include "editor/document_editor_adapter.h"
+#include "editor/editor_adapter.h"
 #include "editor/source_memo_view.h"
 #include "text/text_file.h"
+#include "widget_editor.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ double ms_of(const std::function<void()>& f) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
-// Both adapters answer the same calls; the steps below use only these.
+// Both editors answer the same calls; the steps below use only these.
 // Until the view has measured every line in the background; nothing for the old widget.
 void settle(QWidget& widget) {
     if (auto* view = qobject_cast<kelpo::SourceMemoView*>(&widget))
@@ -94,11 +95,11 @@ int main(int argc, char** argv) {
     std::printf("read and normalise the file %6lld ms\n", static_cast<long long>(read.elapsed()));
     if (std::strcmp(argv[1], "old") == 0) {
         QPlainTextEdit widget;
-        kelpo::EditorAdapter editor(widget);
+        kelpo::WidgetEditor editor(widget);
         run("QPlainTextEdit", widget, *widget.viewport(), editor, std::move(bytes), wrap);
     } else {
         kelpo::SourceMemoView widget;
-        kelpo::view::DocumentEditorAdapter editor(widget);
+        kelpo::EditorAdapter editor(widget);
         run("SourceMemoView", widget, *widget.viewport(), editor, std::move(bytes), wrap);
     }
     return 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Today's editor widget beside the new view in one run: a 100 MB GBK file of short CR LF rows
-# and one line of 20 MB, word wrap on and off; time per step and each run's peak memory.
+# The former editor widget (QPlainTextEdit, bench/widget_editor.cpp) beside the view in one
+# run: a 100 MB GBK file of short CR LF rows and one line of 20 MB, word wrap on and off; time
+# per step and each run's peak memory.
 # Usage: view_compare.sh BUILD_DIR [MEGABYTES]   (data in $KELPO_BENCH_DATA)
 set -euo pipefail
 build=$1
@@ -15,7 +16,7 @@ if [ ! -f "$line" ]; then  # one row: the corpus's first 20 MB with its breaks m
     head -c 20971520 "$corpus" | tr '\r\n' '  ' > "$line"
 fi
 
-limit=${KELPO_BENCH_LIMIT:-180}  # seconds a run may take; today's widget needs minutes on the long line
+limit=${KELPO_BENCH_LIMIT:-180}  # seconds a run may take; the former widget needs minutes on the long line
 for file in "$corpus" "$line"; do
     for wrap in wrap nowrap; do
         for widget in new old; do

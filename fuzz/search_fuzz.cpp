@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReplaceCall call(fast, slow.show_replace_count);
     const ReplaceOutcome r = call.replace_rest({pattern, with, options}, {text, {start, length}});
     const Bytes got = r.edit ? apply_edit(text, *r.edit) : text;
-    const Selection sel = r.selection ? *r.selection : Selection{start, length};
+    const SearchSelection sel = r.selection ? *r.selection : SearchSelection{start, length};
     const bool same_box = slow.boxes.empty() ? !r.message
                                              : (r.message && *r.message == slow.boxes.back());
     if (got != e.text || !(sel == e.selection) || fast.replace_count != slow.state.replace_count ||

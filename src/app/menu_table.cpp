@@ -6,7 +6,6 @@
 #include <initializer_list>
 
 #include "app/shortcut_value.h"
-#include "app/source_memo.h"
 #include "app/vela_pad.h"
 
 namespace kelpo {
@@ -131,7 +130,7 @@ void TVela_pad::build_menu() {
             });
         }
     }
-    source_memo->set_menu_keys(keys);
+    m_editor.set_menu_keys(keys);
 }
 
 }  // namespace kelpo

@@ -4,10 +4,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/editor_adapter.h"
 #include "app/fonts.h"
 #include "app/gbk_codec.h"
 #include "app/prompts.h"
+#include "editor/editor_adapter.h"
 #include "text/integer_text.h"
 
 namespace kelpo {

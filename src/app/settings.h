@@ -9,9 +9,9 @@
 namespace kelpo {
 
 struct AppSettings {
-    // The largest text the editor takes. The widget keeps about five bytes of memory per
-    // byte of GBK text and lays a 100 MB file out in about ten seconds; past 256 MiB a
-    // file is refused with "Text exceeds memo capacity" before anything changes.
+    // The largest text the editor takes; past it a file is refused, and a command's result
+    // too, with "Text exceeds memo capacity" before anything changes; typing and pasting past
+    // it beep.
     std::size_t max_document_bytes = kMemoCapacity;
     // Print goes to this PDF file instead of the default printer when it is set.
     QString print_to_pdf;

@@ -10,14 +10,14 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include "app/memo_search.h"
 #include "app/num.h"
+#include "app/password_dialog.h"
 #include "app/prompts.h"
 #include "app/readme_path.h"
-#include "app/source_memo.h"
 #include "app/status_panels.h"
 #include "app/window_frame.h"
-#include "scramble/password_dialog.h"
-#include "search/memo_search.h"
+#include "editor/source_memo_view.h"
 #include "text/path_name.h"
 #include "text/text_file.h"
 
@@ -44,9 +44,10 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     : QMainWindow(parent),
       m_prompts(prompts),
       m_settings(settings),
-      source_memo(new SourceMemo),
+      source_memo(new SourceMemoView),
       StatusBar1(new StatusPanels(design_panels())),
       m_editor(*source_memo) {
+    source_memo->set_capacity(m_settings.max_document_bytes);
     setObjectName(QStringLiteral("Vela_pad"));
     source_memo->setObjectName(QStringLiteral("source_memo"));
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -123,15 +124,15 @@ void TVela_pad::FormCreate(const QStringList& args) {
 }
 
 void TVela_pad::load_file(const QString& path) {
-    // A big file takes seconds to lay out: show that the program is busy.
+    // Reading and normalising a big file takes a moment: show that the program is busy.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore_cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     FileStamp seen;
     const std::string name = QFile::encodeName(path).toStdString();
-    const DecodedText read = decode_text(load_text_file(name, m_settings.max_document_bytes, &seen),
-                                         EncodingChoice::detect, name);
+    DecodedText read = decode_text(load_text_file(name, m_settings.max_document_bytes, &seen),
+                                   EncodingChoice::detect, name);
     kelpo::check_capacity(read.text.size(), m_settings.max_document_bytes);
-    m_editor.load_text(read.text);
+    m_editor.load_text(std::move(read.text));  // the document keeps this buffer, no copy
     m_disk_stamp = seen;
     set_encoding(read.encoding);
 }

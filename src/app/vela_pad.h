@@ -8,9 +8,9 @@
 #include <functional>
 #include <map>
 
-#include "app/editor_adapter.h"
 #include "app/fonts.h"
 #include "app/settings.h"
+#include "editor/editor_adapter.h"
 #include "special/special_effects.h"
 #include "text/byte_lines.h"
 #include "text/encoding.h"
@@ -22,7 +22,7 @@ class QMenuBar;
 namespace kelpo {
 
 class Prompts;
-class SourceMemo;
+class SourceMemoView;
 class StatusPanels;
 class TMemoSearch;
 class Tpassword;
@@ -89,7 +89,8 @@ public:
     // The menu item of the given design name (n_open, word_wrap, ...), nullptr if none.
     QAction* menu_item(const QString& name) const;
     EditorAdapter& editor() { return m_editor; }
-    SourceMemo* memo() const { return source_memo; }
+    // The editor view, for keys, focus and geometry; its text only through editor().
+    SourceMemoView* memo() const { return source_memo; }
     StatusPanels* status_bar() const { return StatusBar1; }
     Tpassword* password_dialog() const { return password; }
     TForm_num* form_num_dialog() const { return Form_num; }
@@ -151,7 +152,7 @@ private:
 
     Prompts& m_prompts;
     AppSettings m_settings;
-    SourceMemo* source_memo;
+    SourceMemoView* source_memo;
     StatusPanels* StatusBar1;
     EditorAdapter m_editor;
     Tpassword* password = nullptr;

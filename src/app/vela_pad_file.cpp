@@ -17,9 +17,9 @@
 #include "app/fonts.h"
 #include "app/gbk_codec.h"
 #include "app/prompts.h"
-#include "app/source_memo.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
+#include "editor/dropped_file.h"
 #include "text/page_layout.h"
 #include "text/text_file.h"
 

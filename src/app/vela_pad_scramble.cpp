@@ -6,9 +6,9 @@
 #include <QLabel>
 
 #include "app/gbk_codec.h"
+#include "app/password_dialog.h"
 #include "app/prompts.h"
 #include "app/vela_pad.h"
-#include "scramble/password_dialog.h"
 #include "scramble/scramble_commands.h"
 
 namespace kelpo {

@@ -42,6 +42,18 @@ Bytes Document::read(ByteRange r) const {
     return out;
 }
 
+std::optional<BytesView> Document::contiguous(ByteRange r) const {
+    check_range(r);
+    if (r.size() == 0) return BytesView();
+    std::optional<BytesView> only;
+    int slices = 0;
+    m_table.for_each_slice(r.start, r.end, [&](BytesView s) {
+        if (++slices == 1) only = s;
+    });
+    if (slices != 1) return std::nullopt;
+    return only;
+}
+
 unsigned char Document::at(std::size_t offset) const {
     if (offset >= size()) throw std::out_of_range("offset past the text");
     return m_table.at(offset);

@@ -57,6 +57,9 @@ public:
     // The bytes of r into one buffer: O(log n + r.size()).
     Bytes read(ByteRange r) const;
     unsigned char at(std::size_t offset) const;
+    // The bytes of r without a copy when one stored piece holds them all (a text as loaded),
+    // else nullopt. Valid until the next load: stored bytes never change.
+    std::optional<BytesView> contiguous(ByteRange r) const;
 
     // r becomes bytes, as one undo step (or part of the open group); the selection becomes
     // after, by default an empty selection at the end of the new bytes. Ranges outside the
@@ -91,6 +94,8 @@ public:
     // Groups nest; every edit between the outermost begin and end is one undo step.
     void begin_group() { m_history.begin_group(); }
     void end_group() { m_history.end_group(); }
+    // No undo or redo reaches back past this point; the text and selection stay.
+    void clear_history() { m_history.clear(); }
     bool can_undo() const { return m_history.can_undo(); }
     bool can_redo() const { return m_history.can_redo(); }
     // Reverts the last step and restores the selection from before it; false when there is

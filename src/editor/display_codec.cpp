@@ -60,6 +60,24 @@ QString DisplayCodec::to_unicode(BytesView bytes) const {
     return out;
 }
 
+namespace {
+
+// The four-byte GB18030 form of the code point in units, or nothing when it has none (the
+// escape range U+F700-U+F7FF has none here: those are the codec's own marks for bytes).
+bool append_four_byte_form(QStringView units, Bytes& out) {
+    if (units.size() == 1 && units[0].unicode() >= 0xF700 && units[0].unicode() <= 0xF7FF) return false;
+    QStringEncoder encoder("GB18030", QStringConverter::Flag::Stateless);
+    if (!encoder.isValid()) return false;
+    const QByteArray form = encoder.encode(units);
+    if (encoder.hasError() || form.size() != 4 ||
+        !is_gb18030_four_byte(BytesView(form.constData(), 4), 0))
+        return false;
+    out.append(form.constData(), 4);
+    return true;
+}
+
+}  // namespace
+
 Bytes DisplayCodec::to_gbk(QStringView text) const {
     Bytes out;
     out.reserve(static_cast<std::size_t>(text.size()) * 2);
@@ -74,12 +92,12 @@ Bytes DisplayCodec::to_gbk(QStringView text) const {
         } else if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            out += '?';
+            if (!append_four_byte_form(text.mid(i, 2), out)) out += '?';
             ++i;
         } else if (const std::uint16_t pair = m_char_to_pair[c]) {
             out += static_cast<char>(pair >> 8);
             out += static_cast<char>(pair & 0xFF);
-        } else {
+        } else if (QChar::isSurrogate(c) || !append_four_byte_form(text.mid(i, 1), out)) {
             out += '?';
         }
     }

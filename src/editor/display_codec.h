@@ -36,8 +36,8 @@ public:
         return static_cast<int>(ch.size());
     }
     // Text from the clipboard or an input method: every line break (CR LF, CR, LF, U+2028,
-    // U+2029) becomes CR LF, a zero is dropped, and what GBK cannot hold becomes '?' (one per
-    // code point).
+    // U+2029) becomes CR LF, a zero is dropped, a character GBK lacks takes its four-byte
+    // GB18030 form, and what has none (a lone surrogate, U+F700-U+F7FF) becomes '?'.
     Bytes to_gbk(QStringView text) const;
 
 private:

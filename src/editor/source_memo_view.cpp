@@ -34,6 +34,7 @@ SourceMemoView::SourceMemoView(QWidget* parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    viewport()->setAcceptDrops(true);
     // A scroll bar that came and went with the rows would change the width they wrap at.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_listener = m_doc.subscribe([this](const Change& c) { on_change(c); });
@@ -110,7 +111,11 @@ void SourceMemoView::on_change(const Change& c) {
 }
 
 int SourceMemoView::visible_rows() const {
-    return std::max(1, viewport()->height() / m_advances->line_height());
+    return std::max(1, (viewport()->height() - kTopMargin) / m_advances->line_height());
+}
+
+int SourceMemoView::row_y(std::size_t row) const {
+    return kTopMargin + (static_cast<int>(row) - static_cast<int>(top_row())) * m_advances->line_height();
 }
 
 std::size_t SourceMemoView::top_row() const {
@@ -238,9 +243,10 @@ void SourceMemoView::paintEvent(QPaintEvent* e) {
     const std::size_t top = std::min(top_row(), m_layout.row_count() - 1);
     m_layout.measure_rows_from(m_layout.line_of_row(top), static_cast<std::size_t>(visible_rows()) + 1);
     const std::size_t rows = m_layout.row_count();
-    const std::size_t first = top + static_cast<std::size_t>(std::max(0, area.top() / lh));
-    const std::size_t last = std::min(rows, top + static_cast<std::size_t>(area.bottom() / lh) + 1);
-    for (std::size_t r = first; r < last; ++r) paint_row(p, r, static_cast<int>(r - top) * lh, area);
+    const std::size_t first = top + static_cast<std::size_t>(std::max(0, (area.top() - kTopMargin) / lh));
+    const std::size_t last =
+        std::min(rows, top + static_cast<std::size_t>(std::max(0, (area.bottom() - kTopMargin) / lh)) + 1);
+    for (std::size_t r = first; r < last; ++r) paint_row(p, r, row_y(r), area);
     if (!hasFocus() && m_preedit.isEmpty()) return;
     const QRect caret = caret_rect();
     if (!m_preedit.isEmpty()) {
@@ -331,8 +337,7 @@ QRect SourceMemoView::caret_rect() const {
     m_layout.measure_lines(m_doc.row_of(caret), m_doc.row_of(caret));
     const std::size_t row = m_layout.row_of(caret);
     const double x = kLeftMargin - horizontalScrollBar()->value() + x_in_row(row, caret);
-    const int y = (static_cast<int>(row) - static_cast<int>(top_row())) * m_advances->line_height();
-    return QRect(static_cast<int>(std::floor(x)), y, kCaretWidth, m_advances->line_height());
+    return QRect(static_cast<int>(std::floor(x)), row_y(row), kCaretWidth, m_advances->line_height());
 }
 
 QPoint SourceMemoView::point_of(std::size_t offset) const {
@@ -340,13 +345,12 @@ QPoint SourceMemoView::point_of(std::size_t offset) const {
     m_layout.measure_lines(m_doc.row_of(offset), m_doc.row_of(offset));
     const std::size_t row = m_layout.row_of(offset);
     const double x = kLeftMargin - horizontalScrollBar()->value() + x_in_row(row, offset);
-    const int y = (static_cast<int>(row) - static_cast<int>(top_row())) * m_advances->line_height();
-    return QPoint(static_cast<int>(std::floor(x)), y);
+    return QPoint(static_cast<int>(std::floor(x)), row_y(row));
 }
 
 std::size_t SourceMemoView::offset_at(QPoint p) const {
     const int lh = m_advances->line_height();
-    const auto rel = static_cast<qint64>(std::floor(static_cast<double>(p.y()) / lh));
+    const auto rel = static_cast<qint64>(std::floor(static_cast<double>(p.y() - kTopMargin) / lh));
     const auto row = static_cast<std::size_t>(
         std::clamp<qint64>(static_cast<qint64>(top_row()) + rel, 0, static_cast<qint64>(m_layout.row_count()) - 1));
     return offset_in_row(row, p.x() - kLeftMargin + horizontalScrollBar()->value());

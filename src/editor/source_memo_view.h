@@ -15,6 +15,7 @@
 #include "document/document.h"
 #include "editor/advance_table.h"
 #include "editor/row_layout.h"
+#include "text/capacity.h"
 
 class QMenu;
 class QMimeData;
@@ -30,15 +31,16 @@ public:
     // The exact bytes of a copy, beside its Unicode text.
     static inline const QString kBytesMime = QStringLiteral("application/x-kelpo-gbk");
     // The most bytes the view holds unless told otherwise; an edit past it is refused.
-    static constexpr std::size_t kCapacity = std::size_t{2} << 30;
+    static constexpr std::size_t kCapacity = kMemoCapacity;
     void set_capacity(std::size_t bytes) { m_capacity = std::min(bytes, kCapacity); }
     std::size_t capacity() const { return m_capacity; }
     // Whether replacing removed bytes of the text by inserted ones stays within the capacity.
     bool fits(std::size_t removed, std::size_t inserted) const {
         return m_doc.size() - removed + inserted <= m_capacity;
     }
-    // Pixels between the viewport's left edge and the text.
+    // Pixels between the viewport's left and top edges and the text.
     static constexpr int kLeftMargin = 4;
+    static constexpr int kTopMargin = 4;
 
     Document& document() { return m_doc; }
     const Document& document() const { return m_doc; }
@@ -105,6 +107,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    // Dropped text goes in at the drop point; a dropped local file is left to the window.
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
@@ -126,6 +132,8 @@ private:
     std::optional<WrapSettings> wrap_settings() const;
     void update_scroll_bars();
     int visible_rows() const;
+    // The viewport y of a display row's top.
+    int row_y(std::size_t row) const;
     // x of offset from its display row's start, and the boundary of row nearest to x.
     double x_in_row(std::size_t row, std::size_t offset) const;
     std::size_t offset_in_row(std::size_t row, double x) const;
@@ -144,6 +152,8 @@ private:
     void edit_selection(BytesView bytes, bool typed);
     void edit_range(ByteRange r, BytesView bytes, bool typed);
     void offer_x_selection() const;
+    // The bytes a drop of data would insert: none for a local file.
+    static Bytes dropped_bytes(const QMimeData& data);
     void restart_blink();
     std::int64_t now_ms() const { return m_clock.elapsed(); }
 

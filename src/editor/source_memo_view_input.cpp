@@ -4,14 +4,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QUrl>
 #include <algorithm>
 
 #include "editor/display_codec.h"
+#include "editor/dropped_file.h"
 #include "editor/source_memo_view.h"
 
 namespace kelpo {
@@ -300,7 +304,10 @@ namespace {
 
 QMimeData* mime_of(BytesView bytes) {
     auto* data = new QMimeData;
-    data->setText(DisplayCodec::instance().to_unicode(bytes));
+    // Other programs on this desktop end their lines with LF alone.
+    QString text = DisplayCodec::instance().to_unicode(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    data->setText(text);
     data->setData(SourceMemoView::kBytesMime, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     return data;
 }
@@ -387,6 +394,36 @@ void SourceMemoView::mousePressEvent(QMouseEvent* e) {
         const Bytes bytes = bytes_of(*data);
         if (!bytes.empty()) edit_selection(bytes, false);
     }
+}
+
+Bytes SourceMemoView::dropped_bytes(const QMimeData& data) {
+    if (dropped_file(&data)) return {};
+    Bytes bytes = bytes_of(data);
+    if (bytes.empty() && data.hasUrls()) {
+        QStringList names;
+        for (const QUrl& url : data.urls()) names << url.toString();
+        bytes = DisplayCodec::instance().to_gbk(names.join(QChar(u'\n')));
+    }
+    return bytes;
+}
+
+void SourceMemoView::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
+
+void SourceMemoView::dragMoveEvent(QDragMoveEvent* e) {
+    if (dropped_bytes(*e->mimeData()).empty()) e->ignore();
+    else e->acceptProposedAction();
+}
+
+void SourceMemoView::dropEvent(QDropEvent* e) {
+    const Bytes bytes = dropped_bytes(*e->mimeData());
+    if (bytes.empty()) {
+        e->ignore();
+        return;
+    }
+    move_caret(offset_at(e->position().toPoint()), false);
+    edit_selection(bytes, false);
+    e->acceptProposedAction();
+    setFocus(Qt::MouseFocusReason);
 }
 
 void SourceMemoView::mouseMoveEvent(QMouseEvent* e) {

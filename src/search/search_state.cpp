@@ -23,7 +23,7 @@ SearchWindow open_step(SearchState& state, const DialogTexts& dialog, const Edit
         state.search_string = Bytes(find);
         state.replace_all = has_option(dialog.options, frReplaceAll);
     } else {
-        const Selection& sel = editor.selection;
+        const SearchSelection& sel = editor.selection;
         const std::size_t start = std::min(sel.start, n);
         const std::size_t from = down ? start + std::min(sel.length, n - start) : start;
         state.start_pos = static_cast<std::int64_t>(from);
@@ -80,7 +80,7 @@ FindStep do_find(SearchState& state, const DialogTexts& dialog, const EditorStat
     FindStep step;
     const std::size_t match = prepare_search(state, dialog, editor);
     if (match != npos)
-        step.select = Selection{match, state.search_string.size()};
+        step.select = SearchSelection{match, state.search_string.size()};
     else
         step.message = SearchMessage{kSearchResultsCaption, not_found_or_no_more(state)};
     return step;
@@ -93,14 +93,14 @@ ReplaceCall::ReplaceCall(SearchState& state, bool show_replace_count)
     m_state.last_was_replace = true;
 }
 
-std::optional<Selection> ReplaceCall::find_next(const DialogTexts& dialog,
+std::optional<SearchSelection> ReplaceCall::find_next(const DialogTexts& dialog,
                                                 const EditorState& editor) {
     const std::size_t match = prepare_search(m_state, dialog, editor);
     if (match == npos) return std::nullopt;
-    return Selection{match, m_state.search_string.size()};
+    return SearchSelection{match, m_state.search_string.size()};
 }
 
-Selection ReplaceCall::replaced(BytesView replacement) {
+SearchSelection ReplaceCall::replaced(BytesView replacement) {
     ++m_state.replace_count;
     return {static_cast<std::size_t>(m_state.match_pos), replacement.size()};
 }
@@ -129,7 +129,7 @@ ReplaceOutcome ReplaceCall::replace_rest(const DialogTexts& dialog, const Editor
         out.message = closing_message();
         return out;
     }
-    const Selection inserted{run.last_start, dialog.replace_text.size()};
+    const SearchSelection inserted{run.last_start, dialog.replace_text.size()};
     m_state.replace_count += static_cast<std::int64_t>(run.count);
     out.edit = std::move(run.edit);  // the whole replaced stretch: no second copy
     out.selection = inserted;

@@ -27,17 +27,18 @@ inline constexpr char kConfirmCaption[] = "Confirm";
 // as they are, never read as format.
 Bytes fill_message(BytesView format, BytesView s, std::int64_t n = 0);
 
-struct Selection {
+// The editor's selection, or a match: its first byte and its length.
+struct SearchSelection {
     std::size_t start = 0;
     std::size_t length = 0;
-    bool operator==(const Selection&) const = default;
+    bool operator==(const SearchSelection&) const = default;
 };
 
 // What a step reads of the editor: its whole text and its selection; and, from a caller
 // that searches one unchanging text many times, that text's boundaries.
 struct EditorState {
     BytesView text;
-    Selection selection;
+    SearchSelection selection;
     const BoundaryIndex* boundaries = nullptr;
 };
 
@@ -90,7 +91,7 @@ std::size_t prepare_search(SearchState& state, const DialogTexts& dialog,
 
 // DoFind: what to select, or the box to show.
 struct FindStep {
-    std::optional<Selection> select;  // then scroll the caret into view and focus the editor
+    std::optional<SearchSelection> select;  // then scroll the caret into view and focus the editor
     std::optional<SearchMessage> message;
 };
 
@@ -100,7 +101,7 @@ enum class ReplaceAnswer { Yes, No, YesToAll };  // a box closed without a butto
 
 struct ReplaceOutcome {
     std::optional<TextEdit> edit;          // one undoable edit, in offsets of the text read
-    std::optional<Selection> selection;    // in the edited text; then scroll the caret
+    std::optional<SearchSelection> selection;    // in the edited text; then scroll the caret
     std::optional<SearchMessage> message;  // after the edit
     std::size_t count = 0;
 };
@@ -117,9 +118,9 @@ public:
 
     // The match to select and ask about; none when the search found nothing (then
     // closing_message()).
-    std::optional<Selection> find_next(const DialogTexts& dialog, const EditorState& editor);
+    std::optional<SearchSelection> find_next(const DialogTexts& dialog, const EditorState& editor);
     // The component replaced the selected match with replacement: the text to select.
-    Selection replaced(BytesView replacement);
+    SearchSelection replaced(BytesView replacement);
     // The answer Yes to All (the component also switches PromptReplace off).
     void yes_to_all() { m_state.replace_all = true; }
     bool continues() const { return m_state.replace_all; }

@@ -6,8 +6,8 @@
 
 namespace kelpo {
 
-// 256 MiB: the editor widget needs about five bytes of memory per byte of text.
-inline constexpr std::size_t kMemoCapacity = std::size_t{256} << 20;
+// 2 GiB: the editor keeps a text's bytes as they are, and its offsets stay within this.
+inline constexpr std::size_t kMemoCapacity = std::size_t{2} << 30;
 
 // The text would not fit where it is going (the editor's capacity).
 class CapacityError : public std::runtime_error {

@@ -84,11 +84,11 @@ TEST_F(CliTest, TransposeTakes256LinesAndRefuses257WritingNothing) {
     }
 }
 
-// 255 empty lines over one of 2 MiB transpose to over 500 MiB: refused before it is built.
+// 255 empty lines over one of 10 MiB transpose to about 2.5 GiB: refused before it is built.
 TEST_F(CliTest, AResultPastTheCapacityIsRefusedWritingNothing) {
     Bytes text;
     for (int i = 0; i < 255; ++i) text += "\r\n";
-    text += Bytes(std::size_t{2} << 20, 'x');
+    text += Bytes(std::size_t{10} << 20, 'x');
     for (const char* verb : {"h2v", "v2h"}) {
         const CliRun r = run({verb, "-o", path("out.txt")}, text);
         EXPECT_EQ(r.status, 2) << verb;

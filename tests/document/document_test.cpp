@@ -104,6 +104,33 @@ TEST(Document, ReadGivesAnyRangeAcrossPieces) {
     EXPECT_THROW(d.at(text.size()), std::out_of_range);
 }
 
+TEST(Document, ContiguousRangesComeWithoutACopy) {
+    Document d;
+    Bytes big(1 << 16, 'x');
+    const char* const data = big.data();
+    d.load(std::move(big));
+    ASSERT_TRUE(d.contiguous({0, d.size()}));
+    EXPECT_EQ(d.contiguous({0, d.size()})->data(), data);  // the loaded buffer itself
+    d.load("0123456789");
+    d.replace({3, 3}, "abc");
+    d.replace({8, 10}, "");
+    const Bytes text = d.text();
+    ASSERT_EQ(text, "012abc34789");
+    EXPECT_FALSE(d.contiguous({0, text.size()}));  // three pieces now
+    int whole = 0;
+    for (std::size_t a = 0; a <= text.size(); ++a) {
+        for (std::size_t b = a; b <= text.size(); ++b) {
+            const auto view = d.contiguous({a, b});
+            if (!view) continue;
+            ++whole;
+            ASSERT_EQ(Bytes(*view), text.substr(a, b - a)) << a << ".." << b;
+        }
+    }
+    EXPECT_GT(whole, 20);  // ranges inside "012", "abc" and "34789"
+    EXPECT_EQ(d.contiguous({4, 4}), BytesView());
+    EXPECT_THROW(d.contiguous({5, 99}), std::out_of_range);
+}
+
 TEST(Document, NotificationsCarryTheRangeTheNewLengthAndTheRevision) {
     Document d;
     std::vector<Change> seen;

@@ -5,21 +5,21 @@
 #include <memory>
 
 #include "app/fonts.h"
-#include "editor/document_editor_adapter.h"
+#include "editor/editor_adapter.h"
 #include "editor/source_memo_view.h"
 
 class ViewFixture {
 protected:
     std::unique_ptr<kelpo::SourceMemoView> m_view;
-    std::unique_ptr<kelpo::view::DocumentEditorAdapter> m_editor;
+    std::unique_ptr<kelpo::EditorAdapter> m_editor;
 
     kelpo::SourceMemoView& view() { return *m_view; }
-    kelpo::view::DocumentEditorAdapter& editor() { return *m_editor; }
+    kelpo::EditorAdapter& editor() { return *m_editor; }
 
     bool open_view(int width = 400, int height = 300) {
         m_editor.reset();
         m_view = std::make_unique<kelpo::SourceMemoView>();
-        m_editor = std::make_unique<kelpo::view::DocumentEditorAdapter>(*m_view);
+        m_editor = std::make_unique<kelpo::EditorAdapter>(*m_view);
         m_view->setFont(kelpo::song_typeface(16));
         m_view->resize(width, height);
         m_view->show();

@@ -4,11 +4,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+#include <QUrl>
 #include <functional>
 
 #include "editor/advance_table.h"
@@ -18,8 +21,8 @@
 #include "view_fixture.h"
 
 using kelpo::Bytes;
-using kelpo::view::ByteSelection;
-using kelpo::view::UndoStep;
+using kelpo::ByteSelection;
+using kelpo::UndoStep;
 
 Q_DECLARE_METATYPE(Bytes)
 
@@ -190,6 +193,11 @@ private slots:
 
     void mouse_click_drag_double_click() {
         editor().load_text("one two\r\n" + kZhong + kWen + " x");
+        // The text starts inside the margins; a click in the top margin is on the first row.
+        QCOMPARE(view().point_of(0), QPoint(kelpo::SourceMemoView::kLeftMargin, kelpo::SourceMemoView::kTopMargin));
+        QCOMPARE(view().point_of(9).y(), kelpo::SourceMemoView::kTopMargin + view().advances().line_height());
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(centre_of(2).x(), 1));
+        QCOMPARE(editor().caret(), std::size_t{2});
         QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, centre_of(4));
         QCOMPARE(editor().caret(), std::size_t{4});
         QTest::mouseClick(view().viewport(), Qt::LeftButton, Qt::ShiftModifier, centre_of(9 + 2));
@@ -246,7 +254,12 @@ private slots:
             QCOMPARE(hex(rows.get(static_cast<kelpo::RowIndex>(i))), hex(line.substr(starts[i], end - starts[i])));
             QCOMPARE(editor().row_start(static_cast<kelpo::RowIndex>(i)), starts[i]);
             QCOMPARE(editor().row_start(static_cast<kelpo::RowIndex>(starts.size() + i)), line.size() + 2 + starts[i]);
+            // Only the last row of the first line ends at its CR LF; the rest end soft.
+            const auto r = static_cast<kelpo::RowIndex>(i);
+            QCOMPARE(rows.soft_break(r), i + 1 < starts.size());
+            QCOMPARE(rows.soft_break(r + static_cast<kelpo::RowIndex>(starts.size())), i + 1 < starts.size());
         }
+        QCOMPARE(rows.text_at_breaks(), line + "\r\n" + line);
         // Narrower or a larger face: more rows; wrap off: the hard lines.
         const kelpo::RowIndex wide = editor().row_count();
         view().resize(view().width() / 2, view().height());
@@ -314,15 +327,17 @@ private slots:
         QCOMPARE(hex(editor().text()), hex("a\xD6\xD3" + kWen + "b"));
         QCOMPARE(editor().caret(), std::size_t{3});
         editor().set_caret(5);
-        // What GBK cannot hold becomes '?'.
+        // A character GBK lacks takes its four-byte GB18030 form; one with none becomes '?'
+        // (€, whose GB18030 form is a pair GBK does not have).
         QInputMethodEvent other;
         other.setCommitString(QStringLiteral("€😀"));
         QApplication::sendEvent(&view(), &other);
-        QCOMPARE(hex(editor().text()), hex("a\xD6\xD3" + kWen + "??b"));
+        QCOMPARE(hex(editor().text()), hex("a\xD6\xD3" + kWen + "?\x94\x39\xFC\x36" + "b"));
     }
 
     // Every pair that shows as a character comes back as the same pair; every other byte
-    // string comes back from its Unicode text with '?' where it had no character.
+    // string comes back from its Unicode text with the four-byte form of U+FFFD where it had
+    // no character.
     void codec_round_trips() {
         const kelpo::DisplayCodec& codec = kelpo::DisplayCodec::instance();
         int characters = 0;
@@ -335,7 +350,9 @@ private slots:
             }
         }
         QVERIFY(characters > 20000);  // GBK's assigned characters
-        QCOMPARE(hex(codec.to_gbk(codec.to_unicode("a\r\n\x80\n\x81"))), hex("a\r\n???"));  // a lone LF too
+        const Bytes replacement = "\x84\x31\xA4\x37";  // U+FFFD
+        QCOMPARE(hex(codec.to_gbk(codec.to_unicode("a\r\n\x80\n\x81"))),
+                 hex("a\r\n" + replacement + replacement + replacement));  // a lone LF too
     }
 
     void copy_and_paste_keep_the_exact_bytes() {
@@ -347,7 +364,8 @@ private slots:
         QVERIFY(data->hasFormat(kelpo::SourceMemoView::kBytesMime));
         const QByteArray raw = data->data(kelpo::SourceMemoView::kBytesMime);
         QCOMPARE(raw.toHex(' '), hex(odd));
-        QVERIFY(data->text().endsWith(QStringLiteral("中")));
+        // Other programs get the text with LF line ends; a lone LF is no line end.
+        QCOMPARE(data->text(), QStringLiteral("x\uFFFD\uFFFD\n\uFFFD\uFFFD\uFFFD\uFFFD中"));
         editor().set_caret(odd.size());
         editor().paste_from_clipboard();
         QCOMPARE(hex(editor().text()), hex(odd + odd));
@@ -371,6 +389,38 @@ private slots:
         QCOMPARE(hex(editor().text()), hex(bytes));
     }
 
+    void drops_go_in_at_the_drop_point() {
+        const struct {
+            const char* name;
+            std::function<void(QMimeData&)> fill;
+            Bytes inserted;  // empty: the drop is refused
+        } cases[] = {
+            {"text", [](QMimeData& d) { d.setText(QStringLiteral("中")); }, kZhong},
+            {"exact bytes", [](QMimeData& d) { d.setData(kelpo::SourceMemoView::kBytesMime, "\x80"); }, "\x80"},
+            {"a web address", [](QMimeData& d) { d.setUrls({QUrl(QStringLiteral("https://example.net/a"))}); },
+             "https://example.net/a"},
+            {"a local file is the window's",
+             [](QMimeData& d) {
+                 d.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))});
+                 d.setText(QStringLiteral("/tmp/a.txt"));
+             },
+             ""},
+        };
+        for (const auto& c : cases) {
+            editor().load_text("abcd");
+            QMimeData data;
+            c.fill(data);
+            const QPoint at = view().point_of(2) + QPoint(0, 2);  // before c
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view().viewport(), &enter);
+            QCOMPARE(enter.isAccepted(), !c.inserted.empty());
+            QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view().viewport(), &drop);
+            QVERIFY2(drop.isAccepted() == !c.inserted.empty(), c.name);
+            QVERIFY2(editor().text() == "ab" + c.inserted + "cd", c.name);
+        }
+    }
+
     void private_bytes_drop_zeros() {
         auto* data = new QMimeData;
         data->setData(kelpo::SourceMemoView::kBytesMime, QByteArray("a\0b\x80", 4));
@@ -380,6 +430,7 @@ private slots:
     }
 
     void adapter_steps_and_loads() {
+        int changes_seen = 0;
         editor().load_text("abc abc");
         QVERIFY(!editor().can_undo());  // a load starts a fresh history
         editor().replace_range({0, 1}, "X");
@@ -390,10 +441,16 @@ private slots:
         QVERIFY(!editor().can_undo());
         editor().replace_text("new");
         QCOMPARE(editor().caret(), std::size_t{0});
-        editor().load_text(Bytes("new"));  // the same text: nothing happens, the undo stays
-        QVERIFY(editor().can_undo());
+        editor().set_change_handler([&] { ++changes_seen; });
+        // The same text again is still a new document: no change, and no undo back past it.
+        editor().load_text(Bytes("new"));
+        QCOMPARE(changes_seen, 0);
+        QVERIFY(!editor().can_undo());
         editor().undo();
-        QCOMPARE(hex(editor().text()), hex("abc abc"));
+        QCOMPARE(hex(editor().text()), hex("new"));
+        editor().replace_text("again");
+        editor().load_text(kelpo::BytesView("again"));
+        QVERIFY(!editor().can_undo());
         // A boundary inside a character moves to its start.
         editor().load_text(kZhong + kWen);
         editor().set_selection({1, 2});

@@ -6,21 +6,21 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRawFont>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QUrl>
 
 #include "app/app_setup.h"
+#include "app/gbk_codec.h"
 #include "app/readme_path.h"
-#include "app/source_memo.h"
 #include "window_fixture.h"
 
 using kelpo::Answer;
@@ -54,6 +54,21 @@ class DesktopTest : public QObject, WindowFixture {
         QApplication::sendEvent(target, &drop);
         QCoreApplication::processEvents();
         return drop.isAccepted();
+    }
+
+    // Every character of the line from byte offset from starts 8 pixels a byte after the
+    // line's start, in the font and in the editor's own drawing.
+    void check_cells(const Bytes& line, std::size_t from) {
+        const QString text = kelpo::GbkCodec::instance().decode(line);
+        const QList<qreal> xs = character_starts(text);
+        const int left = window().editor().point_of(from).x();
+        int bytes = 0;
+        for (int i = 0; i < text.size(); ++i) {
+            QCOMPARE(xs[i], qreal(8 * bytes));
+            QCOMPARE(window().editor().point_of(from + bytes).x() - left, 8 * bytes);
+            bytes += text[i].unicode() < 0x80 ? 1 : 2;
+        }
+        QCOMPARE(xs.last(), qreal(8 * bytes));
     }
 
     // Where each character of a row starts, laid out in the editor's font.
@@ -93,7 +108,8 @@ private slots:
         for (const auto& b : buttons)
             QCOMPARE(box.button(b.button)->text(), QString::fromUtf8(b.text));
 
-        std::unique_ptr<QMenu> menu(memo()->createStandardContextMenu());
+        QLineEdit line;  // Qt's own right-click menu, whichever editor the window has
+        std::unique_ptr<QMenu> menu(line.createStandardContextMenu());
         QStringList captions;
         for (QAction* a : menu->actions())
             if (!a->isSeparator()) captions << a->text().section(QLatin1Char('\t'), 0, 0);
@@ -113,14 +129,7 @@ private slots:
         };
         for (const char* row : rows) {
             window().editor().load_text(row);
-            const QString text = memo()->document()->firstBlock().text();
-            const QList<qreal> xs = character_starts(text);
-            int bytes = 0;
-            for (int i = 0; i < text.size(); ++i) {
-                QCOMPARE(xs[i], qreal(8 * bytes));
-                bytes += text[i].unicode() < 0x80 ? 1 : 2;
-            }
-            QCOMPARE(xs.last(), qreal(8 * bytes));
+            check_cells(row, 0);
         }
     }
 
@@ -142,14 +151,9 @@ private slots:
         window().n_h2v_txtClick();
         const Bytes text = window().editor().text();
         QVERIFY2(text.find("  ") != Bytes::npos, text.c_str());
-        for (QTextBlock b = memo()->document()->firstBlock(); b.isValid(); b = b.next()) {
-            const QList<qreal> xs = character_starts(b.text());
-            int bytes = 0;
-            for (int i = 0; i < b.text().size(); ++i) {
-                QCOMPARE(xs[i], qreal(8 * bytes));
-                bytes += b.text()[i].unicode() < 0x80 ? 1 : 2;
-            }
-        }
+        const kelpo::ByteLines lines = window().editor().lines();
+        for (kelpo::RowIndex i = 0; i < lines.rows(); ++i)
+            check_cells(Bytes(lines.row(i)), window().editor().row_start(i));
     }
 
     void qt_dialogs_leave_no_settings_file() {

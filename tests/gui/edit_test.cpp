@@ -15,7 +15,6 @@
 
 #include "app/fonts.h"
 #include "app/num.h"
-#include "app/source_memo.h"
 #include "app/vela_pad.h"
 #include "window_fixture.h"
 
@@ -185,7 +184,7 @@ private slots:
         QCOMPARE(go_to(QString::number(n)), std::optional<std::size_t>(402));
         QCOMPARE(go_to(QString::number(n + 1)), std::optional<std::size_t>());
         // The caret is shown where it went.
-        QVERIFY(memo()->viewport()->rect().contains(memo()->cursorRect().center()));
+        QVERIFY(memo()->viewport()->rect().contains(editor().caret_rect().center()));
     }
 
     void row_starts_agree_with_the_rows() {

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/editor_adapter.h"
 #include "app/vela_pad.h"
+#include "editor/editor_adapter.h"
 #include "fake_prompts.h"
 #include "temp_folder.h"
 

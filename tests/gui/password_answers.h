@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/password_dialog.h"
 #include "app/vela_pad.h"
-#include "scramble/password_dialog.h"
 
 namespace password_answers {
 

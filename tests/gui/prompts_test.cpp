@@ -21,11 +21,11 @@
 #include <deque>
 #include <functional>
 
-#include "app/editor_adapter.h"
 #include "app/prompts.h"
 #include "app/text_box.h"
 #include "app/vela_pad.h"
 #include "app/window_frame.h"
+#include "editor/editor_adapter.h"
 
 using kelpo::QtPrompts;
 using kelpo::TVela_pad;

@@ -4,10 +4,9 @@
 #include <QTest>
 #include <functional>
 
-#include "app/editor_adapter.h"
-#include "app/source_memo.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
+#include "editor/editor_adapter.h"
 #include "special/line_routines.h"
 #include "window_fixture.h"
 

@@ -9,12 +9,11 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/editor_adapter.h"
-#include "app/source_memo.h"
+#include "app/password_dialog.h"
 #include "app/vela_pad.h"
+#include "editor/editor_adapter.h"
 #include "password_answers.h"
 #include "window_fixture.h"
-#include "scramble/password_dialog.h"
 
 using kelpo::Bytes;
 using kelpo::TVela_pad;

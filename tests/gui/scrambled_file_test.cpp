@@ -2,17 +2,15 @@
 // word wrap on or off) and unscrambled with the same password.
 
 #include <QCheckBox>
-#include <QImage>
-#include <QTextCursor>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <random>
 #include <vector>
 
-#include "app/editor_adapter.h"
-#include "app/source_memo.h"
 #include "app/vela_pad.h"
+#include "editor/editor_adapter.h"
 #include "password_answers.h"
 #include "poetry_text.h"
 #include "random_gbk_row.h"
@@ -157,16 +155,22 @@ private slots:
     // value inside the row, not as a glyph of some font and not as a break.
     void a_byte_that_is_no_character_is_drawn_as_a_framed_box() {
         window().editor().load_text("ab\n\r\ncd\x80");
-        memo()->setTextCursor(QTextCursor(memo()->document()));  // nothing selected
+        kelpo::EditorAdapter& editor = window().editor();
+        struct Box {
+            std::size_t at;
+            QRect from;  // the caret's rectangle before the byte
+            int right;   // x after it
+        };
+        std::vector<Box> boxes;
+        for (const std::size_t at : {2, 7}) {  // the LF, the byte 0x80
+            editor.set_caret(at);
+            boxes.push_back({at, editor.caret_rect(), editor.point_of(at + 1).x()});
+        }
+        editor.set_caret(0);  // nothing selected
         const QImage shot = memo()->viewport()->grab().toImage();
         if (qEnvironmentVariableIsSet("KELPO_SHOT")) shot.save(qEnvironmentVariable("KELPO_SHOT"));
-        for (const int at : {2, 6}) {  // the LF, the byte 0x80
-            QTextCursor c(memo()->document());
-            c.setPosition(at);
-            const QRect from = memo()->cursorRect(c);
-            c.setPosition(at + 1);
-            const int right = memo()->cursorRect(c).left();
-            const int width = (at == 6 ? memo()->viewport()->width() / 4 : right - from.left());
+        for (const auto& [at, from, right] : boxes) {
+            const int width = (at == 7 ? memo()->viewport()->width() / 4 : right - from.left());
             QVERIFY(width > 4);
             // The frame's left edge: a column of text-coloured pixels down most of the row.
             const QColor ink = memo()->palette().color(QPalette::Text);

@@ -14,13 +14,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/editor_adapter.h"
 #include "app/gbk_codec.h"
-#include "app/source_memo.h"
+#include "app/memo_search.h"
+#include "app/search_dialog.h"
 #include "app/vela_pad.h"
+#include "editor/editor_adapter.h"
 #include "window_fixture.h"
-#include "search/memo_search.h"
-#include "search/search_dialog.h"
 
 using kelpo::Bytes;
 using kelpo::ByteSelection;
@@ -312,9 +311,7 @@ private slots:
             open_replace("ab", "x");
             click(dlg()->replace_button);
             QCOMPARE(m_prompts.placed.size(), 1);
-            QTextCursor c(memo()->document());
-            c.setPosition(4);
-            const QPoint at = memo()->viewport()->mapToGlobal(memo()->cursorRect(c).topLeft());
+            const QPoint at = memo()->viewport()->mapToGlobal(editor().point_of(4));
             const QPoint placed = m_prompts.placed[0];
             QCOMPARE(placed.x(), at.x());
             if (y == 0)
@@ -702,8 +699,8 @@ private slots:
         lone.FindAgain();
         QVERIFY(!lone.FDlg());
         {
-            QPlainTextEdit widget;
-            kelpo::EditorAdapter adapter(widget);
+            kelpo::SourceMemoView view;
+            kelpo::EditorAdapter adapter(view);
             lone.setMemo(&adapter);
             QCOMPARE(lone.Memo(), &adapter);
         }

@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/editor_adapter.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
+#include "editor/editor_adapter.h"
 #include "fake_prompts.h"
 
 using kelpo::TVela_pad;

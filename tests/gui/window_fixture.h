@@ -4,8 +4,8 @@
 #include <QTest>
 #include <memory>
 
-#include "app/source_memo.h"
 #include "app/vela_pad.h"
+#include "editor/source_memo_view.h"
 #include "fake_prompts.h"
 
 class WindowFixture {
@@ -14,7 +14,7 @@ protected:
     std::unique_ptr<kelpo::TVela_pad> m_window;
 
     kelpo::TVela_pad& window() { return *m_window; }
-    kelpo::SourceMemo* memo() { return m_window->memo(); }
+    kelpo::SourceMemoView* memo() { return m_window->memo(); }
 
     // From init(): a fresh window with the focus in the editor; false if it never showed.
     bool open_window() {

@@ -11,14 +11,11 @@
 #include <QTest>
 #include <functional>
 
-#include <QPlainTextDocumentLayout>
-#include <QTextBlock>
-#include <QTextLayout>
 
 #include "app/gbk_codec.h"
-#include "app/source_memo.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
+#include "editor/wrap.h"
 #include "window_fixture.h"
 
 using kelpo::Bytes;
@@ -263,9 +260,26 @@ private slots:
         QCOMPARE(window().editor().text(), Bytes("typed\r\ntext"));
     }
 
-    // Display rows come from the widget's own layout, also where the adapter skips laying out
-    // a block that cannot wrap.
-    void display_rows_match_the_widgets_layout() {
+    // The display rows of each hard line as the view's wrap lays them out over its font's
+    // widths, line by line.
+    QStringList laid_out_rows(const Bytes& text) {
+        QStringList expected;
+        const auto& codec = kelpo::GbkCodec::instance();
+        const kelpo::ByteLines lines = kelpo::ByteLines::from_text(Bytes(text));
+        for (kelpo::RowIndex i = 0; i < lines.rows(); ++i) {
+            const Bytes line(lines.row(i));
+            const auto starts = kelpo::wrap_row_starts(line, memo()->wrap_room(), memo()->advances().widths());
+            for (std::size_t k = 0; k < starts.size(); ++k) {
+                const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : line.size();
+                expected << codec.decode(line.substr(starts[k], end - starts[k]));
+            }
+        }
+        return expected;
+    }
+
+    // Display rows come from the editor's own layout, also where the adapter skips laying out
+    // a line that cannot wrap.
+    void display_rows_match_the_editors_layout() {
         Bytes text;
         const Bytes pieces[] = {"\xD6\xD0", "a", " ", "\t", "\xA1\xA3", "\x80", "W"};
         unsigned seed = 1;
@@ -284,16 +298,9 @@ private slots:
             text += "\r\n";
         }
         window().editor().load_text(text);
-        // Rows first, while most blocks have no layout yet.
+        // Rows first, while most lines have no layout yet.
         const kelpo::ByteLines rows = window().editor().rows();
-        QTextDocument* doc = memo()->document();
-        auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
-        QStringList expected;
-        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-            layout->ensureBlockLayout(b);
-            for (int i = 0; i < b.layout()->lineCount(); ++i)
-                expected << b.text().mid(b.layout()->lineAt(i).textStart(), b.layout()->lineAt(i).textLength());
-        }
+        const QStringList expected = laid_out_rows(text);
         QCOMPARE(rows.rows(), expected.size());
         QVERIFY(rows.count() > 300);  // some rows did wrap
         const auto& codec = kelpo::GbkCodec::instance();

@@ -76,11 +76,11 @@ TEST_F(Steps, NewTextDownAndUpIgnoreTheCaret) {
     e = {"ab xab ab", {5, 0}};
     open_dialog("ab", "", frDown);
     run_find(c, d, e);
-    EXPECT_EQ(e.selection, (Selection{0, 2}));
+    EXPECT_EQ(e.selection, (SearchSelection{0, 2}));
     open_dialog("ab", "", 0);
     e.selection = {2, 0};
     run_find(c, d, e);
-    EXPECT_EQ(e.selection, (Selection{7, 2}));
+    EXPECT_EQ(e.selection, (SearchSelection{7, 2}));
     EXPECT_TRUE(c.boxes.empty());
 }
 
@@ -89,9 +89,9 @@ TEST_F(Steps, FindNextContinuesThenReportsNoMore) {
     open_dialog("ab", "", frDown);
     run_find(c, d, e);
     run_find(c, d, e);
-    EXPECT_EQ(e.selection, (Selection{3, 2}));
+    EXPECT_EQ(e.selection, (SearchSelection{3, 2}));
     run_find(c, d, e);
-    EXPECT_EQ(e.selection, (Selection{3, 2}));
+    EXPECT_EQ(e.selection, (SearchSelection{3, 2}));
     ASSERT_EQ(c.boxes.size(), 1u);
     EXPECT_EQ(c.boxes[0], box("Search Results", "No more instances of \"ab\" found."));
 }
@@ -100,7 +100,7 @@ TEST_F(Steps, NewTextNotFound) {
     e = {"ab", {1, 1}};
     open_dialog("\xD6\xD0", "", frDown);
     run_find(c, d, e);
-    EXPECT_EQ(e.selection, (Selection{1, 1}));
+    EXPECT_EQ(e.selection, (SearchSelection{1, 1}));
     ASSERT_EQ(c.boxes.size(), 1u);
     EXPECT_EQ(c.boxes[0], box("Search Results", "Search string \"\xD6\xD0\" not found."));
 }
@@ -118,9 +118,9 @@ TEST_F(Steps, UpSearchDoesNotReachIntoTheSelection) {
     e = {"aaa", {}};
     open_dialog("aa", "", 0);
     run_find(c, d, e);
-    EXPECT_EQ(e.selection, (Selection{1, 2}));
+    EXPECT_EQ(e.selection, (SearchSelection{1, 2}));
     run_find(c, d, e);  // "aa" at 0 would end inside the selection
-    EXPECT_EQ(e.selection, (Selection{1, 2}));
+    EXPECT_EQ(e.selection, (SearchSelection{1, 2}));
     ASSERT_EQ(c.boxes.size(), 1u);
 }
 
@@ -130,7 +130,7 @@ TEST_F(Steps, FindTextIsCutTo255BytesWithoutSplittingACharacter) {
     open_dialog(long_text, "", frDown);
     run_find(c, d, e);
     EXPECT_EQ(c.state.search_string, Bytes(254, 'x'));
-    EXPECT_EQ(e.selection, (Selection{1, 254}));
+    EXPECT_EQ(e.selection, (SearchSelection{1, 254}));
     EXPECT_EQ(find_text_preset(long_text), Bytes(254, 'x'));
 }
 
@@ -142,7 +142,7 @@ TEST_F(Steps, ReplaceAllCountsWhenAsked) {
         open_dialog("ab", "x", frDown | frReplaceAll);
         run_replace(c, d, e);
         EXPECT_EQ(e.text, "x x x");
-        EXPECT_EQ(e.selection, (Selection{4, 1}));
+        EXPECT_EQ(e.selection, (SearchSelection{4, 1}));
         if (show) {
             ASSERT_EQ(c.boxes.size(), 1u);
             EXPECT_EQ(c.boxes[0], box("Replace Results", "Replaced 3 instances of \"ab\"."));
@@ -170,7 +170,7 @@ TEST_F(Steps, ReplaceAllWithEmptyReplacementDeletes) {
     open_dialog("a", "", frReplaceAll);  // upward
     run_replace(c, d, e);
     EXPECT_EQ(e.text, "\xD6\xD0 ");
-    EXPECT_EQ(e.selection, (Selection{0, 0}));
+    EXPECT_EQ(e.selection, (SearchSelection{0, 0}));
 }
 
 TEST_F(Steps, ReplaceAllIsTakenFromTheDialogForANewTextOnly) {
@@ -201,7 +201,7 @@ TEST_F(Steps, FindAgainBeforeAnyStepDoesNothing) {
     open_dialog(Bytes(find_text_preset("ab")), "", frDown);
     run_find_again(c, d, e);
     EXPECT_TRUE(c.boxes.empty());
-    EXPECT_EQ(e.selection, (Selection{0, 2}));
+    EXPECT_EQ(e.selection, (SearchSelection{0, 2}));
 }
 
 TEST_F(Steps, PromptNoSkipsAndYesToAllStopsAsking) {

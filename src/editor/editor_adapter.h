@@ -1,21 +1,25 @@
 #pragma once
 // The only way into the editor: its rows, its whole text as GBK bytes, the selection in
-// byte offsets, replacing text, the caret and the undo history. Commands, search and file
-// commands use this and never the widget's document, so another editor engine can take the
-// widget's place behind the same calls.
+// byte offsets, replacing text, the caret and the undo history. Commands, search, the file
+// commands, printing and the tests use this and never the view's document directly. The
+// view holds the bytes themselves, so offsets need no conversion.
 
+#include <QKeySequence>
+#include <QList>
 #include <QPoint>
 #include <QRect>
+#include <concepts>
 #include <cstddef>
 #include <functional>
 
 #include "text/byte_lines.h"
 
 class QFont;
-class QPlainTextEdit;
 class QWidget;
 
 namespace kelpo {
+
+class SourceMemoView;
 
 struct ByteSelection {
     std::size_t start = 0;
@@ -29,28 +33,45 @@ enum class UndoStep { New, JoinPrevious };
 
 class EditorAdapter {
 public:
-    explicit EditorAdapter(QPlainTextEdit& widget) : m_widget(widget) {}
+    explicit EditorAdapter(SourceMemoView& view) : m_view(view) {}
+    ~EditorAdapter();
+    EditorAdapter(const EditorAdapter&) = delete;
+    EditorAdapter& operator=(const EditorAdapter&) = delete;
 
     // Called after every change of the text, whoever made it; not for layout, font,
     // selection or word wrap.
     void set_change_handler(std::function<void()> handler);
+    // Keys the window's menu owns: they never reach the view's own key handling.
+    void set_menu_keys(QList<QKeySequence> keys);
 
     Bytes text() const;
-    // The rows as commands see them: display rows while word wrap is on (the widget's
-    // layout decides where a row ends; a row that ends at a wrap point has a soft break),
-    // hard lines otherwise. A text that ends with CR LF gives a final empty row.
+    // The whole text without a copy where the document holds it in one piece (a file as
+    // loaded), else copied into scratch; valid until the next load.
+    BytesView text_view(Bytes& scratch) const;
+    // The rows as commands see them: display rows while word wrap is on (the view's own
+    // wrap; a row that ends at a wrap point has a soft break), hard lines otherwise. A text
+    // that ends with CR LF gives a final empty row.
     ByteLines rows() const;
     // The hard lines, whatever the word-wrap state.
-    ByteLines lines() const;
+    ByteLines lines() const { return ByteLines::from_text(text()); }
     // count() of rows(), without copying the text.
     RowIndex row_count() const;
     // The byte offset at which row i of rows() starts: after the soft break of a wrapped
     // line, after the CR LF of a hard one. 0 for i <= 0, the text's length past the last row.
     std::size_t row_start(RowIndex i) const;
 
+    // Every edit that would leave more than the view's capacity is refused with
+    // CapacityError before anything changes; typing and pasting past it only beep.
+
     // Replaces the whole text as a new document: no undo back past it. When the text is
     // already the same it stays, with no change notification, and only the history goes.
     void load_text(BytesView bytes);
+    // load_text of a text handed over (an rvalue Bytes), kept without a copy.
+    template <class B>
+        requires std::same_as<B, Bytes>
+    void load_text(B&& bytes) {
+        take_text(std::move(bytes));
+    }
     // Replaces the whole text as one undoable edit; the caret goes to the start.
     void replace_text(BytesView bytes);
 
@@ -60,16 +81,19 @@ public:
     // Replaces the selection as one undoable edit; the caret ends after the new bytes.
     void replace_selection(BytesView bytes);
     Bytes selected_text() const;
-    // Replaces the bytes range covers, exactly: afterwards text() is the old text with that
-    // range replaced by bytes, also where the range starts or ends inside a character of the
-    // widget (between the CR and LF of a break). The caret ends after the new bytes.
+    // Replaces the bytes range covers, exactly, also inside a character or between the CR
+    // and LF of a break. The caret ends after the new bytes.
     void replace_range(ByteSelection range, BytesView bytes, UndoStep step = UndoStep::New);
-    std::size_t caret() const { return selection().start + selection().length; }
+    std::size_t caret() const {
+        const ByteSelection s = selection();
+        return s.start + s.length;
+    }
     void set_caret(std::size_t offset) { set_selection({offset, 0}); }
 
     bool can_undo() const;
     void undo();
-    // The clipboard holds text; cut and copy of an empty selection do nothing.
+    // The clipboard holds the text and the exact bytes; cut and copy of an empty selection
+    // do nothing.
     void cut_to_clipboard();
     void copy_to_clipboard();
     void paste_from_clipboard();
@@ -86,6 +110,10 @@ public:
     void ensure_caret_visible();
     // Gives the editor the input focus, bringing its window to the front.
     void set_focus();
+    // Viewport coordinates of the caret's rectangle.
+    QRect caret_rect() const;
+    // Viewport coordinates of the top-left corner of the character at a byte offset.
+    QPoint point_of(std::size_t offset) const;
     // Screen coordinates of the top-left corner of the character at a byte offset.
     QPoint screen_point_of(std::size_t offset) const;
     // The geometry of the screen the editor is on.
@@ -97,7 +125,11 @@ public:
     QWidget& widget() const;
 
 private:
-    QPlainTextEdit& m_widget;
+    void take_text(Bytes&& bytes);
+    void forget_history();
+
+    SourceMemoView& m_view;
+    int m_listener = -1;
 };
 
 }  // namespace kelpo

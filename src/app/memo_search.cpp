@@ -1,13 +1,13 @@
-#include "search/memo_search.h"
+#include "app/memo_search.h"
 
 #include <QKeyEvent>
 #include <QWidget>
 #include <exception>
 
-#include "app/editor_adapter.h"
 #include "app/gbk_codec.h"
+#include "app/search_dialog.h"
 #include "app/shortcut_value.h"
-#include "search/search_dialog.h"
+#include "editor/editor_adapter.h"
 #include "text/round.h"
 
 namespace kelpo {
@@ -16,8 +16,8 @@ namespace {
 
 QString shown_text(BytesView bytes) { return GbkCodec::instance().decode_message(bytes); }
 
-Selection engine_selection(ByteSelection s) { return {s.start, s.length}; }
-ByteSelection editor_selection(Selection s) { return {s.start, s.length}; }
+SearchSelection engine_selection(ByteSelection s) { return {s.start, s.length}; }
+ByteSelection editor_selection(SearchSelection s) { return {s.start, s.length}; }
 
 }  // namespace
 
@@ -139,7 +139,8 @@ void TMemoSearch::show_result(const SearchMessage& box) {
 void TMemoSearch::DoFind() {
     if (!m_memo || !m_dlg) return;
     const StepInput in = step_input();
-    const Bytes text = m_memo->text();
+    Bytes scratch;
+    const BytesView text = m_memo->text_view(scratch);
     const FindStep step =
         do_find(m_state, in.view(), {text, engine_selection(m_memo->selection())});
     request_hide();
@@ -158,8 +159,9 @@ void TMemoSearch::DoReplace() {
     ReplaceCall call(m_state, m_show_replace_count);
     // Every replacement of one call is one undo step.
     UndoStep undo = UndoStep::New;
+    Bytes scratch;
     for (;;) {
-        const Bytes text = m_memo->text();
+        const BytesView text = m_memo->text_view(scratch);
         const EditorState editor{text, engine_selection(m_memo->selection())};
         if (!m_prompt_replace) {
             const ReplaceOutcome r = call.replace_rest(dialog, editor);
@@ -172,7 +174,7 @@ void TMemoSearch::DoReplace() {
             if (r.message) show_result(*r.message);
             return;
         }
-        const std::optional<Selection> match = call.find_next(dialog, editor);
+        const std::optional<SearchSelection> match = call.find_next(dialog, editor);
         request_hide();
         if (!match) {
             if (const auto box = call.closing_message()) show_result(*box);

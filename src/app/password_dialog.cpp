@@ -1,4 +1,4 @@
-#include "scramble/password_dialog.h"
+#include "app/password_dialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "editor/document_editor_adapter.h"
+#include "editor/editor_adapter.h"
 
 #include <QFontMetrics>
 #include <QScreen>
@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "editor/source_memo_view.h"
+#include "text/row_writer.h"
 #include "text/text_file.h"
 
-namespace kelpo::view {
+namespace kelpo {
 
 namespace {
 
@@ -25,79 +26,94 @@ bool holds(const Document& doc, BytesView bytes) {
 
 }  // namespace
 
-DocumentEditorAdapter::~DocumentEditorAdapter() {
+EditorAdapter::~EditorAdapter() {
     if (m_listener >= 0) m_view.document().unsubscribe(m_listener);
 }
 
-void DocumentEditorAdapter::set_change_handler(std::function<void()> handler) {
+// The same bytes again are still a new document: no undo reaches the old one.
+void EditorAdapter::forget_history() {
+    m_view.close_open_step();
+    m_view.document().clear_history();
+}
+
+void EditorAdapter::set_change_handler(std::function<void()> handler) {
     if (m_listener >= 0) m_view.document().unsubscribe(m_listener);
     m_listener = m_view.document().subscribe([handler = std::move(handler)](const Change& c) {
         if (c.removed || c.inserted) handler();
     });
 }
 
-Bytes DocumentEditorAdapter::text() const { return m_view.document().text(); }
+void EditorAdapter::set_menu_keys(QList<QKeySequence> keys) { m_view.set_menu_keys(std::move(keys)); }
 
-ByteLines DocumentEditorAdapter::rows() const {
+Bytes EditorAdapter::text() const { return m_view.document().text(); }
+
+BytesView EditorAdapter::text_view(Bytes& scratch) const {
+    const Document& doc = m_view.document();
+    if (const auto whole = doc.contiguous({0, doc.size()})) return *whole;
+    scratch = doc.text();
+    return scratch;
+}
+
+ByteLines EditorAdapter::rows() const {
     if (!word_wrap()) return ByteLines(text());
     const RowLayout& layout = m_view.rows();
     const Document& doc = m_view.document();
-    std::vector<Bytes> rows;
-    rows.reserve(layout.row_count());
-    for (std::size_t r = 0; r < layout.row_count(); ++r)
-        rows.push_back(doc.read({layout.row_start(r), layout.row_end(r)}));
-    return ByteLines::from_rows(rows);
+    RowWriter rows(doc.size());
+    for (std::size_t r = 0; r < layout.row_count(); ++r) {
+        const std::size_t end = layout.row_end(r);
+        rows.text() += doc.read({layout.row_start(r), end});
+        // A row that ends where the next starts ends at a wrap point, not at a CR LF.
+        if (r + 1 < layout.row_count()) rows.end_row(layout.row_start(r + 1) == end);
+    }
+    ByteLines out;
+    std::move(rows).into(out);
+    return out;
 }
 
-RowIndex DocumentEditorAdapter::row_count() const {
+RowIndex EditorAdapter::row_count() const {
     const Document& doc = m_view.document();
     const std::size_t last = doc.row_count() - 1;
     const bool last_empty = doc.row_start(last) == doc.size();
     return static_cast<RowIndex>(m_view.rows().row_count() - (last_empty ? 1 : 0));
 }
 
-std::size_t DocumentEditorAdapter::row_start(RowIndex i) const {
+std::size_t EditorAdapter::row_start(RowIndex i) const {
     if (i <= 0) return 0;
     const RowLayout& layout = m_view.rows();
     if (static_cast<std::size_t>(i) >= layout.row_count()) return m_view.document().size();
     return layout.row_start(static_cast<std::size_t>(i));
 }
 
-void DocumentEditorAdapter::load_text(BytesView bytes) {
+void EditorAdapter::load_text(BytesView bytes) {
     Document& doc = m_view.document();
-    if (holds(doc, bytes)) return;
+    if (holds(doc, bytes)) return forget_history();
     if (bytes.size() > m_view.capacity()) throw CapacityError();
     m_view.close_open_step();
     doc.load(Bytes(bytes));
 }
 
-void DocumentEditorAdapter::take_text(Bytes&& bytes) {
+void EditorAdapter::take_text(Bytes&& bytes) {
     Document& doc = m_view.document();
-    if (holds(doc, bytes)) return;
+    if (holds(doc, bytes)) return forget_history();
     if (bytes.size() > m_view.capacity()) throw CapacityError();
     m_view.close_open_step();
     doc.load(std::move(bytes));
 }
 
-void DocumentEditorAdapter::replace_text(BytesView bytes) {
+void EditorAdapter::replace_text(BytesView bytes) {
     Document& doc = m_view.document();
     if (!m_view.fits(doc.size(), bytes.size())) throw CapacityError();
     m_view.close_open_step();
     doc.replace({0, doc.size()}, bytes, Selection{0, 0});
 }
 
-ByteSelection DocumentEditorAdapter::selection() const {
+ByteSelection EditorAdapter::selection() const {
     const Selection s = m_view.document().selection();
     const std::size_t lo = std::min(s.anchor, s.caret), hi = std::max(s.anchor, s.caret);
     return {lo, hi - lo};
 }
 
-std::size_t DocumentEditorAdapter::caret() const {
-    const ByteSelection s = selection();
-    return s.start + s.length;
-}
-
-void DocumentEditorAdapter::set_selection(ByteSelection s) {
+void EditorAdapter::set_selection(ByteSelection s) {
     Document& doc = m_view.document();
     const std::size_t from = doc.char_start(std::min(s.start, doc.size()));
     const std::size_t to = doc.char_start(std::min(s.start + s.length, doc.size()));
@@ -106,17 +122,17 @@ void DocumentEditorAdapter::set_selection(ByteSelection s) {
     m_view.viewport()->update();
 }
 
-void DocumentEditorAdapter::replace_selection(BytesView bytes) {
+void EditorAdapter::replace_selection(BytesView bytes) {
     const ByteSelection s = selection();
     replace_range(s, bytes);
 }
 
-Bytes DocumentEditorAdapter::selected_text() const {
+Bytes EditorAdapter::selected_text() const {
     const ByteSelection s = selection();
     return m_view.document().read({s.start, s.start + s.length});
 }
 
-void DocumentEditorAdapter::replace_range(ByteSelection range, BytesView bytes, UndoStep step) {
+void EditorAdapter::replace_range(ByteSelection range, BytesView bytes, UndoStep step) {
     if (!m_view.fits(range.length, bytes.size())) throw CapacityError();
     if (step == UndoStep::New) m_view.close_open_step();
     Document& doc = m_view.document();
@@ -124,47 +140,51 @@ void DocumentEditorAdapter::replace_range(ByteSelection range, BytesView bytes, 
     doc.replace({range.start, range.start + range.length}, bytes);
 }
 
-bool DocumentEditorAdapter::can_undo() const { return m_view.document().can_undo(); }
+bool EditorAdapter::can_undo() const { return m_view.document().can_undo(); }
 
-void DocumentEditorAdapter::undo() { m_view.undo(); }
-void DocumentEditorAdapter::cut_to_clipboard() { m_view.cut(); }
-void DocumentEditorAdapter::copy_to_clipboard() { m_view.copy(); }
-void DocumentEditorAdapter::paste_from_clipboard() { m_view.paste(); }
-void DocumentEditorAdapter::select_all() { m_view.select_all(); }
+void EditorAdapter::undo() { m_view.undo(); }
+void EditorAdapter::cut_to_clipboard() { m_view.cut(); }
+void EditorAdapter::copy_to_clipboard() { m_view.copy(); }
+void EditorAdapter::paste_from_clipboard() { m_view.paste(); }
+void EditorAdapter::select_all() { m_view.select_all(); }
 
-bool DocumentEditorAdapter::word_wrap() const { return m_view.word_wrap(); }
-void DocumentEditorAdapter::set_word_wrap(bool on) { m_view.set_word_wrap(on); }
+bool EditorAdapter::word_wrap() const { return m_view.word_wrap(); }
+void EditorAdapter::set_word_wrap(bool on) { m_view.set_word_wrap(on); }
 
-void DocumentEditorAdapter::set_scroll_bars(ScrollBars bars) {
+void EditorAdapter::set_scroll_bars(ScrollBars bars) {
     m_view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_view.setHorizontalScrollBarPolicy(bars == ScrollBars::Both ? Qt::ScrollBarAlwaysOn
                                                                   : Qt::ScrollBarAlwaysOff);
 }
 
-void DocumentEditorAdapter::set_font(const QFont& font) { m_view.setFont(font); }
+void EditorAdapter::set_font(const QFont& font) { m_view.setFont(font); }
 
-int DocumentEditorAdapter::width() const { return m_view.width(); }
+int EditorAdapter::width() const { return m_view.width(); }
 
-void DocumentEditorAdapter::ensure_caret_visible() { m_view.ensure_caret_visible(); }
+void EditorAdapter::ensure_caret_visible() { m_view.ensure_caret_visible(); }
 
-void DocumentEditorAdapter::set_focus() {
+void EditorAdapter::set_focus() {
     m_view.activateWindow();
     m_view.setFocus(Qt::OtherFocusReason);
 }
 
-QPoint DocumentEditorAdapter::screen_point_of(std::size_t offset) const {
+QRect EditorAdapter::caret_rect() const { return m_view.caret_rect(); }
+
+QPoint EditorAdapter::point_of(std::size_t offset) const { return m_view.point_of(offset); }
+
+QPoint EditorAdapter::screen_point_of(std::size_t offset) const {
     return m_view.viewport()->mapToGlobal(m_view.point_of(offset));
 }
 
-QRect DocumentEditorAdapter::screen_geometry() const {
+QRect EditorAdapter::screen_geometry() const {
     const QScreen* screen = m_view.screen();
     return screen ? screen->geometry() : QRect();
 }
 
-int DocumentEditorAdapter::window_text_height() const {
+int EditorAdapter::window_text_height() const {
     return QFontMetrics(m_view.window()->font()).size(0, QStringLiteral("0")).height();
 }
 
-QWidget& DocumentEditorAdapter::widget() const { return m_view; }
+QWidget& EditorAdapter::widget() const { return m_view; }
 
-}  // namespace kelpo::view
+}  // namespace kelpo

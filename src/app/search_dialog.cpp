@@ -1,4 +1,4 @@
-#include "search/search_dialog.h"
+#include "app/search_dialog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

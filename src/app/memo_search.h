@@ -11,8 +11,8 @@
 #include <functional>
 
 #include "app/prompts.h"
+#include "app/search_dialog.h"
 #include "search/find_options.h"
-#include "search/search_dialog.h"
 #include "search/search_state.h"
 #include "text/bytes.h"
 
