@@ -14,6 +14,7 @@
 #include "password_answers.h"
 #include "poetry_text.h"
 #include "random_gbk_row.h"
+#include "temp_folder.h"
 #include "scramble/line_scramble.h"
 #include "special/line_routines.h"
 #include "window_fixture.h"
@@ -32,23 +33,13 @@ Bytes join(const std::vector<Bytes>& rows) {
 
 }  // namespace
 
-class ScrambledFileTest : public QObject, protected WindowFixture {
+class ScrambledFileTest : public QObject, protected WindowFixture, protected TempFolder {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-
     QString write(const QString& name, const Bytes& bytes) {
-        const QString p = m_dir.filePath(name);
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        return p;
+        return TempFolder::write(name, QByteArray::fromStdString(bytes));
     }
-    static Bytes read(const QString& p) {
-        QFile f(p);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll().toStdString();
-    }
+    static Bytes read(const QString& p) { return TempFolder::read(p).toStdString(); }
     void open(const QString& p) {
         window().file_changed = false;  // the last run's result is not to be saved
         m_prompts.paths.push_back(p);
