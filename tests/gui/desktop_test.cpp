@@ -18,6 +18,7 @@
 #include <QTextLayout>
 #include <QUrl>
 
+#include "temp_folder.h"
 #include "app/app_setup.h"
 #include "app/gbk_codec.h"
 #include "app/readme_path.h"
@@ -26,19 +27,8 @@
 using kelpo::Answer;
 using kelpo::Bytes;
 
-class DesktopTest : public QObject, WindowFixture {
+class DesktopTest : public QObject, WindowFixture, protected TempFolder {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-
-    QString write(const QString& name, const QByteArray& bytes) {
-        const QString path = m_dir.filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return path;
-    }
 
     // Drags data over the middle of the editor and drops it there, as the window system
     // would; answers whether the drag was taken.

@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 
+#include "temp_folder.h"
 #include "app/prompts.h"
 #include "app/text_box.h"
 #include "app/vela_pad.h"
@@ -80,19 +81,8 @@ QLineEdit* name_edit(QWidget* dialog) { return dialog->findChild<QLineEdit*>("fi
 
 }  // namespace
 
-class PromptsTest : public QObject {
+class PromptsTest : public QObject, protected TempFolder {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-
-    QString write(const QString& name, const QByteArray& bytes) {
-        const QString path = m_dir.filePath(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return path;
-    }
 
 private slots:
     // Where a window's client goes so that its frame starts at a given point, before and

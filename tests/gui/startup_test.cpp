@@ -9,21 +9,12 @@
 #include "app/vela_pad.h"
 #include "editor/editor_adapter.h"
 #include "fake_prompts.h"
+#include "temp_folder.h"
 
 using kelpo::TVela_pad;
 
-class StartupTest : public QObject {
+class StartupTest : public QObject, protected TempFolder {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-
-    QString write(const QString& name, const QByteArray& bytes) {
-        const QString path = m_dir.filePath(name);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return path;
-    }
 
     static void expect_new_document(TVela_pad& w) {
         QCOMPARE(w.windowTitle(), QStringLiteral("新文件.txt -墨舟"));
