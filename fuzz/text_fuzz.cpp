@@ -32,6 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const kelpo::Bytes normal = kelpo::normalize_line_breaks(kelpo::Bytes(start));
     check(kelpo::normalize_line_breaks(normal) == normal);
+    // Grown in place, the same bytes as through a second buffer.
+    kelpo::Bytes roomy(start);
+    roomy.reserve(2 * start.size() + 1);
+    check(kelpo::normalize_line_breaks(std::move(roomy)) == normal);
+    check(start.find('\0') != kelpo::BytesView::npos ||
+          kelpo::ByteLines::from_raw_text(kelpo::Bytes(start)).text() == normal);
 
     kelpo::ByteLines lines(start);
     check_consistent(lines);

@@ -1,5 +1,6 @@
 #include "text/line_breaks.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -35,16 +36,99 @@ RawBreak next_raw_break(BytesView t, std::size_t from) {
     return {n, 0};
 }
 
-Bytes normalize_line_breaks(Bytes text) {
-    const BytesView t = text;
-    RawBreak br = next_raw_break(t, 0);
-    while (br.length == 2) br = next_raw_break(t, br.at + 2);
-    if (br.length == 0) return text;
+namespace {
+
+// Whether the CR or LF at i is a lone break, which normalising makes CR LF. at(k) is the
+// byte at k, or -1 past the end.
+template <class At>
+bool is_lone_break(std::size_t i, const At& at) {
+    if (at(i) == '\r') return at(i + 1) != '\n';
+    return at(i) == '\n' && !(i > 0 && at(i - 1) == '\r') && !(at(i + 1) == '\r' && at(i + 2) == '\n');
+}
+
+#if defined(__SSE2__)
+// Bit k set when p[i + k] is a lone break; reads p[i - 1, i + 18).
+unsigned lone_break_mask(const char* p, std::size_t i) {
+    const auto load = [p](std::size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    const __m128i v = load(i), before = load(i - 1), next = load(i + 1), after_next = load(i + 2);
+    const __m128i lone_cr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, cr));
+    const __m128i kept_lf = _mm_or_si128(_mm_cmpeq_epi8(before, cr),
+                                         _mm_and_si128(_mm_cmpeq_epi8(next, cr), _mm_cmpeq_epi8(after_next, lf)));
+    const __m128i lone_lf = _mm_andnot_si128(kept_lf, _mm_cmpeq_epi8(v, lf));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(lone_cr, lone_lf)));
+}
+constexpr std::size_t kBlock = 16;
+#endif
+
+std::size_t count_lone_breaks(BytesView t) {
     const std::size_t n = t.size();
+    const auto at = [&](std::size_t k) -> int { return k < n ? static_cast<unsigned char>(t[k]) : -1; };
+    std::size_t count = 0, i = 0;
+    if (n > 0) count += is_lone_break(i++, at);
+#if defined(__SSE2__)
+    for (; i + kBlock + 2 <= n; i += kBlock)
+        if (const unsigned m = lone_break_mask(t.data(), i)) count += static_cast<std::size_t>(std::popcount(m));
+#endif
+    for (; i < n; ++i) count += is_lone_break(i, at);
+    return count;
+}
+
+// Turns every lone CR or LF of text[0, n) into CR LF within text itself, which holds n + grow
+// bytes, grow being the number of lone breaks: rows move up from the end, so no byte is read
+// after it was overwritten. The two bytes past the unmoved part, which the kind of a break
+// just before it depends on, are kept aside.
+void expand_breaks_in_place(Bytes& text, std::size_t n, std::size_t grow) {
+    char* p = text.data();
+    std::size_t unmoved = n;     // [0, unmoved) holds the original bytes
+    std::size_t w = n + grow;    // [w, n + grow) holds the result
+    int past[2] = {-1, -1};      // the original bytes at unmoved and unmoved + 1; -1: the end
+    const auto at = [&](std::size_t k) -> int {
+        return k < unmoved ? static_cast<unsigned char>(p[k]) : past[k - unmoved];
+    };
+    std::size_t scan = n;  // no lone break in [scan, unmoved)
+    while (w > unmoved) {
+        std::size_t i = Bytes::npos;
+        while (scan > 0 && i == Bytes::npos) {
+#if defined(__SSE2__)
+            if (scan >= kBlock + 1 && scan + 2 <= unmoved) {
+                scan -= kBlock;
+                if (const unsigned m = lone_break_mask(p, scan)) i = scan + static_cast<std::size_t>(31 - __builtin_clz(m));
+                continue;
+            }
+#endif
+            --scan;
+            if (is_lone_break(scan, at)) i = scan;
+        }
+        if (i == Bytes::npos) break;  // unreachable while lone breaks remain
+        const int kept[2] = {at(i), at(i + 1)};
+        const std::size_t tail = unmoved - i - 1;
+        std::memmove(p + w - tail, p + i + 1, tail);
+        w -= tail + 2;
+        p[w] = '\r';
+        p[w + 1] = '\n';
+        unmoved = scan = i;
+        past[0] = kept[0];
+        past[1] = kept[1];
+    }
+}
+
+}  // namespace
+
+Bytes normalize_line_breaks(Bytes text) {
+    const std::size_t grow = count_lone_breaks(text);  // one byte for each lone CR or LF
+    if (grow == 0) return text;
+    const std::size_t n = text.size();
+    if (text.capacity() >= n + grow) {  // room the reader left: no second buffer
+        text.resize(n + grow);
+        expand_breaks_in_place(text, n, grow);
+        return text;
+    }
+    const BytesView t = text;
     Bytes out;
-    out.reserve(n + n / 16 + 16);
+    out.reserve(n + grow);
     std::size_t row = 0;
-    for (; br.length != 0; br = next_raw_break(t, row)) {
+    for (RawBreak br = next_raw_break(t, 0); br.length != 0; br = next_raw_break(t, row)) {
         out.append(t.substr(row, br.at - row));
         out += kCrLf;
         row = br.at + br.length;

@@ -13,7 +13,8 @@ namespace kelpo {
 // byte with it unexamined, except when that byte is CR, LF or missing: then the lead byte
 // stands alone and the break still counts. Since a lead byte never takes a CR or LF, the
 // breaks are where the CR and LF bytes alone put them. Returns the input itself when nothing
-// had to change. O(n).
+// had to change, and grows it in place when its capacity has room for the added bytes (a
+// reader that reserves some room spares a second buffer). O(n).
 Bytes normalize_line_breaks(Bytes text);
 
 // A break of a text as it is read, before normalising: at offset `at`, `length` bytes (2 for

@@ -107,6 +107,28 @@ TEST(RawTextRows, EndAtTheFirstZeroByte) {
     EXPECT_EQ(rows.text(), "a\r\nb");
 }
 
+// Grown in place (room reserved) or into a new buffer, the result is the same: the rows of the
+// bytes as read, every break CR LF.
+TEST(NormalizeLineBreaks, InPlaceAndCopiedAgree) {
+    std::vector<Bytes> texts = {"\n", "\r", "a\n\r\n\n", "\n\r\n\n\r", Bytes(40, '\n'), Bytes(40, '\r'),
+                                Bytes(33, 'x') + "\n\r\n" + Bytes(17, 'y') + "\r\r\n\n"};
+    std::mt19937 rng(11);
+    for (int i = 0; i < 500; ++i) texts.push_back(random_break_text(rng, rng() % 300));
+    for (const Bytes& raw : texts) {
+        SCOPED_TRACE(::testing::PrintToString(raw));
+        const Bytes expected = ByteLines::from_raw_text(Bytes(raw)).text();
+        Bytes roomy = raw;
+        roomy.reserve(2 * raw.size() + 16);
+        const void* data = roomy.data();
+        const Bytes grown = normalize_line_breaks(std::move(roomy));
+        EXPECT_EQ(grown, expected);
+        EXPECT_EQ(grown.data(), data);
+        Bytes tight = raw;
+        tight.shrink_to_fit();
+        EXPECT_EQ(normalize_line_breaks(std::move(tight)), expected);
+    }
+}
+
 TEST(FindEither, FindsTheFirstOfTwoBytesAtEveryOffset) {
     for (std::size_t size : {0, 1, 15, 16, 17, 33, 100}) {
         for (std::size_t at = 0; at <= size; ++at) {
