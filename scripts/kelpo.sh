@@ -14,8 +14,9 @@ build="$here/build"
 
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev
           fonts-noto-cjk fonts-arphic-uming qt6-translations-l10n)
-# The validators of the installed files and the .deb's tools (dpkg-shlibdeps, gzip, groff).
-test_packages=(desktop-file-utils appstream dpkg-dev file gzip groff-base)
+# The validators of the installed files, the .deb's tools (dpkg-shlibdeps, gzip, groff), and an
+# X server for the test of the X selection.
+test_packages=(desktop-file-utils appstream dpkg-dev file gzip groff-base xvfb)
 bench_packages=(libbenchmark-dev time bc)
 # clang's sanitizers and libFuzzer, and the symbolizer for their reports.
 sanitizer_packages=(clang libclang-rt-14-dev llvm-14)

@@ -16,14 +16,17 @@ protected:
     kelpo::SourceMemoView& view() { return *m_view; }
     kelpo::EditorAdapter& editor() { return *m_editor; }
 
-    bool open_view(int width = 400, int height = 300) {
+    // active: wait until the window has the focus (without a window manager an X server
+    // gives none, so there only until it is shown).
+    bool open_view(int width = 400, int height = 300, bool active = true) {
         m_editor.reset();
         m_view = std::make_unique<kelpo::SourceMemoView>();
         m_editor = std::make_unique<kelpo::EditorAdapter>(*m_view);
         m_view->setFont(kelpo::song_typeface(16));
         m_view->resize(width, height);
         m_view->show();
-        if (!QTest::qWaitForWindowActive(m_view.get())) return false;
+        if (!(active ? QTest::qWaitForWindowActive(m_view.get()) : QTest::qWaitForWindowExposed(m_view.get())))
+            return false;
         m_view->setFocus();
         return true;
     }

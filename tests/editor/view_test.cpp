@@ -214,6 +214,35 @@ private slots:
         QCOMPARE(hex(editor().selected_text()), hex(kZhong + kWen));
     }
 
+    // The caret blinks at the platform's rate while the view has the focus, shows at once after
+    // a key or on taking the focus, and is not drawn without the focus.
+    void caret_blinks_while_focused() {
+        const int flash = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(200);
+        editor().load_text("a    ");  // the caret between spaces, clear of any glyph
+        editor().set_caret(2);
+        QTest::keyClick(&view(), Qt::Key_Right);
+        QCOMPARE(editor().caret(), std::size_t{3});
+        const auto caret_drawn = [&] {
+            const QImage shot = view().viewport()->grab().toImage();
+            return qGray(shot.pixel(editor().caret_rect().center())) < 128;
+        };
+        QVERIFY(caret_drawn());
+        QTRY_VERIFY_WITH_TIMEOUT(!caret_drawn(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(caret_drawn(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!caret_drawn(), 3000);
+        QTest::keyClick(&view(), Qt::Key_Left);
+        QVERIFY(caret_drawn());
+        view().clearFocus();
+        for (int i = 0; i < 6; ++i) {
+            QTest::qWait(50);
+            QVERIFY(!caret_drawn());
+        }
+        view().setFocus();
+        QVERIFY(caret_drawn());
+        QApplication::setCursorFlashTime(flash);
+    }
+
     void context_menu_offers_the_edit_commands() {
         editor().load_text("abc");
         editor().set_selection({0, 2});
