@@ -55,7 +55,9 @@ void RowLayout::lay_out_more(std::size_t budget) {
             bytes += m_doc.row_end(last) - m_doc.row_start(last) + 2;
             ++last;
         }
-        const bool many = last - m_next > 64;
+        // Only lines that wrap change their count: each is added to the tree, unless so many
+        // change that building it anew costs less.
+        std::vector<std::pair<std::size_t, std::int64_t>> changed;
         scan_lines(m_next, last, [&](std::size_t line, BytesView b) {
             m_long.erase(line);
             const std::uint32_t before = m_counts[line];
@@ -63,10 +65,13 @@ void RowLayout::lay_out_more(std::size_t budget) {
             m_measured[line] = true;
             --m_pending;
             budget -= std::min(budget, b.size() + 2);
-            if (!many && m_counts[line] != before)
-                tree_add(line, static_cast<std::int64_t>(m_counts[line]) - before);
+            if (m_counts[line] != before) changed.emplace_back(line, static_cast<std::int64_t>(m_counts[line]) - before);
         });
-        if (many) build_tree();
+        if (changed.size() * static_cast<std::size_t>(std::bit_width(lines)) > lines) {
+            build_tree();
+        } else {
+            for (const auto& [line, delta] : changed) tree_add(line, delta);
+        }
         m_next = last + 1;
     }
 }
