@@ -29,19 +29,26 @@ inline bool is_blank(unsigned char b) { return b == ' ' || b == '\t'; }
 template <class Width>
 std::size_t wrap_row_end(BytesView line, std::size_t from, double room, const Width& width) {
     const std::size_t n = line.size();
+    const char* p = line.data();
     std::size_t brk = from;  // the last break at which the row may end; from: none yet
     double x = 0;
     for (std::size_t i = from; i < n;) {
-        const unsigned char b = byte_at(line, i);
-        const std::size_t len = wrap_detail::char_length(line, i);
-        const bool wide = b >= 0x80;
-        const bool blank = wrap_detail::is_blank(b);
-        if (wide && i > from) brk = i;
-        const double w = width(line.substr(i, len), x);
-        if (!blank && x + w > room && i > from) return brk > from ? brk : i;
-        x += w;
-        i += len;
-        if (wide || blank) brk = i;
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (b < 0x80) {
+            const bool blank = wrap_detail::is_blank(b);
+            const double w = width(BytesView(p + i, 1), x);
+            if (!blank && x + w > room && i > from) return brk > from ? brk : i;
+            x += w;
+            ++i;
+            if (blank) brk = i;
+        } else {  // a break before and after it
+            const std::size_t len = wrap_detail::char_length(line, i);
+            const double w = width(BytesView(p + i, len), x);
+            if (x + w > room && i > from) return i;
+            x += w;
+            i += len;
+            brk = i;
+        }
     }
     return n;
 }
