@@ -25,11 +25,14 @@ namespace kelpo {
 
 namespace {
 
+// The quick panels' glyphs at start-up.
+const std::array<std::string, 5> kQuickGlyphs = {"↓", "◎", "◇", "Ф", "回"};
+
 std::vector<StatusPanels::Panel> design_panels() {
-    const Qt::Alignment centred = Qt::AlignHCenter;
-    return {{QStringLiteral("↓"), 25, centred}, {QStringLiteral("◎"), 25, centred},
-            {QStringLiteral("◇"), 25, centred}, {QStringLiteral("Ф"), 25, centred},
-            {QStringLiteral("回"), 25, centred}, {QStringLiteral("file"), 250, Qt::AlignLeft}};
+    std::vector<StatusPanels::Panel> panels;
+    for (const std::string& glyph : kQuickGlyphs) panels.push_back({QString::fromStdString(glyph), 25, Qt::AlignHCenter});
+    panels.push_back({QStringLiteral("file"), 250, Qt::AlignLeft});
+    return panels;
 }
 
 constexpr int kPathPanel = 5;
@@ -46,7 +49,8 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
       m_settings(settings),
       source_memo(new SourceMemoView),
       StatusBar1(new StatusPanels(design_panels())),
-      m_editor(*source_memo) {
+      m_editor(*source_memo),
+      m_quick_glyphs(kQuickGlyphs) {
     source_memo->set_capacity(m_settings.max_document_bytes);
     setObjectName(QStringLiteral("Vela_pad"));
     source_memo->setObjectName(QStringLiteral("source_memo"));
@@ -142,9 +146,15 @@ void TVela_pad::set_encoding(TextEncoding encoding) {
     StatusBar1->set_note(QString::fromLatin1(encoding_name(encoding)));
 }
 
-QString TVela_pad::current_path() const { return StatusBar1->panel_text(kPathPanel); }
+void TVela_pad::set_current_path(const QString& path) {
+    m_path = path;
+    StatusBar1->set_panel_text(kPathPanel, path);
+}
 
-void TVela_pad::set_current_path(const QString& path) { StatusBar1->set_panel_text(kPathPanel, path); }
+void TVela_pad::set_quick_glyph(int panel, std::string_view glyph) {
+    m_quick_glyphs.at(static_cast<std::size_t>(panel)) = glyph;
+    StatusBar1->set_panel_text(panel, QString::fromUtf8(glyph.data(), static_cast<qsizetype>(glyph.size())));
+}
 
 void TVela_pad::set_caption_from_path() {
     const Bytes name = strip_path(QFile::encodeName(current_path()).toStdString());

@@ -5,8 +5,11 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <map>
+#include <string>
+#include <string_view>
 
 #include "app/fonts.h"
 #include "app/settings.h"
@@ -95,8 +98,8 @@ public:
     Tpassword* password_dialog() const { return password; }
     TForm_num* form_num_dialog() const { return Form_num; }
     TMemoSearch* memo_search() const { return MemoSearch1; }
-    // The current path: the text of status panel 5.
-    QString current_path() const;
+    // The current path, which status panel 5 shows.
+    QString current_path() const { return m_path; }
     // The encoding the document came in and a save writes; shown after the path.
     TextEncoding encoding() const { return m_encoding; }
 
@@ -147,6 +150,8 @@ private:
     // Word wrap on or off together with its check mark and the scroll bars.
     void set_word_wrap(bool on);
     void set_current_path(const QString& path);
+    // A quick button's glyph (panels 0-4), kept here and shown in its panel.
+    void set_quick_glyph(int panel, std::string_view glyph);
     void set_encoding(TextEncoding encoding);
     void set_caption_from_path();
 
@@ -159,6 +164,9 @@ private:
     TMemoSearch* MemoSearch1 = nullptr;
     std::map<QString, QAction*> m_items;
     TForm_num* Form_num = nullptr;
+    QString m_path;
+    // The glyphs quick panels 0-4 show (UTF-8), which decide what a click on them runs.
+    std::array<std::string, 5> m_quick_glyphs;
     // The document's file as its load or last save left it; nothing for a new document.
     FileStamp m_disk_stamp;
     // New documents are GBK; a load or a Save As sets it.

@@ -3,7 +3,6 @@
 #include <QAction>
 
 #include "app/prompts.h"
-#include "app/status_panels.h"
 #include "app/vela_pad.h"
 #include "special/mirror.h"
 #include "special/quick_buttons.h"
@@ -14,7 +13,7 @@
 namespace kelpo {
 
 EditorView TVela_pad::editor_view() const {
-    return {m_editor.width(), menu_item(QStringLiteral("word_wrap"))->isChecked()};
+    return {m_editor.width(), m_editor.word_wrap()};
 }
 
 void TVela_pad::run_special(const std::function<SpecialEffects(ByteLines&, ByteLines&)>& command) {
@@ -24,7 +23,7 @@ void TVela_pad::run_special(const std::function<SpecialEffects(ByteLines&, ByteL
     const SpecialEffects fx = command(rows, backup);
     const bool changed = !fx.refused && rows.change_count() != before;
     if (changed) check_capacity(rows);
-    if (fx.panel >= 0) StatusBar1->set_panel_text(fx.panel, QString::fromUtf8(fx.glyph));
+    if (fx.panel >= 0) set_quick_glyph(fx.panel, fx.glyph);
     if (fx.word_wrap_off) set_word_wrap(false);
     if (!fx.message.empty()) m_prompts.message(QString::fromUtf8(fx.message));
     if (changed) m_editor.replace_text(rows.text_at_breaks());
@@ -76,14 +75,8 @@ void TVela_pad::n_undo_txtClick() {
 }
 
 void TVela_pad::StatusBar1Click() {
-    const QByteArray p0 = StatusBar1->panel_text(0).toUtf8();
-    const QByteArray p1 = StatusBar1->panel_text(1).toUtf8();
-    const QByteArray p2 = StatusBar1->panel_text(2).toUtf8();
-    const QuickClick click = status_bar_click(
-        bar_mouse_x, {{p0.constData(), static_cast<std::size_t>(p0.size())},
-                      {p1.constData(), static_cast<std::size_t>(p1.size())},
-                      {p2.constData(), static_cast<std::size_t>(p2.size())}});
-    if (click.panel >= 0) StatusBar1->set_panel_text(click.panel, QString::fromUtf8(click.glyph));
+    const QuickClick click = status_bar_click(bar_mouse_x, {m_quick_glyphs[0], m_quick_glyphs[1], m_quick_glyphs[2]});
+    if (click.panel >= 0) set_quick_glyph(click.panel, click.glyph);
     switch (click.command) {
         case SpecialCommand::none: break;
         case SpecialCommand::h2v_txt: n_h2v_txtClick(); break;
