@@ -47,6 +47,25 @@ int main(int argc, char** argv) {
     dlg->find_edit->setText(codec.decode(argv[2]));
     dlg->find_next_button->click();
     const auto find_ms = lap(t);
+    // Find Next again and again; then after a typed edit, when the document is no longer
+    // one piece: the first Find Next, and the ones after it.
+    constexpr int kAgain = 20;
+    QElapsedTimer again;
+    const auto mean_of_finds = [&] {
+        again.restart();
+        for (int i = 0; i < kAgain; ++i) dlg->find_next_button->click();
+        return static_cast<double>(again.nsecsElapsed()) / 1e6 / kAgain;
+    };
+    again.start();
+    const double again_ms = mean_of_finds();
+    editor.replace_range({editor.caret(), 0}, "x");
+    again.restart();
+    dlg->find_next_button->click();
+    const double edited_ms = static_cast<double>(again.nsecsElapsed()) / 1e6;
+    const double after_ms = mean_of_finds();
+    editor.undo();
+    std::printf("find next again %.2f ms each; after an edit %.2f ms, then %.2f ms each\n", again_ms,
+                edited_ms, after_ms);
     // A new dialog: Replace All of a new search text replaces every match.
     window.menu_item(QStringLiteral("N_replace"))->trigger();
     dlg = window.memo_search()->FDlg();

@@ -17,6 +17,6 @@ for mb in 20 100; do
     LC_ALL=C sed "s/$pattern/ab/g" "$in" >"$data/sed-out.txt"
     t1=$(date +%s%N)
     echo "$mb MB: sed s/。/ab/g $(( (t1 - t0) / 1000000 )) ms"
-    echo "$mb MB: window: $("$build/bench/search_window" "$in" "$pattern" ab 2>/dev/null | tail -n 1)"
+    "$build/bench/search_window" "$in" "$pattern" ab 2>/dev/null | sed "s/^/$mb MB: window: /"
 done
 rm -f "$data/sed-out.txt"

@@ -139,8 +139,7 @@ void TMemoSearch::show_result(const SearchMessage& box) {
 void TMemoSearch::DoFind() {
     if (!m_memo || !m_dlg) return;
     const StepInput in = step_input();
-    Bytes scratch;
-    const BytesView text = m_memo->text_view(scratch);
+    const BytesView text = m_memo->text_view();
     const FindStep step =
         do_find(m_state, in.view(), {text, engine_selection(m_memo->selection())});
     request_hide();
@@ -159,9 +158,8 @@ void TMemoSearch::DoReplace() {
     ReplaceCall call(m_state, m_show_replace_count);
     // Every replacement of one call is one undo step.
     UndoStep undo = UndoStep::New;
-    Bytes scratch;
     for (;;) {
-        const BytesView text = m_memo->text_view(scratch);
+        const BytesView text = m_memo->text_view();
         const EditorState editor{text, engine_selection(m_memo->selection())};
         if (!m_prompt_replace) {
             const ReplaceOutcome r = call.replace_rest(dialog, editor);

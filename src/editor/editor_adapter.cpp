@@ -26,8 +26,15 @@ bool holds(const Document& doc, BytesView bytes) {
 
 }  // namespace
 
+EditorAdapter::EditorAdapter(SourceMemoView& view) : m_view(view) {
+    m_flat_listener = m_view.document().subscribe([this](const Change& c) {
+        if (c.removed || c.inserted) m_flat.reset();
+    });
+}
+
 EditorAdapter::~EditorAdapter() {
     if (m_listener >= 0) m_view.document().unsubscribe(m_listener);
+    m_view.document().unsubscribe(m_flat_listener);
 }
 
 // The same bytes again are still a new document: no undo reaches the old one.
@@ -47,11 +54,11 @@ void EditorAdapter::set_menu_keys(QList<QKeySequence> keys) { m_view.set_menu_ke
 
 Bytes EditorAdapter::text() const { return m_view.document().text(); }
 
-BytesView EditorAdapter::text_view(Bytes& scratch) const {
+BytesView EditorAdapter::text_view() const {
     const Document& doc = m_view.document();
     if (const auto whole = doc.contiguous({0, doc.size()})) return *whole;
-    scratch = doc.text();
-    return scratch;
+    if (!m_flat) m_flat = doc.text();
+    return *m_flat;
 }
 
 ByteLines EditorAdapter::rows() const {

@@ -11,6 +11,7 @@
 #include <concepts>
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 #include "text/byte_lines.h"
 
@@ -33,7 +34,7 @@ enum class UndoStep { New, JoinPrevious };
 
 class EditorAdapter {
 public:
-    explicit EditorAdapter(SourceMemoView& view) : m_view(view) {}
+    explicit EditorAdapter(SourceMemoView& view);
     ~EditorAdapter();
     EditorAdapter(const EditorAdapter&) = delete;
     EditorAdapter& operator=(const EditorAdapter&) = delete;
@@ -46,8 +47,9 @@ public:
 
     Bytes text() const;
     // The whole text without a copy where the document holds it in one piece (a file as
-    // loaded), else copied into scratch; valid until the next load.
-    BytesView text_view(Bytes& scratch) const;
+    // loaded), else one copy kept until the next change, so calls in a row between edits
+    // (Find Next, Find Next, ...) copy at most once; valid until the next change.
+    BytesView text_view() const;
     // The rows as commands see them: display rows while word wrap is on (the view's own
     // wrap; a row that ends at a wrap point has a soft break), hard lines otherwise. A text
     // that ends with CR LF gives a final empty row.
@@ -130,6 +132,8 @@ private:
 
     SourceMemoView& m_view;
     int m_listener = -1;
+    int m_flat_listener = -1;  // drops m_flat at every change
+    mutable std::optional<Bytes> m_flat;  // the text as one copy, while it is current
 };
 
 }  // namespace kelpo

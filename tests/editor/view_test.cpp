@@ -492,6 +492,21 @@ private slots:
         QCOMPARE(hex(editor().text()), hex("z" + kWen));
     }
 
+    // The whole-text view the search reads follows every change: edits, undo, a load.
+    void text_view_follows_every_change() {
+        editor().load_text("abc");
+        QCOMPARE(hex(Bytes(editor().text_view())), hex("abc"));
+        editor().replace_range({1, 0}, "x");
+        QCOMPARE(hex(Bytes(editor().text_view())), hex("axbc"));
+        QCOMPARE(hex(Bytes(editor().text_view())), hex("axbc"));
+        editor().replace_range({3, 1}, "yz");
+        QCOMPARE(hex(Bytes(editor().text_view())), hex("axbyz"));
+        editor().undo();
+        QCOMPARE(hex(Bytes(editor().text_view())), hex("axbc"));
+        editor().load_text("q");
+        QCOMPARE(hex(Bytes(editor().text_view())), hex("q"));
+    }
+
     void assistive_technology_reads_text_caret_and_selection() {
         editor().load_text("a" + kZhong + "\r\n\x80" + kWen);
         editor().set_selection({1, 4});  // 中 and the line break
