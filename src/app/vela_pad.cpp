@@ -177,9 +177,9 @@ void TVela_pad::check_capacity(const ByteLines& rows) const {
     if (rows.text_size() > m_settings.max_document_bytes) throw CapacityError();
 }
 
-void TVela_pad::write_back(const ByteLines& rows) {
+void TVela_pad::write_back(ByteLines& rows) {
     check_capacity(rows);
-    m_editor.replace_text(rows.text_at_breaks());
+    m_editor.replace_text(rows.take_text_at_breaks());
 }
 
 void TVela_pad::keep_backup(ByteLines&& backup) {

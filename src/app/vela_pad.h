@@ -138,9 +138,10 @@ private:
     // the command took one (a refused result leaves the old backup).
     void run_special(const std::function<SpecialEffects(ByteLines&, ByteLines&)>& command);
     EditorView editor_view() const;
-    // The rows of a command back into the editor as one undoable edit; a result larger than
-    // the editor holds is refused with CapacityError and the editor keeps its text.
-    void write_back(const ByteLines& rows);
+    // The rows of a command back into the editor as one undoable edit, handing their bytes
+    // over (rows is empty afterwards); a result larger than the editor holds is refused with
+    // CapacityError and the editor keeps its text.
+    void write_back(ByteLines& rows);
     void check_capacity(const ByteLines& rows) const;
     // A command's fresh backup replaces txt_memo if the command took one.
     void keep_backup(ByteLines&& backup);

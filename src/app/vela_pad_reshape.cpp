@@ -26,7 +26,7 @@ void TVela_pad::run_special(const std::function<SpecialEffects(ByteLines&, ByteL
     if (fx.panel >= 0) set_quick_glyph(fx.panel, fx.glyph);
     if (fx.word_wrap_off) set_word_wrap(false);
     if (!fx.message.empty()) m_prompts.message(QString::fromUtf8(fx.message));
-    if (changed) m_editor.replace_text(rows.text_at_breaks());
+    if (changed) m_editor.replace_text(rows.take_text_at_breaks());
     keep_backup(std::move(backup));
 }
 

@@ -62,7 +62,7 @@ BytesView EditorAdapter::text_view() const {
 }
 
 ByteLines EditorAdapter::rows() const {
-    if (!word_wrap()) return ByteLines(text());
+    if (!word_wrap()) return ByteLines::from_text(text());
     const RowLayout& layout = m_view.rows();
     const Document& doc = m_view.document();
     RowWriter rows(doc.size());
@@ -112,6 +112,13 @@ void EditorAdapter::replace_text(BytesView bytes) {
     if (!m_view.fits(doc.size(), bytes.size())) throw CapacityError();
     m_view.close_open_step();
     doc.replace({0, doc.size()}, bytes, Selection{0, 0});
+}
+
+void EditorAdapter::take_replacement(Bytes&& bytes) {
+    Document& doc = m_view.document();
+    if (!m_view.fits(doc.size(), bytes.size())) throw CapacityError();
+    m_view.close_open_step();
+    doc.replace_taking({0, doc.size()}, std::move(bytes), Selection{0, 0});
 }
 
 ByteSelection EditorAdapter::selection() const {

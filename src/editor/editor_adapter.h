@@ -76,6 +76,12 @@ public:
     }
     // Replaces the whole text as one undoable edit; the caret goes to the start.
     void replace_text(BytesView bytes);
+    // replace_text of a text handed over, kept as the document's own buffer without a copy.
+    template <class B>
+        requires std::same_as<B, Bytes>
+    void replace_text(B&& bytes) {
+        take_replacement(std::move(bytes));
+    }
 
     ByteSelection selection() const;
     // A boundary inside a character moves to that character's start.
@@ -128,6 +134,7 @@ public:
 
 private:
     void take_text(Bytes&& bytes);
+    void take_replacement(Bytes&& bytes);
     void forget_history();
 
     SourceMemoView& m_view;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "text/byte_lines.h"
 #include "text/row_writer.h"
 
 namespace kelpo {
@@ -11,7 +12,9 @@ namespace {
 // The same rows as clearing `to` and adding every row of `from`, so each row ends in a
 // break, and each keeps the kind of break it had: a soft break stays soft.
 void copy_rows(const LineList& from, LineList& to) {
-    RowWriter out;
+    const auto* from_lines = dynamic_cast<const ByteLines*>(&from);
+    if (auto* to_lines = dynamic_cast<ByteLines*>(&to); from_lines && to_lines) return to_lines->copy_rows_of(*from_lines);
+    RowWriter out(from.text_size());
     const RowIndex n = from.count();
     for (RowIndex i = 0; i < n; ++i) out.add_row_of(from, i);
     std::move(out).into(to);

@@ -76,6 +76,30 @@ Bytes ByteLines::text_at_breaks() const {
     return out;
 }
 
+void ByteLines::copy_rows_of(const ByteLines& other) {
+    const std::uint64_t changes = m_changes;
+    if (this != &other) *this = other;
+    m_changes = changes + 1;
+    if (ends_with_break()) return;
+    m_rows.back().soft = false;  // the last row's break is CR LF
+    m_arena += kCrLf;
+    m_rows.push_back(Span{m_arena.size(), 0});
+}
+
+Bytes ByteLines::take_text_at_breaks() {
+    bool in_place = m_rows.front().offset == 0;
+    for (std::size_t i = 1; in_place && i < m_rows.size(); ++i) {
+        const Span& before = m_rows[i - 1];
+        const std::size_t end = before.offset + before.length;
+        in_place = before.soft ? m_rows[i].offset == end
+                               : m_rows[i].offset == end + 2 && BytesView(m_arena).substr(end, 2) == kCrLf;
+    }
+    in_place = in_place && m_rows.back().offset + m_rows.back().length == m_arena.size();
+    Bytes out = in_place ? std::move(m_arena) : text_at_breaks();
+    clear();
+    return out;
+}
+
 void ByteLines::write_to(RowOutput& out) const {
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         if (i) out.end_row(m_rows[i - 1].soft);

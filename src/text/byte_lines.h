@@ -54,6 +54,14 @@ public:
     // The document these rows stand for: every row followed by its own break, CR LF or,
     // for a soft one, nothing. Equals text() when no break is soft.
     Bytes text_at_breaks() const;
+    // text_at_breaks(), handing over the arena without a copy when the rows lie in it just
+    // so (rows just written by a RowWriter); the list is empty afterwards.
+    Bytes take_text_at_breaks();
+
+    // The rows of other, each ended by a break (a last row without one gains CR LF), soft
+    // breaks kept: what clearing and adding every row of other gives, without splitting the
+    // text into rows again. Counts as a change.
+    void copy_rows_of(const ByteLines& other);
 
     // Every row to out with the kind of break that ends it: out receives text_at_breaks().
     void write_to(RowOutput& out) const;

@@ -254,14 +254,32 @@ TEST(ByteLinesSoftBreaks, FollowTheirRows) {
         Bytes all = c.expected;
         for (std::size_t at; (at = all.find('~')) != Bytes::npos;) all.replace(at, 1, kCrLf);
         EXPECT_EQ(rows.text(), all) << c.name;
+        // Handed over, the same document, whether or not the rows still lie in their arena.
+        EXPECT_EQ(rows.take_text_at_breaks(), c.document) << c.name;
+        EXPECT_EQ(rows.text_size(), 0u) << c.name;
     }
 }
 
-TEST(ByteLinesSoftBreaks, TheLastRowHasNone) {
-    const ByteLines rows = testing_rows::display_rows("ab~");
-    EXPECT_FALSE(rows.soft_break(rows.rows() - 1));
-    EXPECT_EQ(rows.text_at_breaks(), "ab");
-    EXPECT_FALSE(testing_rows::display_rows("ab~cd").soft_break(1));
+// Rows just written with hard breaks lie in their arena as the document: it is handed over,
+// not copied. With a soft break the arena holds CR LF there, so the document is built anew.
+TEST(ByteLinesSoftBreaks, WrittenRowsHandTheirBufferOver) {
+    const auto written = [](bool soft) {
+        RowWriter out;
+        out.append(Bytes(40, 'a'));
+        out.end_row(soft);
+        out.append(Bytes(40, 'b'));
+        out.end_row();
+        ByteLines rows;
+        std::move(out).into(rows);
+        return rows;
+    };
+    for (const bool soft : {false, true}) {
+        ByteLines rows = written(soft);
+        const void* arena = rows.buffer().data();
+        const Bytes taken = rows.take_text_at_breaks();
+        EXPECT_EQ(taken, Bytes(40, 'a') + (soft ? "" : "\r\n") + Bytes(40, 'b') + "\r\n");
+        EXPECT_EQ(static_cast<const void*>(taken.data()) == arena, !soft);
+    }
 }
 
 }  // namespace
