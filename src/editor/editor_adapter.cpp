@@ -63,15 +63,14 @@ BytesView EditorAdapter::text_view() const {
 
 ByteLines EditorAdapter::rows() const {
     if (!word_wrap()) return ByteLines::from_text(text());
-    const RowLayout& layout = m_view.rows();
-    const Document& doc = m_view.document();
-    RowWriter rows(doc.size());
-    for (std::size_t r = 0; r < layout.row_count(); ++r) {
-        const std::size_t end = layout.row_end(r);
-        rows.text() += doc.read({layout.row_start(r), end});
-        // A row that ends where the next starts ends at a wrap point, not at a CR LF.
-        if (r + 1 < layout.row_count()) rows.end_row(layout.row_start(r + 1) == end);
-    }
+    RowWriter rows(m_view.document().size());
+    bool first = true, soft = false;  // soft: the row before ends at a wrap point
+    m_view.rows().for_each_row([&](BytesView row, bool ends_soft) {
+        if (!first) rows.end_row(soft);
+        rows.append(row);
+        first = false;
+        soft = ends_soft;
+    });
     ByteLines out;
     std::move(rows).into(out);
     return out;

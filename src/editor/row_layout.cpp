@@ -328,4 +328,19 @@ std::size_t RowLayout::row_of(std::size_t offset) const {
     return first + static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), rel) - starts.begin()) - 1;
 }
 
+void RowLayout::for_each_row(const std::function<void(BytesView, bool)>& f) const {
+    std::vector<std::size_t> scratch;
+    scan_lines(0, m_doc.row_count() - 1, [&](std::size_t line, BytesView bytes) {
+        if (!m_wrap || (m_measured[line] && m_counts[line] == 1)) return f(bytes, false);
+        const auto kept = m_long.find(line);
+        if (kept == m_long.end()) scratch = wrap_row_starts(bytes, m_wrap->room, *m_wrap->width);
+        const std::vector<std::size_t>& starts = kept == m_long.end() ? scratch : kept->second;
+        for (std::size_t k = 0; k < starts.size(); ++k) {
+            const bool more = k + 1 < starts.size();
+            const std::size_t end = more ? starts[k + 1] : bytes.size();
+            f(bytes.substr(starts[k], end - starts[k]), more);
+        }
+    });
+}
+
 }  // namespace kelpo

@@ -46,6 +46,16 @@ void expect_rows(const RowLayout& lazy, const Document& doc, std::optional<doubl
         ASSERT_EQ(layout.row_start(r), rows[r].start) << where << " row " << r;
         ASSERT_EQ(layout.row_end(r), rows[r].end) << where << " row " << r;
     }
+    // One pass over the rows gives the same rows, each soft exactly when the next row of its
+    // line follows it.
+    std::size_t seen = 0;
+    layout.for_each_row([&](BytesView row, bool soft) {
+        ASSERT_LT(seen, rows.size()) << where;
+        EXPECT_EQ(row, BytesView(text).substr(rows[seen].start, rows[seen].end - rows[seen].start)) << where << " row " << seen;
+        EXPECT_EQ(soft, seen + 1 < rows.size() && rows[seen + 1].start == rows[seen].end) << where << " row " << seen;
+        ++seen;
+    });
+    ASSERT_EQ(seen, rows.size()) << where;
     // Every offset lies in the last row that starts at or before it.
     std::size_t r = 0;
     for (std::size_t at = 0; at <= text.size(); at += 1 + at % 7) {
