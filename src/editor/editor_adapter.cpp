@@ -65,7 +65,7 @@ ByteLines EditorAdapter::rows() const {
     if (!word_wrap()) return ByteLines::from_text(text());
     RowWriter rows(m_view.document().size());
     bool first = true, soft = false;  // soft: the row before ends at a wrap point
-    m_view.rows().for_each_row([&](BytesView row, bool ends_soft) {
+    m_view.rows_so_far().for_each_row([&](BytesView row, bool ends_soft) {
         if (!first) rows.end_row(soft);
         rows.append(row);
         first = false;

@@ -62,7 +62,8 @@ public:
     std::size_t first_row_of_line(std::size_t line) const;
     // Calls f(bytes, soft) for every display row in order, soft when the row ends at a wrap
     // point: each line is read once and wrapped at most once, so the whole text costs one
-    // pass. Meant for a finished layout (an unmeasured line is wrapped on the spot).
+    // pass. Exact whether or not lines are measured yet: an unmeasured one is wrapped on the
+    // spot (and stays unmeasured).
     void for_each_row(const std::function<void(BytesView row, bool soft)>& f) const;
     // The most bytes any line held since the last rebuild (an upper bound after edits).
     std::size_t longest_line() const { return m_longest; }

@@ -51,6 +51,8 @@ public:
         m_layout.finish();
         return m_layout;
     }
+    // The display rows as measured so far (lines not yet measured count one row each).
+    const RowLayout& rows_so_far() const { return m_layout; }
     const AdvanceTable& advances() const { return *m_advances; }
 
     void set_menu_keys(QList<QKeySequence> keys) { m_menu_keys = std::move(keys); }

@@ -47,9 +47,9 @@ void expect_rows(const RowLayout& lazy, const Document& doc, std::optional<doubl
         ASSERT_EQ(layout.row_end(r), rows[r].end) << where << " row " << r;
     }
     // One pass over the rows gives the same rows, each soft exactly when the next row of its
-    // line follows it.
+    // line follows it, before the lines are measured too.
     std::size_t seen = 0;
-    layout.for_each_row([&](BytesView row, bool soft) {
+    lazy.for_each_row([&](BytesView row, bool soft) {
         ASSERT_LT(seen, rows.size()) << where;
         EXPECT_EQ(row, BytesView(text).substr(rows[seen].start, rows[seen].end - rows[seen].start)) << where << " row " << seen;
         EXPECT_EQ(soft, seen + 1 < rows.size() && rows[seen + 1].start == rows[seen].end) << where << " row " << seen;
