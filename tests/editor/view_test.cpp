@@ -121,6 +121,26 @@ private slots:
             << Bytes("abc") << 3 << 0;
         QTest::newRow("a selected line break is erased whole")
             << Bytes("a\r\nb") << 1 << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Delete}} << Bytes("ab") << 1 << 0;
+        // 94 39 FC 36 is U+1F600, 95 32 82 36 U+20000, 81 30 86 38 U+00C0: one character each.
+        const Bytes emoji = "\x94\x39\xFC\x36", ext_b = "\x95\x32\x82\x36", bmp = "\x81\x30\x86\x38";
+        QTest::newRow("Right steps over a four-byte character")
+            << "a" + emoji + "b" << 1 << std::vector<Key>{{Qt::Key_Right}} << "a" + emoji + "b" << 5 << 0;
+        QTest::newRow("Left steps over a four-byte character")
+            << "a" + ext_b + "b" << 5 << std::vector<Key>{{Qt::Key_Left}} << "a" + ext_b + "b" << 1 << 0;
+        QTest::newRow("Backspace takes a four-byte character whole")
+            << "a" + emoji + "b" << 5 << std::vector<Key>{{Qt::Key_Backspace}} << Bytes("ab") << 1 << 0;
+        QTest::newRow("Delete takes a four-byte character whole")
+            << "a" + bmp + "b" << 1 << std::vector<Key>{{Qt::Key_Delete}} << Bytes("ab") << 1 << 0;
+        QTest::newRow("Shift+Right selects a four-byte character whole")
+            << emoji + emoji << 0 << std::vector<Key>{{Qt::Key_Right, S}} << emoji + emoji << 0 << 4;
+        QTest::newRow("Shift+Left selects a four-byte character whole")
+            << kZhong + emoji << 6 << std::vector<Key>{{Qt::Key_Left, S}} << kZhong + emoji << 2 << 4;
+        QTest::newRow("half a four-byte form moves byte by byte")
+            << Bytes("\x94\x39") + kZhong << 0 << std::vector<Key>{{Qt::Key_Right}, {Qt::Key_Right}, {Qt::Key_Right, S}}
+            << Bytes("\x94\x39") + kZhong << 2 << 2;
+        QTest::newRow("a form that is no character moves byte by byte")
+            << Bytes("\x85\x30\x81\x30") << 0 << std::vector<Key>{{Qt::Key_Right}, {Qt::Key_Right, S}}
+            << Bytes("\x85\x30\x81\x30") << 1 << 1;
         QTest::newRow("Ctrl+Z then Ctrl+Y")
             << Bytes("") << 0 << std::vector<Key>{{Qt::Key_A, {}, 'a'}, {Qt::Key_Z, C}, {Qt::Key_Y, C}}
             << Bytes("a") << 1 << 0;
@@ -282,6 +302,12 @@ private slots:
         QTest::newRow("control byte") << Bytes("\x01") << true;
         QTest::newRow("unassigned pair") << Bytes("\xA2\xA0") << true;
         QTest::newRow("user-defined pair") << Bytes("\xAA\xA1") << true;
+        QTest::newRow("form of a private-use character") << Bytes("\x83\x36\xD0\x30") << true;
+        QTest::newRow("form of a private-use character past the BMP") << Bytes("\xD8\x38\x97\x34") << true;
+        QTest::newRow("form of a C1 control") << Bytes("\x81\x30\x81\x30") << true;
+        QTest::newRow("emoji") << Bytes("\x94\x39\xFC\x36") << false;
+        QTest::newRow("Extension B") << Bytes("\x95\x32\x82\x36") << false;
+        QTest::newRow("BMP four-byte form") << Bytes("\x81\x30\x86\x38") << false;
         QTest::newRow("CJK") << kZhong << false;
         QTest::newRow("ASCII") << Bytes("a") << false;
         QTest::newRow("tab") << Bytes("\t") << false;
