@@ -10,8 +10,9 @@ namespace kelpo {
 
 namespace {
 
-// Also the distance between the marks a scan leaves.
-constexpr std::size_t kScanChunk = 256;
+// Bytes read at once by a scan, and the distance between the marks a scan leaves behind.
+constexpr std::size_t kScanChunk = 64 * 1024;
+constexpr std::size_t kMarkGap = 256;
 
 // Neither a lead byte nor a digit: whatever came before, a character ends with this byte.
 bool restarts_after(unsigned char b) { return !is_gbk_lead(b) && !is_gb18030_digit(b); }
@@ -67,7 +68,7 @@ std::size_t Document::scanned_char_start(std::size_t offset, std::size_t before)
     const std::size_t mark = after_mark == m_marks.begin() ? 0 : *(after_mark - 1);
     std::size_t c = mark;
     // Backwards in growing steps: the restart is mostly a few characters away.
-    for (std::size_t end = before, step = 64; end > mark; step = std::min(step * 2, kScanChunk)) {
+    for (std::size_t end = before, step = 64; end > mark; step = std::min(step * 4, kScanChunk)) {
         const std::size_t begin = end - std::min(end - mark, step);
         const Bytes chunk = read({begin, end});
         const auto it = std::find_if(chunk.rbegin(), chunk.rend(),
@@ -79,6 +80,7 @@ std::size_t Document::scanned_char_start(std::size_t offset, std::size_t before)
         end = begin;
     }
     std::vector<std::size_t> found;
+    std::size_t next_mark = c + kMarkGap;
     for (;;) {
         // Three bytes more than the characters that start in it, so each of them is whole.
         const Bytes chunk = read({c, std::min({size(), c + kScanChunk + 3, offset + 4})});
@@ -95,9 +97,12 @@ std::size_t Document::scanned_char_start(std::size_t offset, std::size_t before)
                 return c + i;
             }
             i += len;
+            if (c + i >= next_mark) {
+                found.push_back(c + i);
+                next_mark = c + i + kMarkGap;
+            }
         }
         c += i;
-        found.push_back(c);
     }
 }
 
