@@ -16,7 +16,9 @@
 
 #include "editor/advance_table.h"
 #include "editor/display_codec.h"
+#include "document/document.h"
 #include "editor/wrap.h"
+#include "text/gbk.h"
 #include "text/text_file.h"
 #include "view_fixture.h"
 
@@ -381,6 +383,37 @@ private slots:
                  hex("a\r\n" + replacement + replacement + replacement));  // a lone LF too
     }
 
+    // Every four-byte form that shows a character comes back as the same form; to_unicode and
+    // unicode_length agree on every character of a text of forms, pairs and halves.
+    void codec_round_trips_four_byte_forms() {
+        const kelpo::DisplayCodec& codec = kelpo::DisplayCodec::instance();
+        int bmp = 0, beyond = 0;
+        const auto check = [&](std::size_t index, int& shown) {
+            const Bytes form{char(0x81 + index / 12600), char(0x30 + index / 1260 % 10),
+                             char(0x81 + index / 10 % 126), char(0x30 + index % 10)};
+            char16_t units[2];
+            const int n = codec.form_char(form, units);
+            if (!n) return;
+            ++shown;
+            QCOMPARE(codec.to_unicode(form), QString(reinterpret_cast<const QChar*>(units), n));
+            QCOMPARE(codec.unicode_length(form), n);
+            QCOMPARE(hex(codec.to_gbk(codec.to_unicode(form))), hex(form));
+        };
+        for (std::size_t k = 0; k < kelpo::kBmpCharForms; ++k) check(k, bmp);
+        for (std::size_t k = kelpo::kFirstSupplementaryForm; k < kelpo::kFirstSupplementaryForm + 0x100000; k += 97)
+            check(k, beyond);
+        QVERIFY(bmp > 30000);      // the BMP characters GBK lacks, private use and controls aside
+        QVERIFY(beyond > 7000);    // planes 1-14 of the sample; 15 and 16 are private use
+        QVERIFY(beyond < 0x100000 / 97);
+        const Bytes text = "a\x94\x39\xFC\x36\x95\x39\xD6\xD0\x83\x36\xD0\x30\x95\x32\x82\x36\r\n\x81";
+        kelpo::Document d;
+        d.load(Bytes(text));
+        int units = 0;
+        for (std::size_t at = 0; at < d.size(); at = d.next_char(at)) units += codec.unicode_length(d.read({at, d.next_char(at)}));
+        QCOMPARE(units, static_cast<int>(codec.to_unicode(text).size()));
+        QCOMPARE(codec.to_unicode(text), QString::fromUcs4(U"a\U0001F600\uFFFD9\u4E2D\uFFFD\uFFFD\uFFFD\uFFFD\U00020000\r\n\uFFFD"));
+    }
+
     void copy_and_paste_keep_the_exact_bytes() {
         const Bytes odd = "x\x80\x81\r\n\xA2\xA0\n\xFF" + kZhong;
         editor().load_text(odd);
@@ -510,6 +543,14 @@ private slots:
         t->setSelection(0, 1, 2);
         QCOMPARE(hex(editor().selected_text()), hex(kZhong));
         QCOMPARE(t->text(4, 6), QStringLiteral("\uFFFD文"));
+        // A character past the BMP is two units: positions count them.
+        editor().load_text("a\x94\x39\xFC\x36" "b");
+        QCOMPARE(t->characterCount(), 4);
+        t->setCursorPosition(3);  // before b
+        QCOMPARE(editor().caret(), std::size_t{5});
+        t->setSelection(0, 1, 3);
+        QCOMPARE(hex(editor().selected_text()), hex("\x94\x39\xFC\x36"));
+        QCOMPARE(t->text(1, 3), QString::fromUcs4(U"\U0001F600", 1));
     }
 
     void edits_past_the_capacity_are_refused() {
