@@ -12,7 +12,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
+#include <cmath>
 #include <functional>
+#include <random>
 
 #include "editor/advance_table.h"
 #include "editor/display_codec.h"
@@ -236,6 +238,22 @@ private slots:
         QCOMPARE(hex(editor().selected_text()), hex(kZhong + kWen));
     }
 
+    // A click lands before or after a four-byte character, never inside it; a double-click
+    // selects the run of wide characters it is in.
+    void mouse_on_four_byte_characters() {
+        const Bytes emoji = "\x94\x39\xFC\x36";
+        editor().load_text("a" + emoji + emoji + " x");
+        const int left = view().point_of(1).x(), right = view().point_of(5).x();
+        QVERIFY(right - left > 4);
+        const int y = centre_of(1).y();
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(left + (right - left) / 4, y));
+        QCOMPARE(editor().caret(), std::size_t{1});
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(right - (right - left) / 4, y));
+        QCOMPARE(editor().caret(), std::size_t{5});
+        QTest::mouseDClick(view().viewport(), Qt::LeftButton, {}, QPoint(right + 2, y));
+        QCOMPARE(hex(editor().selected_text()), hex(emoji + emoji));
+    }
+
     void context_menu_offers_the_edit_commands() {
         editor().load_text("abc");
         editor().set_selection({0, 2});
@@ -260,6 +278,9 @@ private slots:
         QTest::newRow("Latin words") << latin;
         QTest::newRow("mixed with boxes") << mixed;
         QTest::newRow("one long word") << Bytes(300, 'w');
+        Bytes forms;
+        for (int i = 0; i < 60; ++i) forms += i % 3 ? Bytes("\x94\x39\xFC\x36") : Bytes("\x95\x32\x82\x36x");
+        QTest::newRow("four-byte forms") << forms;
     }
 
     void wrap_follows_the_width_function() {
@@ -613,6 +634,34 @@ private slots:
         } else {
             QVERIFY(view().horizontalScrollBar()->maximum() > 1'000'000);
         }
+    }
+
+    // A long unwrapped row of four-byte forms among other characters, measured from marks a
+    // step of bytes apart: the x of every character is the width of the row before it, also
+    // where a form straddles a step, and a click on it lands at its start.
+    void a_long_row_of_four_byte_forms() {
+        const Bytes pieces[] = {"\x94\x39\xFC\x36", "\x95\x32\x82\x36", kZhong, "a"};
+        Bytes line;
+        std::mt19937 rng(18030);
+        while (line.size() < 40'000) line += pieces[rng() % 7 % 4];
+        editor().set_word_wrap(false);
+        editor().load_text(line);
+        const kelpo::CharWidths& widths = view().advances().widths();
+        double x = 0;
+        for (std::size_t at = 0, n = 0; at < line.size(); ++n) {
+            editor().set_caret(at);
+            editor().ensure_caret_visible();
+            const int scroll = view().horizontalScrollBar()->value();
+            QCOMPARE(view().point_of(at).x(), static_cast<int>(std::floor(kelpo::SourceMemoView::kLeftMargin - scroll + x)));
+            if (n % 41 == 0) {
+                QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, view().point_of(at) + QPoint(1, 3));
+                QCOMPARE(editor().caret(), at);
+            }
+            const std::size_t len = kelpo::gb18030_char_length(line, at);
+            x += widths(kelpo::BytesView(line).substr(at, len), x);
+            at += len;
+        }
+        view().grab();
     }
 
 private:
