@@ -28,6 +28,7 @@ constexpr std::size_t kCharLookAhead = 3;
 std::size_t whole_chars(std::size_t chunk, std::size_t at, std::size_t row_end) {
     return at + chunk == row_end ? chunk : std::min(chunk, kMarkStep);
 }
+
 constexpr int kCaretWidth = 1;
 
 }  // namespace
