@@ -154,39 +154,6 @@ std::size_t Document::row_of(std::size_t offset) const {
     return m_table.pairs_before(offset);
 }
 
-std::size_t Document::char_start(std::size_t offset) const {
-    if (offset > size()) throw std::out_of_range("offset past the text");
-    if (offset == 0) return 0;
-    // A byte that is no lead byte always ends a character, so characters restart right after
-    // it; from there up to offset every byte is a lead byte, and every second one starts a
-    // pair with the byte after it, when that byte is a trail byte.
-    const std::size_t last = m_table.last_non_lead_before(offset);
-    const std::size_t run_start = last == kNoOffset ? 0 : last + 1;
-    if (offset == size()) return offset;
-    const unsigned char here = m_table.at(offset);
-    if ((offset - run_start) % 2 == 1) return is_gbk_trail(here) ? offset - 1 : offset;
-    return here == '\n' && m_table.at(offset - 1) == '\r' ? offset - 1 : offset;
-}
-
-std::size_t Document::next_char(std::size_t offset) const {
-    if (offset >= size()) {
-        if (offset > size()) throw std::out_of_range("offset past the text");
-        return size();
-    }
-    const std::size_t c = char_start(offset);
-    if (c + 1 < size()) {
-        const unsigned char a = m_table.at(c), b = m_table.at(c + 1);
-        if ((a == '\r' && b == '\n') || (is_gbk_lead(a) && is_gbk_trail(b))) return c + 2;
-    }
-    return c + 1;
-}
-
-std::size_t Document::prev_char(std::size_t offset) const {
-    const std::size_t c = char_start(offset);
-    if (c < offset || c == 0) return c;
-    return char_start(c - 1);
-}
-
 int Document::subscribe(Listener f) {
     m_listeners.emplace_back(m_next_listener, std::move(f));
     return m_next_listener++;
@@ -197,6 +164,7 @@ void Document::unsubscribe(int id) {
 }
 
 void Document::notify(std::size_t start, std::size_t removed, std::size_t inserted) {
+    forget_marks_from(start);
     const Change c{start, removed, inserted, ++m_revision};
     const auto listeners = m_listeners;  // a listener may unsubscribe
     for (const auto& [id, f] : listeners) f(c);

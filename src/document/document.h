@@ -7,9 +7,10 @@
 // the text "" has one row, "a\r\n" two (the last one empty).
 //
 // Characters: a GBK lead byte 0x81-0xFE followed by a trail byte 0x40-0x7E or 0x80-0xFE is one
-// character, read from the start of its row; CR LF is one character too, so the caret never
-// stands between its two bytes; every other byte is a character of its own. Offset 0 and
-// size() are always boundaries.
+// character, and so is a four-byte GB18030 form that is a character (is_gb18030_char), read
+// from the start of its row; CR LF is one character too, so the caret never stands between its
+// two bytes; every other byte is a character of its own (a lead and a digit without a form
+// after them are two). Offset 0 and size() are always boundaries.
 
 #include <cstddef>
 #include <cstdint>
@@ -127,6 +128,12 @@ private:
     void apply(ByteRange r, const Piece* added, std::size_t added_length,
                std::optional<Selection> after, const Typed* typed);
     void notify(std::size_t start, std::size_t removed, std::size_t inserted);
+    // Boundaries (document_chars.cpp).
+    std::size_t char_length_at(std::size_t c) const;
+    bool char_form_at(std::size_t i) const;
+    std::size_t start_in_lead_run(std::size_t run_start, std::size_t offset) const;
+    std::size_t scanned_char_start(std::size_t offset, std::size_t before) const;
+    void forget_marks_from(std::size_t start);
 
     PieceTable m_table;
     EditHistory m_history;
@@ -134,6 +141,9 @@ private:
     std::uint64_t m_revision = 0;
     std::vector<std::pair<int, Listener>> m_listeners;
     int m_next_listener = 0;
+    // Boundaries found by scanning forward through runs of lead bytes and digits (where
+    // four-byte forms leave no byte to restart at), ascending, one per 256 bytes scanned.
+    mutable std::vector<std::size_t> m_marks;
 };
 
 // Keeps a group open while it lives, so an exception still closes the step.

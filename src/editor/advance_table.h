@@ -1,6 +1,6 @@
 #pragma once
-// The advance widths of one font for every GBK character, each measured on first use, so the
-// view measures rows without laying text out.
+// The advance widths of one font for every GBK character and four-byte form, each measured on
+// first use, so the view measures rows without laying text out.
 
 #include <QFont>
 
@@ -13,7 +13,7 @@ class AdvanceTable {
 public:
     explicit AdvanceTable(const QFont& font);
 
-    // The width of the character ch (one or two bytes) drawn x pixels from its row's start:
+    // The width of the character ch (one, two or four bytes) drawn x pixels from its row's start:
     // a tab reaches the next stop, a byte that is no character is a hex box.
     double width(BytesView ch, double x) const { return m_widths(ch, x); }
     // The same widths as a table the wrap and the layout look up.

@@ -1,19 +1,24 @@
 #pragma once
-// The advance widths of one font for every GBK character (no Qt): each character is measured
-// once, on first use, through the font's own measure; afterwards a width is a table look-up.
+// The advance widths of one font for every GBK character and four-byte form (no Qt): each
+// character is measured once, on first use, through the font's own measure; afterwards a width
+// is a table look-up (the forms, few in any text, in a map beside the table).
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "text/bytes.h"
+#include "text/gbk.h"
 
 namespace kelpo {
 
 class CharWidths {
 public:
-    // Width of a character that is no tab: one byte, or a pair of a lead and a trail byte.
+    // Width of a character that is no tab: one byte, a pair of a lead and a trail byte, or a
+    // four-byte form.
     using Measure = std::function<double(BytesView ch)>;
 
     CharWidths(Measure measure, double tab_stop)
@@ -30,6 +35,11 @@ public:
             if (w < 0) w = static_cast<float>(m_measure(ch));
             return w;
         }
+        if (ch.size() == 4) {
+            const auto [it, fresh] = m_four.try_emplace(four_bytes_at(ch.data()), 0.0f);
+            if (fresh) it->second = static_cast<float>(m_measure(ch));
+            return it->second;
+        }
         float& w = m_pair[static_cast<std::size_t>(b << 8 | static_cast<unsigned char>(ch[1]))];
         if (w < 0) w = static_cast<float>(m_measure(ch));
         return w;
@@ -41,6 +51,7 @@ private:
     double m_tab_stop;
     mutable std::array<float, 256> m_single;
     mutable std::vector<float> m_pair;  // by lead << 8 | trail; negative until measured
+    mutable std::unordered_map<std::uint32_t, float> m_four;  // by four_bytes_at
 };
 
 }  // namespace kelpo

@@ -7,6 +7,27 @@
 
 namespace kelpo {
 
+namespace {
+
+// Whether a form's character is drawn: no control, not a private-use one (no glyph of its
+// own, as with the user-defined pairs), no noncharacter, no line or paragraph separator, no
+// U+FFFD.
+bool shows(char32_t c) {
+    const bool private_use = (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000;
+    return c >= 0xA0 && c != 0xFFFD && c != 0x2028 && c != 0x2029 && !private_use &&
+           !QChar::isNonCharacter(c) && !(c >= 0xD800 && c <= 0xDFFF);
+}
+
+// The four bytes of the form with that index.
+void append_form(QByteArray& out, std::size_t index) {
+    out += static_cast<char>(0x81 + index / 12600);
+    out += static_cast<char>(0x30 + index / 1260 % 10);
+    out += static_cast<char>(0x81 + index / 10 % 126);
+    out += static_cast<char>(0x30 + index % 10);
+}
+
+}  // namespace
+
 const DisplayCodec& DisplayCodec::instance() {
     static const DisplayCodec codec;
     return codec;
@@ -34,6 +55,86 @@ DisplayCodec::DisplayCodec() {
             m_char_to_pair[c] = code;
         }
     }
+    fill_bmp_forms();
+}
+
+// Every form of a BMP character goes through the decoder in one string (each gives one unit),
+// the characters shown go back through the encoder in one string, and a form is kept when its
+// character's own form is the same four bytes.
+void DisplayCodec::fill_bmp_forms() {
+    QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
+    QStringEncoder encoder("GB18030", QStringConverter::Flag::Stateless);
+    if (!decoder.isValid() || !encoder.isValid()) return;  // every form is then boxes
+    QByteArray forms;
+    forms.reserve(static_cast<qsizetype>(kBmpCharForms) * 4);
+    for (std::size_t k = 0; k < kBmpCharForms; ++k) append_form(forms, k);
+    QString chars = decoder(forms);
+    if (chars.size() != static_cast<qsizetype>(kBmpCharForms)) {
+        chars.clear();  // not one unit a form: each on its own, a form without one unit is none
+        for (std::size_t k = 0; k < kBmpCharForms; ++k) {
+            const QString c = decoder(QByteArrayView(forms.constData() + k * 4, 4));
+            chars += c.size() == 1 ? c[0] : QChar(char16_t(0xFFFD));
+        }
+    }
+    QString shown;
+    std::vector<std::size_t> indexes;
+    for (std::size_t k = 0; k < kBmpCharForms; ++k) {
+        const char16_t c = chars[static_cast<qsizetype>(k)].unicode();
+        if (!shows(c)) continue;
+        shown += QChar(c);
+        indexes.push_back(k);
+    }
+    const QByteArray back = encoder(shown);
+    std::vector<char16_t> table(kBmpCharForms, 0);
+    qsizetype p = 0;
+    for (std::size_t j = 0; j < indexes.size(); ++j) {
+        if (p >= back.size()) return;
+        const qsizetype len = static_cast<unsigned char>(back[p]) < 0x80 ? 1
+                              : p + 1 < back.size() && is_gb18030_digit(static_cast<unsigned char>(back[p + 1])) ? 4
+                                                                                                        : 2;
+        if (p + len > back.size()) return;
+        if (len == 4 && back.mid(p, 4) == forms.mid(static_cast<qsizetype>(indexes[j]) * 4, 4))
+            table[indexes[j]] = shown[static_cast<qsizetype>(j)].unicode();
+        p += len;
+    }
+    if (p != back.size()) return;  // not one form a character: none is trusted
+    m_bmp_form_char = std::move(table);
+}
+
+char32_t DisplayCodec::supplementary_char(std::uint32_t form) const {
+    std::lock_guard lock(m_lock);
+    if (const auto it = m_supplementary.find(form); it != m_supplementary.end()) return it->second;
+    char32_t c = 0;
+    QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
+    QStringEncoder encoder("GB18030", QStringConverter::Flag::Stateless);
+    const char bytes[4] = {static_cast<char>(form >> 24), static_cast<char>(form >> 16 & 0xFF),
+                           static_cast<char>(form >> 8 & 0xFF), static_cast<char>(form & 0xFF)};
+    if (decoder.isValid() && encoder.isValid()) {
+        const QString s = decoder(QByteArrayView(bytes, 4));
+        if (s.size() == 2 && s[0].isHighSurrogate() && s[1].isLowSurrogate()) {
+            const char32_t decoded = QChar::surrogateToUcs4(s[0], s[1]);
+            const QByteArray back = encoder(s);
+            if (shows(decoded) && back == QByteArrayView(bytes, 4)) c = decoded;
+        }
+    }
+    m_supplementary.emplace(form, c);
+    return c;
+}
+
+int DisplayCodec::form_char(BytesView form, char16_t out[2]) const {
+    if (form.size() != 4 || !is_gb18030_char(form, 0)) return 0;
+    const std::uint32_t four = four_bytes_at(form.data());
+    const std::size_t index = four_byte_index(four);
+    if (index < kBmpCharForms) {
+        if (m_bmp_form_char.empty() || !m_bmp_form_char[index]) return 0;
+        out[0] = m_bmp_form_char[index];
+        return 1;
+    }
+    const char32_t c = supplementary_char(four);
+    if (!c) return 0;
+    out[0] = QChar::highSurrogate(c);
+    out[1] = QChar::lowSurrogate(c);
+    return 2;
 }
 
 QString DisplayCodec::to_unicode(BytesView bytes) const {
@@ -47,11 +148,17 @@ QString DisplayCodec::to_unicode(BytesView bytes) const {
         } else if (b < 0x80) {
             out += QChar(b == '\r' || b == '\n' ? char16_t(0xFFFD) : char16_t(b));
             ++i;
-        } else if (gbk_char_length(bytes, i) == 2) {
+        } else if (const std::size_t len = gb18030_char_length(bytes, i); len == 2) {
             const char16_t c = pair_char(b, byte_at(bytes, i + 1));
             out += QChar(c ? c : char16_t(0xFFFD));
             if (!c) out += QChar(char16_t(0xFFFD));
             i += 2;
+        } else if (len == 4) {
+            char16_t units[2];
+            const int n = form_char(bytes.substr(i, 4), units);
+            if (n) out += QStringView(units, n);
+            else out += QString(4, QChar(char16_t(0xFFFD)));
+            i += 4;
         } else {
             out += QChar(char16_t(0xFFFD));
             ++i;

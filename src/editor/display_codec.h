@@ -3,14 +3,20 @@
 //
 // A byte below 0x80 other than a control byte is its character; a lead/trail pair whose GBK
 // character round-trips through the platform's converter is that character (the user-defined
-// areas, which map into the private-use block, have none); every other byte
-// (a control byte, a lone CR or LF, 0x80, 0xFF, a lone lead byte, each byte of an unassigned
-// pair) is shown as a framed hex box. A tab is a tab.
+// areas, which map into the private-use block, have none); a four-byte GB18030 form that
+// the platform's GB18030 converter turns into one character and back into the same four
+// bytes is that character (one UTF-16 unit, or a surrogate pair past the BMP; private-use
+// characters and noncharacters excepted); every other byte (a control byte, a lone CR or LF,
+// 0x80, 0xFF, a lone lead byte, each byte of an unassigned pair or of a form without a
+// character) is shown as a framed hex box. A tab is a tab.
 
 #include <QString>
 #include <QStringView>
 #include <array>
 #include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "text/bytes.h"
 
@@ -24,15 +30,21 @@ public:
     char16_t pair_char(unsigned char lead, unsigned char trail) const {
         return m_pair_to_char[static_cast<std::size_t>(lead << 8 | trail)];
     }
+    // The character of the four-byte form (is_gb18030_char) as its UTF-16 units in out; their
+    // number, or 0 when it has none to show.
+    int form_char(BytesView form, char16_t out[2]) const;
     // Whether the single byte b is drawn as itself (printable ASCII and the space).
     static bool is_plain(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 
     // Bytes as text for other programs: CR LF and the characters as they are, a lone CR or LF
     // and a high byte that is no character as U+FFFD.
     QString to_unicode(BytesView bytes) const;
-    // to_unicode(ch).size() for one character ch (one or two bytes, or CR LF).
+    // to_unicode(ch).size() for one character ch (one, two or four bytes, or CR LF).
     int unicode_length(BytesView ch) const {
         if (ch.size() == 2 && ch[0] != '\r' && pair_char(byte_at(ch, 0), byte_at(ch, 1))) return 1;
+        char16_t units[2];
+        if (ch.size() == 4)
+            if (const int n = form_char(ch, units)) return n;
         return static_cast<int>(ch.size());
     }
     // Text from the clipboard or an input method: every line break (CR LF, CR, LF, U+2028,
@@ -42,9 +54,16 @@ public:
 
 private:
     DisplayCodec();
+    void fill_bmp_forms();
+    // The character of a form past the BMP, 0 when it has none to show; asked of the
+    // converter once per form.
+    char32_t supplementary_char(std::uint32_t form) const;
 
     std::array<char16_t, 65536> m_pair_to_char{};
     std::array<std::uint16_t, 65536> m_char_to_pair{};
+    std::vector<char16_t> m_bmp_form_char;  // by four_byte_index; 0: none to show
+    mutable std::mutex m_lock;
+    mutable std::unordered_map<std::uint32_t, char32_t> m_supplementary;
 };
 
 }  // namespace kelpo

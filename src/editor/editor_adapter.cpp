@@ -129,8 +129,11 @@ ByteSelection EditorAdapter::selection() const {
 void EditorAdapter::set_selection(ByteSelection s) {
     Document& doc = m_view.document();
     const std::size_t from = doc.char_start(std::min(s.start, doc.size()));
-    const std::size_t to = doc.char_start(std::min(s.start + s.length, doc.size()));
-    doc.set_selection({from, std::max(from, to)});
+    std::size_t to = std::max(from, doc.char_start(std::min(s.start + s.length, doc.size())));
+    // A match of a byte or two inside a four-byte character selects it whole, so the next
+    // search starts past it.
+    if (s.length > 0 && to == from) to = doc.next_char(from);
+    doc.set_selection({from, to});
     doc.end_typing();
     m_view.viewport()->update();
 }

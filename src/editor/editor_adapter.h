@@ -84,7 +84,8 @@ public:
     }
 
     ByteSelection selection() const;
-    // A boundary inside a character moves to that character's start.
+    // A boundary inside a character moves to that character's start; a selection that this
+    // would leave empty although it was not covers the character its start lies in.
     void set_selection(ByteSelection s);
     // Replaces the selection as one undoable edit; the caret ends after the new bytes.
     void replace_selection(BytesView bytes);

@@ -227,8 +227,10 @@ void RowLayout::update_long_line(std::size_t line, const Change& c) {
     Bytes chunk;
     std::size_t chunk_start = 0;
     auto load = [&] {
+        // Up to a character boundary, so no character is cut at the chunk's end.
         chunk_start = pos;
-        chunk = m_doc.read({line_start + pos, line_start + std::min(length, pos + window)});
+        const std::size_t stop = line_start + std::min(length, pos + window);
+        chunk = m_doc.read({line_start + pos, stop < line_start + length ? m_doc.char_start(stop) : stop});
     };
     load();
     while (pos < length) {

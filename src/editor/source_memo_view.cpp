@@ -20,6 +20,15 @@ namespace {
 constexpr std::size_t kMarkStep = 4096;
 // Rows at least this long are measured from their marks.
 constexpr std::size_t kMarkedRow = 4 * kMarkStep;
+// Bytes read past a step so that every character starting in it is whole (a four-byte form).
+constexpr std::size_t kCharLookAhead = 3;
+
+// How many bytes of a chunk read at offset at (with the look-ahead, or up to the row's end)
+// hold the starts of characters that are whole in it.
+std::size_t whole_chars(std::size_t chunk, std::size_t at, std::size_t row_end) {
+    return at + chunk == row_end ? chunk : std::min(chunk, kMarkStep);
+}
+
 constexpr int kCaretWidth = 1;
 
 }  // namespace
@@ -177,11 +186,11 @@ SourceMemoView::XMark SourceMemoView::mark_before(std::size_t row_start, std::si
     // Measures on until the marks reach past both offset and x, or the row's end.
     while (marks.back().offset < row_end && marks.back().offset <= offset && marks.back().x <= x) {
         const XMark from = marks.back();
-        const Bytes bytes = m_doc.read({from.offset, std::min(row_end, from.offset + kMarkStep + 1)});
+        const Bytes bytes = m_doc.read({from.offset, std::min(row_end, from.offset + kMarkStep + kCharLookAhead)});
         std::size_t i = 0;
         double at = from.x;
         while (i < bytes.size() && i < kMarkStep) {
-            const std::size_t len = gbk_char_length(bytes, i);
+            const std::size_t len = gb18030_char_length(bytes, i);
             if (i + len > bytes.size()) break;
             at += width(BytesView(bytes).substr(i, len), at);
             i += len;
@@ -205,7 +214,7 @@ double SourceMemoView::x_in_row(std::size_t row, std::size_t offset) const {
     const CharWidths& width = m_advances->widths();
     double x = from.x;
     for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t len = gbk_char_length(bytes, i);
+        const std::size_t len = gb18030_char_length(bytes, i);
         x += width(BytesView(bytes).substr(i, len), x);
         i += len;
     }
@@ -221,11 +230,11 @@ std::size_t SourceMemoView::offset_in_row(std::size_t row, double x) const {
     std::size_t at = from.offset;
     double left = from.x;
     for (;;) {
-        const Bytes bytes = m_doc.read({at, std::min(end, at + kMarkStep + 1)});
+        const Bytes bytes = m_doc.read({at, std::min(end, at + kMarkStep + kCharLookAhead)});
+        const std::size_t whole = whole_chars(bytes.size(), at, end);
         std::size_t i = 0;
-        while (i < bytes.size()) {
-            const std::size_t len = gbk_char_length(bytes, i);
-            if (i + len > bytes.size() && at + i + len <= end) break;
+        while (i < whole) {
+            const std::size_t len = gb18030_char_length(bytes, i);
             const double w = width(BytesView(bytes).substr(i, len), left);
             if (x < left + w / 2) return at + i;
             left += w;
@@ -290,11 +299,11 @@ void SourceMemoView::paint_row(QPainter& p, std::size_t row, int y, const QRect&
     double x = from.x;
     std::size_t at = from.offset;
     while (at < end && x <= right) {
-        const Bytes bytes = m_doc.read({at, std::min(end, at + kMarkStep + 1)});
+        const Bytes bytes = m_doc.read({at, std::min(end, at + kMarkStep + kCharLookAhead)});
+        const std::size_t whole = whole_chars(bytes.size(), at, end);
         std::size_t i = 0;
-        while (i < bytes.size() && x <= right) {
-            const std::size_t len = gbk_char_length(bytes, i);
-            if (i + len > bytes.size() && at + i + len <= end) break;
+        while (i < whole && x <= right) {
+            const std::size_t len = gb18030_char_length(bytes, i);
             const BytesView ch = BytesView(bytes).substr(i, len);
             const double w = width(ch, x);
             const std::size_t offset = at + i;
@@ -318,7 +327,11 @@ void SourceMemoView::paint_row(QPainter& p, std::size_t row, int y, const QRect&
                 flush();
             } else {
                 if (run.isEmpty()) run_x = x;
-                run += QChar(len == 2 ? codec.pair_char(b, byte_at(ch, 1)) : char16_t(b));
+                char16_t units[2] = {b, 0};
+                int n = 1;
+                if (len == 2) units[0] = codec.pair_char(b, byte_at(ch, 1));
+                else if (len == 4) n = codec.form_char(ch, units);
+                run += QStringView(units, n);
             }
             x += w;
             i += len;

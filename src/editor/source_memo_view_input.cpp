@@ -481,7 +481,7 @@ QVariant SourceMemoView::inputMethodQuery(Qt::InputMethodQuery query) const {
         const std::size_t row = m_layout.row_of(s.caret);
         const std::size_t from = m_doc.char_start(std::max(m_layout.row_start(row),
                                                            s.caret > kSurroundingBytes ? s.caret - kSurroundingBytes : 0));
-        const std::size_t to = std::min(m_layout.row_end(row), s.caret + kSurroundingBytes);
+        const std::size_t to = m_doc.char_start(std::min(m_layout.row_end(row), s.caret + kSurroundingBytes));
         return std::pair{from, std::max(to, s.caret)};
     };
     auto position_in = [&](std::size_t from, std::size_t offset) {
@@ -512,7 +512,7 @@ QVariant SourceMemoView::inputMethodQuery(Qt::InputMethodQuery query) const {
     }
     case Qt::ImCurrentSelection: {
         const std::size_t lo = std::min(s.anchor, s.caret), hi = std::max(s.anchor, s.caret);
-        return DisplayCodec::instance().to_unicode(m_doc.read({lo, std::min(hi, lo + kSurroundingBytes)}));
+        return DisplayCodec::instance().to_unicode(m_doc.read({lo, m_doc.char_start(std::min(hi, lo + kSurroundingBytes))}));
     }
     default:
         return QAbstractScrollArea::inputMethodQuery(query);

@@ -1,12 +1,13 @@
 #pragma once
 // Where the display rows of one hard line break when word wrap is on (no Qt).
 //
-// A line is read as GBK characters from its start. Breaks fall after a space or tab (spaces
-// hang past the right edge and never start a row), before and after every byte of 0x80 and
-// above (CJK characters, and bytes that are no character), and inside a run of other bytes
+// A line is read as GBK characters and four-byte forms from its start. Breaks fall after a
+// space or tab (spaces hang past the right edge and never start a row), before and after every
+// character that starts with a byte of 0x80 and above (CJK characters, four-byte forms, and
+// bytes that are no character), and inside a run of other bytes
 // only when that run alone is wider than the row. Every row holds at least one character.
 //
-// width(ch, x) is the width in pixels of the character ch (one or two bytes, never CR LF)
+// width(ch, x) is the width in pixels of the character ch (one, two or four bytes, never CR LF)
 // whose left edge is x pixels from the start of its row; x matters for tabs only.
 
 #include <cstddef>
@@ -18,9 +19,7 @@
 namespace kelpo {
 
 namespace wrap_detail {
-inline std::size_t char_length(BytesView line, std::size_t i) {
-    return i + 1 < line.size() && is_gbk_lead(byte_at(line, i)) && is_gbk_trail(byte_at(line, i + 1)) ? 2 : 1;
-}
+inline std::size_t char_length(BytesView line, std::size_t i) { return gb18030_char_length(line, i); }
 inline bool is_blank(unsigned char b) { return b == ' ' || b == '\t'; }
 }  // namespace wrap_detail
 

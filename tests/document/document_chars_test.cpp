@@ -1,6 +1,8 @@
-// Character boundaries: GBK pairs read from the start of the row, CR LF as one character.
+// Character boundaries: GBK pairs and four-byte forms read from the start of the row, CR LF as
+// one character.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -80,6 +82,36 @@ INSTANTIATE_TEST_SUITE_P(
         CharCase{"TrailAfterRowStart", "\xB0\r\n\x40", {0, 1, 3, 4}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// 94 39 FC 36 is U+1F600, 95 32 82 36 U+20000; a form past the ranges GB18030 assigns is no
+// character, and a lead and a digit without their second half are two.
+#define EMOJI "\x94\x39\xFC\x36"
+INSTANTIATE_TEST_SUITE_P(
+    FourByte, CharTable,
+    ::testing::Values(
+        CharCase{"Emoji", EMOJI, {0, 4}},
+        CharCase{"EmojiBetweenAscii", "a" EMOJI "b", {0, 1, 5, 6}},
+        CharCase{"ExtensionB", "\x95\x32\x82\x36", {0, 4}},
+        CharCase{"FirstBmpForm", "\x81\x30\x81\x30", {0, 4}},
+        CharCase{"LastBmpForm", "\x84\x31\xA4\x39", {0, 4}},
+        CharCase{"PastTheBmpFormsIsNone", "\x84\x31\xA5\x30", {0, 1, 2, 3, 4}},
+        CharCase{"JustBeforeTheSupplementaryFormsIsNone", "\x8F\x39\xFE\x39", {0, 1, 2, 3, 4}},
+        CharCase{"LastSupplementaryForm", "\xE3\x32\x9A\x35", {0, 4}},
+        CharCase{"PastU10FFFFIsNone", "\xE3\x32\x9A\x36", {0, 1, 2, 3, 4}},
+        CharCase{"HalfAForm", "\x95\x33z", {0, 1, 2, 3}},
+        CharCase{"HalfAFormAtTheEnd", "a\x95\x33", {0, 1, 2, 3}},
+        CharCase{"ThreeBytesOfAForm", "\x95\x32\x82", {0, 1, 2, 3}},
+        CharCase{"LeadThenDigits", "\xB0" "2024", {0, 1, 2, 3, 4, 5}},
+        CharCase{"FormsBackToBack", EMOJI EMOJI, {0, 4, 8}},
+        CharCase{"LeadPairsWithTheFormsLead", "\xB0" EMOJI, {0, 2, 3, 4, 5}},
+        CharCase{"EvenLeadRunThenForm", "\xB0\xA1" EMOJI, {0, 2, 6}},
+        CharCase{"OddLeadRunThenForm", "\xB0\xB0\xB0" EMOJI, {0, 2, 4, 5, 6, 7}},
+        // The first lead pairs off: FC 36 94 39 is no character, so the second form comes whole.
+        CharCase{"ChainShiftedByALead", "\x94" EMOJI EMOJI, {0, 2, 3, 4, 5, 9}},
+        CharCase{"DigitThenChain", "5" EMOJI EMOJI, {0, 1, 5, 9}},
+        CharCase{"FormBeforeCrLf", EMOJI "\r\n", {0, 4, 6}},
+        CharCase{"FormCutByCrLf", "\x94\x39\r\n\xFC\x36", {0, 1, 2, 4, 5, 6}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A long row of lead bytes: parity from the last byte that is no lead byte decides every
 // boundary, so the checkpoints must stay right across edits inside the row.
 void expect_sampled_boundaries(const Document& d, BytesView t) {
@@ -123,6 +155,64 @@ TEST(DocumentChars, LongLeadRowAcrossEdits) {
     while (d.redo()) {
     }
     ASSERT_NO_FATAL_FAILURE(expect_sampled_boundaries(d, row));
+}
+
+// Every boundary near the places that matter and every 97th elsewhere, queried from the end
+// backwards so the first query scans far.
+void expect_boundaries_near(const Document& d, BytesView t, const std::vector<std::size_t>& places) {
+    const auto b = testing::naive_boundaries(t);
+    const std::size_t n = t.size();
+    std::vector<std::size_t> starts(n + 1), nexts(n + 1, n);
+    for (std::size_t i = 0, last = 0; i <= n; ++i) starts[i] = last = b[i] ? i : last;
+    for (std::size_t i = n, next = n; i-- > 0;) {
+        nexts[i] = next;
+        if (b[i]) next = i;
+    }
+    for (std::size_t i = n + 1; i-- > 0;) {
+        const bool near = std::any_of(places.begin(), places.end(),
+                                      [&](std::size_t p) { return i + 12 >= p && i <= p + 12; });
+        if (near || i % 97 == 0 || i % 4096 < 6 || i % 4096 > 4090) {
+            ASSERT_EQ(d.char_start(i), starts[i]) << i;
+            ASSERT_EQ(d.next_char(i), nexts[i]) << i;
+        }
+    }
+}
+
+// A long row of emoji has no byte to restart at: boundaries come from scanning forward, and the
+// marks that scan leaves must stay right across edits that shift the forms' phase and back.
+TEST(DocumentChars, LongRowOfFourByteFormsAcrossEdits) {
+    Bytes row = "a";
+    for (int k = 0; k < 40000; ++k) row += EMOJI;
+    Document d;
+    d.load(Bytes(row));
+    ASSERT_NO_FATAL_FAILURE(expect_boundaries_near(d, row, {}));
+    struct Step {
+        ByteRange range;
+        const char* bytes;
+    };
+    const Step steps[] = {
+        {{80001, 80001}, "\x94"},    // a lead: every form after it is read shifted
+        {{120001, 120001}, "7"},      // a digit alone: the forms after it are whole again
+        {{80001, 80002}, ""},         // the lead gone again
+        {{40003, 40003}, "\x94\x39"}, // half a form inside one
+        {{150000, 150001}, "\r"},    // a lone CR: a restart point
+        {{0, 1}, ""},                 // the row starts with a form
+    };
+    std::vector<std::size_t> places;
+    for (const Step& s : steps) {
+        d.replace(s.range, s.bytes);
+        row.replace(s.range.start, s.range.size(), s.bytes);
+        places.push_back(s.range.start);
+        ASSERT_NO_FATAL_FAILURE(expect_boundaries_near(d, row, places));
+    }
+    const Bytes edited = row;
+    while (d.undo()) {
+    }
+    row = d.text();
+    ASSERT_NO_FATAL_FAILURE(expect_boundaries_near(d, row, places));
+    while (d.redo()) {
+    }
+    ASSERT_NO_FATAL_FAILURE(expect_boundaries_near(d, edited, places));
 }
 
 TEST(DocumentChars, OffsetsPastTheTextAreRefused) {

@@ -1,6 +1,6 @@
 #pragma once
 // The obvious answers over a plain byte string, for checking Document against: rows split at
-// every CR LF, characters scanned from the start of each row.
+// every CR LF, characters (GBK pairs and four-byte forms) scanned from the start of each row.
 
 #include <cstddef>
 #include <vector>
@@ -34,7 +34,7 @@ inline std::vector<bool> naive_boundaries(BytesView t) {
         std::size_t i = row.start;
         while (i < row.end) {
             b[i] = true;
-            i += (i + 1 < row.end && is_gbk_lead(byte_at(t, i)) && is_gbk_trail(byte_at(t, i + 1))) ? 2 : 1;
+            i += gb18030_char_length(t.substr(0, row.end), i);
         }
         b[row.end] = true;  // the CR LF (one character) or the end of the text
     }

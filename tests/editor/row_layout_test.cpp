@@ -65,7 +65,9 @@ void expect_rows(const RowLayout& lazy, const Document& doc, std::optional<doubl
 }
 
 Bytes random_text(std::mt19937& rng, std::size_t n) {
-    static const char* const kPieces[] = {"\r\n", "\xD6\xD0", "ab", " ", "\t", "\x81", "word ", "\r", "\n", "\xB0"};
+    // With a four-byte form (U+1F600) and the half of one that a lead before it leaves.
+    static const char* const kPieces[] = {"\r\n", "\xD6\xD0", "ab", " ", "\t", "\x81", "word ", "\r", "\n", "\xB0",
+                                          "\x94\x39\xFC\x36", "\x94\x39\xFC\x36\x94\x39\xFC\x36", "\x39"};
     Bytes out;
     while (out.size() < n) out += kPieces[rng() % std::size(kPieces)];
     return out;

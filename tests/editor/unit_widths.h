@@ -1,6 +1,6 @@
 #pragma once
 // Widths that make wraps easy to work out by hand: a byte below 0x80 is 1 wide, a two-byte
-// character 2, a lone high byte 1.5, a tab reaches the next multiple of 4.
+// character or four-byte form 2, a lone high byte 1.5, a tab reaches the next multiple of 4.
 
 #include <cctype>
 #include <string>
@@ -11,7 +11,7 @@ namespace kelpo::testing {
 
 inline const CharWidths kUnitWidth(
     [](BytesView ch) {
-        if (ch.size() == 2) return 2.0;
+        if (ch.size() == 2 || ch.size() == 4) return 2.0;
         return static_cast<unsigned char>(ch[0]) >= 0x80 ? 1.5 : 1.0;
     },
     4);

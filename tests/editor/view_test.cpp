@@ -12,11 +12,15 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
+#include <cmath>
 #include <functional>
+#include <random>
 
 #include "editor/advance_table.h"
 #include "editor/display_codec.h"
+#include "document/document.h"
 #include "editor/wrap.h"
+#include "text/gbk.h"
 #include "text/text_file.h"
 #include "view_fixture.h"
 
@@ -121,6 +125,26 @@ private slots:
             << Bytes("abc") << 3 << 0;
         QTest::newRow("a selected line break is erased whole")
             << Bytes("a\r\nb") << 1 << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Delete}} << Bytes("ab") << 1 << 0;
+        // 94 39 FC 36 is U+1F600, 95 32 82 36 U+20000, 81 30 86 38 U+00C0: one character each.
+        const Bytes emoji = "\x94\x39\xFC\x36", ext_b = "\x95\x32\x82\x36", bmp = "\x81\x30\x86\x38";
+        QTest::newRow("Right steps over a four-byte character")
+            << "a" + emoji + "b" << 1 << std::vector<Key>{{Qt::Key_Right}} << "a" + emoji + "b" << 5 << 0;
+        QTest::newRow("Left steps over a four-byte character")
+            << "a" + ext_b + "b" << 5 << std::vector<Key>{{Qt::Key_Left}} << "a" + ext_b + "b" << 1 << 0;
+        QTest::newRow("Backspace takes a four-byte character whole")
+            << "a" + emoji + "b" << 5 << std::vector<Key>{{Qt::Key_Backspace}} << Bytes("ab") << 1 << 0;
+        QTest::newRow("Delete takes a four-byte character whole")
+            << "a" + bmp + "b" << 1 << std::vector<Key>{{Qt::Key_Delete}} << Bytes("ab") << 1 << 0;
+        QTest::newRow("Shift+Right selects a four-byte character whole")
+            << emoji + emoji << 0 << std::vector<Key>{{Qt::Key_Right, S}} << emoji + emoji << 0 << 4;
+        QTest::newRow("Shift+Left selects a four-byte character whole")
+            << kZhong + emoji << 6 << std::vector<Key>{{Qt::Key_Left, S}} << kZhong + emoji << 2 << 4;
+        QTest::newRow("half a four-byte form moves byte by byte")
+            << Bytes("\x94\x39") + kZhong << 0 << std::vector<Key>{{Qt::Key_Right}, {Qt::Key_Right}, {Qt::Key_Right, S}}
+            << Bytes("\x94\x39") + kZhong << 2 << 2;
+        QTest::newRow("a form that is no character moves byte by byte")
+            << Bytes("\x85\x30\x81\x30") << 0 << std::vector<Key>{{Qt::Key_Right}, {Qt::Key_Right, S}}
+            << Bytes("\x85\x30\x81\x30") << 1 << 1;
         QTest::newRow("Ctrl+Z then Ctrl+Y")
             << Bytes("") << 0 << std::vector<Key>{{Qt::Key_A, {}, 'a'}, {Qt::Key_Z, C}, {Qt::Key_Y, C}}
             << Bytes("a") << 1 << 0;
@@ -243,6 +267,22 @@ private slots:
         QApplication::setCursorFlashTime(flash);
     }
 
+    // A click lands before or after a four-byte character, never inside it; a double-click
+    // selects the run of wide characters it is in.
+    void mouse_on_four_byte_characters() {
+        const Bytes emoji = "\x94\x39\xFC\x36";
+        editor().load_text("a" + emoji + emoji + " x");
+        const int left = view().point_of(1).x(), right = view().point_of(5).x();
+        QVERIFY(right - left > 4);
+        const int y = centre_of(1).y();
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(left + (right - left) / 4, y));
+        QCOMPARE(editor().caret(), std::size_t{1});
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(right - (right - left) / 4, y));
+        QCOMPARE(editor().caret(), std::size_t{5});
+        QTest::mouseDClick(view().viewport(), Qt::LeftButton, {}, QPoint(right + 2, y));
+        QCOMPARE(hex(editor().selected_text()), hex(emoji + emoji));
+    }
+
     void context_menu_offers_the_edit_commands() {
         editor().load_text("abc");
         editor().set_selection({0, 2});
@@ -267,6 +307,9 @@ private slots:
         QTest::newRow("Latin words") << latin;
         QTest::newRow("mixed with boxes") << mixed;
         QTest::newRow("one long word") << Bytes(300, 'w');
+        Bytes forms;
+        for (int i = 0; i < 60; ++i) forms += i % 3 ? Bytes("\x94\x39\xFC\x36") : Bytes("\x95\x32\x82\x36x");
+        QTest::newRow("four-byte forms") << forms;
     }
 
     void wrap_follows_the_width_function() {
@@ -311,6 +354,12 @@ private slots:
         QTest::newRow("control byte") << Bytes("\x01") << true;
         QTest::newRow("unassigned pair") << Bytes("\xA2\xA0") << true;
         QTest::newRow("user-defined pair") << Bytes("\xAA\xA1") << true;
+        QTest::newRow("form of a private-use character") << Bytes("\x83\x36\xD0\x30") << true;
+        QTest::newRow("form of a private-use character past the BMP") << Bytes("\xD8\x38\x97\x34") << true;
+        QTest::newRow("form of a C1 control") << Bytes("\x81\x30\x81\x30") << true;
+        QTest::newRow("emoji") << Bytes("\x94\x39\xFC\x36") << false;
+        QTest::newRow("Extension B") << Bytes("\x95\x32\x82\x36") << false;
+        QTest::newRow("BMP four-byte form") << Bytes("\x81\x30\x86\x38") << false;
         QTest::newRow("CJK") << kZhong << false;
         QTest::newRow("ASCII") << Bytes("a") << false;
         QTest::newRow("tab") << Bytes("\t") << false;
@@ -382,6 +431,37 @@ private slots:
         const Bytes replacement = "\x84\x31\xA4\x37";  // U+FFFD
         QCOMPARE(hex(codec.to_gbk(codec.to_unicode("a\r\n\x80\n\x81"))),
                  hex("a\r\n" + replacement + replacement + replacement));  // a lone LF too
+    }
+
+    // Every four-byte form that shows a character comes back as the same form; to_unicode and
+    // unicode_length agree on every character of a text of forms, pairs and halves.
+    void codec_round_trips_four_byte_forms() {
+        const kelpo::DisplayCodec& codec = kelpo::DisplayCodec::instance();
+        int bmp = 0, beyond = 0;
+        const auto check = [&](std::size_t index, int& shown) {
+            const Bytes form{char(0x81 + index / 12600), char(0x30 + index / 1260 % 10),
+                             char(0x81 + index / 10 % 126), char(0x30 + index % 10)};
+            char16_t units[2];
+            const int n = codec.form_char(form, units);
+            if (!n) return;
+            ++shown;
+            QCOMPARE(codec.to_unicode(form), QString(reinterpret_cast<const QChar*>(units), n));
+            QCOMPARE(codec.unicode_length(form), n);
+            QCOMPARE(hex(codec.to_gbk(codec.to_unicode(form))), hex(form));
+        };
+        for (std::size_t k = 0; k < kelpo::kBmpCharForms; ++k) check(k, bmp);
+        for (std::size_t k = kelpo::kFirstSupplementaryForm; k < kelpo::kFirstSupplementaryForm + 0x100000; k += 97)
+            check(k, beyond);
+        QVERIFY(bmp > 30000);      // the BMP characters GBK lacks, private use and controls aside
+        QVERIFY(beyond > 7000);    // planes 1-14 of the sample; 15 and 16 are private use
+        QVERIFY(beyond < 0x100000 / 97);
+        const Bytes text = "a\x94\x39\xFC\x36\x95\x39\xD6\xD0\x83\x36\xD0\x30\x95\x32\x82\x36\r\n\x81";
+        kelpo::Document d;
+        d.load(Bytes(text));
+        int units = 0;
+        for (std::size_t at = 0; at < d.size(); at = d.next_char(at)) units += codec.unicode_length(d.read({at, d.next_char(at)}));
+        QCOMPARE(units, static_cast<int>(codec.to_unicode(text).size()));
+        QCOMPARE(codec.to_unicode(text), QString::fromUcs4(U"a\U0001F600\uFFFD9\u4E2D\uFFFD\uFFFD\uFFFD\uFFFD\U00020000\r\n\uFFFD"));
     }
 
     void copy_and_paste_keep_the_exact_bytes() {
@@ -528,6 +608,14 @@ private slots:
         t->setSelection(0, 1, 2);
         QCOMPARE(hex(editor().selected_text()), hex(kZhong));
         QCOMPARE(t->text(4, 6), QStringLiteral("\uFFFD文"));
+        // A character past the BMP is two units: positions count them.
+        editor().load_text("a\x94\x39\xFC\x36" "b");
+        QCOMPARE(t->characterCount(), 4);
+        t->setCursorPosition(3);  // before b
+        QCOMPARE(editor().caret(), std::size_t{5});
+        t->setSelection(0, 1, 3);
+        QCOMPARE(hex(editor().selected_text()), hex("\x94\x39\xFC\x36"));
+        QCOMPARE(t->text(1, 3), QString::fromUcs4(U"\U0001F600", 1));
     }
 
     void edits_past_the_capacity_are_refused() {
@@ -590,6 +678,34 @@ private slots:
         } else {
             QVERIFY(view().horizontalScrollBar()->maximum() > 1'000'000);
         }
+    }
+
+    // A long unwrapped row of four-byte forms among other characters, measured from marks a
+    // step of bytes apart: the x of every character is the width of the row before it, also
+    // where a form straddles a step, and a click on it lands at its start.
+    void a_long_row_of_four_byte_forms() {
+        const Bytes pieces[] = {"\x94\x39\xFC\x36", "\x95\x32\x82\x36", kZhong, "a"};
+        Bytes line;
+        std::mt19937 rng(18030);
+        while (line.size() < 40'000) line += pieces[rng() % 7 % 4];
+        editor().set_word_wrap(false);
+        editor().load_text(line);
+        const kelpo::CharWidths& widths = view().advances().widths();
+        double x = 0;
+        for (std::size_t at = 0, n = 0; at < line.size(); ++n) {
+            editor().set_caret(at);
+            editor().ensure_caret_visible();
+            const int scroll = view().horizontalScrollBar()->value();
+            QCOMPARE(view().point_of(at).x(), static_cast<int>(std::floor(kelpo::SourceMemoView::kLeftMargin - scroll + x)));
+            if (n % 41 == 0) {
+                QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, view().point_of(at) + QPoint(1, 3));
+                QCOMPARE(editor().caret(), at);
+            }
+            const std::size_t len = kelpo::gb18030_char_length(line, at);
+            x += widths(kelpo::BytesView(line).substr(at, len), x);
+            at += len;
+        }
+        view().grab();
     }
 
 private:

@@ -11,6 +11,7 @@ namespace {
 using testing::kUnitWidth;
 
 const Bytes kZhong = "\xD6\xD0";  // a CJK character, 2 wide
+const Bytes kEmoji = "\x94\x39\xFC\x36";  // U+1F600, one character of four bytes, 2 wide
 
 Bytes times(const Bytes& s, int n) {
     Bytes out;
@@ -52,7 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"tabs hang like spaces", "\t\t\tx", 10, {0, 3}},
         WrapCase{"a lone high byte breaks like CJK", "abcdefghi\x80z", 10, {0, 9}},
         WrapCase{"a character wider than the row", times(kZhong, 3), 1, {0, 2, 4}},
-        WrapCase{"pairs read from the row's start", "a\xB0\xB0\xB0\xB0\xB0\xB0", 4, {0, 3}}),
+        WrapCase{"pairs read from the row's start", "a\xB0\xB0\xB0\xB0\xB0\xB0", 4, {0, 3}},
+        WrapCase{"between four-byte forms", times(kEmoji, 6), 10, {0, 20}},
+        WrapCase{"before a four-byte form after Latin", "abcdefghi" + kEmoji, 10, {0, 9}},
+        WrapCase{"after a four-byte form before Latin", kEmoji + "abcdefghi", 10, {0, 4}},
+        WrapCase{"half a form breaks like a lone high byte", "abcdefgh\x94\x39z", 10, {0, 9}}),
     testing::case_name);
 
 TEST(Wrap, RowEndAlwaysAdvancesAndStaysOnCharacters) {
@@ -65,6 +70,22 @@ TEST(Wrap, RowEndAlwaysAdvancesAndStaysOnCharacters) {
             EXPECT_TRUE(is_gbk_char_boundary(line, starts[i])) << room << " at " << starts[i];
         }
     }
+}
+
+TEST(Wrap, RowEndsNeverCutAFourByteForm) {
+    // A form after a lead that pairs off is no form: the row ends fall on the characters as
+    // read from the line's start.
+    const Bytes line = times(kEmoji + "a" + kZhong + "\x94" + kEmoji + kEmoji + "b ", 20);
+    std::vector<bool> boundary(line.size() + 1, false);
+    for (std::size_t i = 0; i < line.size(); i += gb18030_char_length(line, i)) boundary[i] = true;
+    for (double room : {1.0, 2.0, 3.0, 5.5, 9.0}) {
+        const auto starts = wrap_row_starts(line, room, kUnitWidth);
+        for (std::size_t i = 1; i < starts.size(); ++i) {
+            ASSERT_GT(starts[i], starts[i - 1]) << room;
+            EXPECT_TRUE(boundary[starts[i]]) << room << " at " << starts[i];
+        }
+    }
+    EXPECT_DOUBLE_EQ(text_width(kEmoji + "a", 0, 5, kUnitWidth), 3);
 }
 
 TEST(Wrap, TextWidthCountsTabsFromTheStart) {

@@ -173,9 +173,7 @@ private slots:
         kelpo::EditorAdapter editor(view);
         editor.load_text("x\x94\x39\xFC\x36y");
         editor.set_selection({2, 3});  // from inside the character: the whole of it
-        QEXPECT_FAIL("", "the view does not yet take a four-byte form as one character", Continue);
         QCOMPARE(editor.selection().start, std::size_t{1});
-        QEXPECT_FAIL("", "the view does not yet take a four-byte form as one character", Continue);
         QCOMPARE(editor.selection().length, std::size_t{4});
         editor.replace_range({2, 2}, "--");  // bytes inside it are replaced exactly
         QCOMPARE(editor.text(), Bytes("x\x94--\x36y"));

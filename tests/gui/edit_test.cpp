@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -10,12 +11,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 #include <optional>
 
 #include "app/fonts.h"
 #include "app/num.h"
 #include "app/vela_pad.h"
+#include "box_frame.h"
 #include "window_fixture.h"
 
 using kelpo::ByteSelection;
@@ -403,6 +406,58 @@ private slots:
         window().N_copyClick();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("中a\nb"));
         QVERIFY(!window().file_changed);
+    }
+
+    // A four-byte GB18030 character in the window: one arrow key steps over it, Shift+arrow
+    // selects it whole, the copy and the input method get it in Unicode (two units past the
+    // BMP), Backspace takes it whole, and pasted from elsewhere it is its four bytes again.
+    void four_byte_characters_edit_as_one_data() {
+        QTest::addColumn<Bytes>("form");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("emoji") << Bytes("\x94\x39\xFC\x36") << QString::fromUcs4(U"\U0001F600", 1);
+        QTest::newRow("Extension B") << Bytes("\x95\x32\x82\x36") << QString::fromUcs4(U"\U00020000", 1);
+        QTest::newRow("BMP") << Bytes("\x81\x30\x86\x38") << QString(QChar(char16_t(0xC0)));
+    }
+
+    void four_byte_characters_edit_as_one() {
+        QFETCH(Bytes, form);
+        QFETCH(QString, text);
+        editor().load_text("a" + form + "b");
+        editor().set_caret(1);
+        QTest::keyClick(memo(), Qt::Key_Right);
+        QCOMPARE(editor().caret(), std::size_t{5});
+        QTest::keyClick(memo(), Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(QByteArray::fromStdString(editor().selected_text()), QByteArray::fromStdString(form));
+        window().N_copyClick();
+        QCOMPARE(QApplication::clipboard()->text(), text);
+        QCOMPARE(memo()->inputMethodQuery(Qt::ImCurrentSelection).toString(), text);
+        editor().set_caret(5);
+        QCOMPARE(memo()->inputMethodQuery(Qt::ImSurroundingText).toString(), "a" + text + "b");
+        QCOMPARE(memo()->inputMethodQuery(Qt::ImCursorPosition).toInt(), 1 + text.size());
+        QTest::keyClick(memo(), Qt::Key_Backspace);
+        QCOMPARE(QByteArray::fromStdString(editor().text()), QByteArray("ab"));
+        QApplication::clipboard()->setText(text);  // as another program puts it
+        window().N_pasteClick();
+        QCOMPARE(QByteArray::fromStdString(editor().text()), QByteArray::fromStdString("a" + form + "b"));
+    }
+
+    // The character is its glyph on screen: no hex box where its bytes are, as there is for
+    // half of one.
+    void a_four_byte_character_shows_no_hex_box() {
+        editor().load_text("a\x94\x39\xFC\x36" "b\x94\x39" "c");
+        editor().set_caret(1);
+        const QRect emoji = editor().caret_rect();
+        const double box = memo()->advances().box_width();
+        const int after = editor().point_of(5).x();
+        editor().set_caret(6);
+        const QRect half = editor().caret_rect();
+        editor().set_caret(0);
+        const QImage shot = memo()->viewport()->grab().toImage();
+        const QColor ink = memo()->palette().color(QPalette::Text);
+        QVERIFY(box_frame_at(shot, half, ink));
+        for (int k = 0; k < 4; ++k)  // where each of its four boxes would start
+            QVERIFY2(!box_frame_at(shot, emoji.translated(static_cast<int>(k * box), 0), ink), qPrintable(QString::number(k)));
+        QVERIFY(std::abs(after - emoji.left() - 4 * box) > 1);  // and not their width either
     }
 
     void word_wrap_toggles_twice_from_start_up() {

@@ -61,7 +61,6 @@ private slots:
         TVela_pad utf8(prompts, {write("u.txt", fixture("poem_utf8.txt"))});
         TVela_pad gb(prompts, {write("g.txt", fixture("poem_utf8.gb18030"))});
         const auto& shown = kelpo::DisplayCodec::instance();
-        QEXPECT_FAIL("", "the view draws four-byte forms as boxes of their bytes for now", Continue);
         QCOMPARE(shown.to_unicode(utf8.editor().text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), poem);
         QCOMPARE(utf8.editor().text(), gb.editor().text());
         QCOMPARE(QByteArray::fromStdString(utf8.editor().text()), fixture("poem_utf8.gb18030"));

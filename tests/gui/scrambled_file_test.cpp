@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/vela_pad.h"
+#include "box_frame.h"
 #include "editor/editor_adapter.h"
 #include "password_answers.h"
 #include "poetry_text.h"
@@ -163,12 +164,7 @@ private slots:
         for (const auto& [at, from, right] : boxes) {
             const int width = (at == 7 ? memo()->viewport()->width() / 4 : right - from.left());
             QVERIFY(width > 4);
-            // The frame's left edge: a column of text-coloured pixels down most of the row.
-            const QColor ink = memo()->palette().color(QPalette::Text);
-            int run = 0;
-            for (int y = from.top(); y <= from.bottom(); ++y)
-                run += shot.pixelColor(from.left() + 1, y) == ink;
-            QVERIFY2(run > from.height() / 2, qPrintable(QString::number(at)));
+            QVERIFY2(box_frame_at(shot, from, memo()->palette().color(QPalette::Text)), qPrintable(QString::number(at)));
         }
     }
 };

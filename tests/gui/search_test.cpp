@@ -139,6 +139,23 @@ private slots:
         QCOMPARE(editor().text(), Bytes("ab xab ab"));
     }
 
+    // The search matches bytes: a digit inside a four-byte character is found, the selection
+    // covers that character whole, and the next search goes on past it, down and up.
+    void a_match_inside_a_four_byte_character_selects_it_and_the_search_goes_on() {
+        editor().load_text("a\x94\x39\xFC\x36" "9\x94\x39\xFC\x36");
+        open_find("9");
+        click(dlg()->find_next_button);
+        expect_selection(1, 4);
+        QTRY_COMPARE(QApplication::focusWidget(), memo());
+        press(Qt::Key_F3);
+        expect_selection(5, 1);
+        press(Qt::Key_F3);
+        expect_selection(6, 4);
+        press(Qt::Key_F3);
+        expect_selection(6, 4);
+        QCOMPARE(boxes(), QStringList{"result|Search Results|No more instances of \"9\" found."});
+    }
+
     void find_up_starts_at_the_end_and_stays_before_the_selection() {
         editor().load_text("aaa \xD6\xD0" "aa");
         editor().set_caret(0);
