@@ -21,12 +21,9 @@ fi
 password=271828  # the one gui_commands and command_calls answer with
 
 mkdir -p "$data"
-corpus="$data/corpus-100.txt"
-[ -f "$corpus" ] || "$build/bench/make_gbk_corpus" 100 "$corpus"
-line="$data/line-20.txt"
-if [ ! -f "$line" ]; then  # one row: the corpus's first 20 MB with its breaks made spaces
-    head -c 20971520 "$corpus" | tr '\r\n' '  ' > "$line"
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/lib/bench_files.sh"
+corpus=$(bench_corpus 100)
+line=$(bench_long_line)
 doc="$data/corpus-100-first20.txt"
 [ -f "$doc" ] || head -c 20971520 "$corpus" | perl -0777 -pe 's/[^\n]*\z//' > "$doc"
 grid="$data/line-20-256rows.txt"

@@ -30,12 +30,9 @@ done
 [ -x "$kelpo" ] || { echo "kate_compare: no $kelpo (a build without the window?); skipped"; exit 0; }
 
 mkdir -p "$data"
-corpus="$data/corpus-100.txt"
-[ -f "$corpus" ] || "$build/bench/make_gbk_corpus" 100 "$corpus"
-line="$data/line-20.txt"
-if [ ! -f "$line" ]; then  # one row: the corpus's first 20 MB with its breaks made spaces
-    head -c 20971520 "$corpus" | tr '\r\n' '  ' > "$line"
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/lib/bench_files.sh"
+corpus=$(bench_corpus 100)
+line=$(bench_long_line)
 
 work=$(mktemp -d /tmp/kelpo-kate-compare.XXXXXX)
 xvfb_pid=
@@ -172,8 +169,19 @@ ratios() {
             else if (ai == "-") r = sprintf("> %.0fx", s * 1000 / ki)
             else r = sprintf("%.1fx", ai / ki)
             m = (km != "-" && km > 0 && am != "-") ? sprintf("%.1fx", am / km) : "-"
+            if (ai == "-" && m != "-") m = ">" m  # the peak so far, when it was stopped
             printf "  %-6s %-16s shown+idle %7s   peak memory %6s\n", n, f, r, m }'
 }
 ratios kate "$corpus" "$limit"
 ratios kate "$line" "$limit"
 ratios kate+ "$line" "$raised_limit"
+# Kelpo's goals: the corpus shown and idle within 500 ms, 3x Kate's speed, peak memory within
+# 1.5x the file + 80 MB; the long line within 1 s.
+awk -v i="${idle_of[kelpo,$corpus]}" -v a="${idle_of[kate,$corpus]}" -v m="${peak_of[kelpo,$corpus]}" \
+    -v b="$(stat -c %s "$corpus")" -v l="${idle_of[kelpo,$line]}" 'BEGIN {
+        mark = "met"; miss = "MISSED"
+        cap = 1.5 * b / 1048576 + 80
+        printf "Goals: corpus %s ms <= 500 %s; Kate %s ms >= 3x Kelpo %s; peak %s MB <= %.0f MB %s;" \
+               " line %s ms <= 1000 %s\n", i, (i != "-" && i <= 500) ? mark : miss, a,
+               (a != "-" && i != "-" && a >= 3 * i) ? mark : miss, m, cap,
+               (m != "-" && m <= cap) ? mark : miss, l, (l != "-" && l <= 1000) ? mark : miss }'
