@@ -63,7 +63,6 @@ done
 
 mkfifo "$work/tick"
 exec {tick}<>"$work/tick"  # read -t on this waits without starting a process
-usec() { echo "${EPOCHREALTIME/./}"; }
 
 # One run of $1 (kelpo, kate, or kate+ with the line limit raised) on file $2, given $3
 # seconds at most: prints "shown paint idle peak" in ms, ms, ms, KB (- for a figure not
@@ -81,7 +80,7 @@ launch() {
         printf '[KTextEditor Document]\nLine Length Limit=100000000\n' > "$home/.config/katerc"
     fi
     mkdir -p "$work/cache-${name%+}"
-    t0=$(usec)
+    t0=${EPOCHREALTIME/./}  # microseconds
     env -i PATH=/usr/bin:/bin DISPLAY="$display" HOME="$home" XDG_RUNTIME_DIR="$home/run" \
         XDG_CACHE_HOME="$work/cache-${name%+}" LANG="${LANG:-C.UTF-8}" TZ=UTC \
         DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
@@ -91,7 +90,7 @@ launch() {
     app_pid=$!
     last_change=$t0
     while :; do
-        now=$(usec)
+        now=${EPOCHREALTIME/./}
         read -r stat < "/proc/$app_pid/stat" 2>/dev/null || break
         stat=${stat##*) }  # fields from the state on: utime and stime are the 12th and 13th
         read -r -a f <<< "$stat"
