@@ -9,12 +9,9 @@ mb=${2:-100}
 data=${KELPO_BENCH_DATA:-/tmp/kelpo-bench}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 mkdir -p "$data"
-corpus="$data/corpus-$mb.txt"
-[ -f "$corpus" ] || "$build/bench/make_gbk_corpus" "$mb" "$corpus"
-line="$data/line-20.txt"
-if [ ! -f "$line" ]; then  # one row: the corpus's first 20 MB with its breaks made spaces
-    head -c 20971520 "$corpus" | tr '\r\n' '  ' > "$line"
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/lib/bench_files.sh"
+corpus=$(bench_corpus "$mb")
+line=$(bench_long_line)
 
 limit=${KELPO_BENCH_LIMIT:-180}  # seconds a run may take; the former widget needs minutes on the long line
 for file in "$corpus" "$line"; do

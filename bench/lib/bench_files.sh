@@ -1,0 +1,16 @@
+# The files several end-to-end benchmarks share, made once in $data and reused while they
+# exist. Source it with build and data set; each function prints the file's path.
+
+# The GBK corpus of about $1 MB in short rows (CR LF, one row in ten ending in a lone LF).
+bench_corpus() {
+    local f="$data/corpus-$1.txt"
+    [ -f "$f" ] || "$build/bench/make_gbk_corpus" "$1" "$f"
+    echo "$f"
+}
+
+# One row: the 100 MB corpus's first 20 MB with its breaks made spaces.
+bench_long_line() {
+    local f="$data/line-20.txt"
+    [ -f "$f" ] || head -c 20971520 "$(bench_corpus 100)" | tr '\r\n' '  ' > "$f"
+    echo "$f"
+}
