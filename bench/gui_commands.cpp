@@ -72,8 +72,7 @@ int main(int argc, char** argv) {
     window.show();
     QApplication::processEvents();
     std::printf("%-22s %9.1f ms\n", "start-up with the file", ms_since(t));
-    kelpo::Bytes scratch;
-    const kelpo::Bytes text(window.editor().text_view(scratch));
+    const kelpo::Bytes text(window.editor().text_view());
 
     bool dialog_timed = false;
     for (const char* item : items) {
@@ -97,7 +96,7 @@ int main(int argc, char** argv) {
         action->trigger();
         QApplication::processEvents();
         const double ms = ms_since(t);
-        std::printf("%-22s %9.1f ms  (%zu bytes)\n", item, ms, window.editor().text_view(scratch).size());
+        std::printf("%-22s %9.1f ms  (%zu bytes)\n", item, ms, window.editor().text_view().size());
     }
     window.file_changed = false;
     return 0;
