@@ -55,13 +55,17 @@ DisplayCodec::DisplayCodec() {
             m_char_to_pair[c] = code;
         }
     }
-    fill_bmp_forms();
+}
+
+const std::vector<char16_t>& DisplayCodec::bmp_form_chars() const {
+    std::call_once(m_bmp_once, [this] { fill_bmp_forms(); });
+    return m_bmp_form_char;
 }
 
 // Every form of a BMP character goes through the decoder in one string (each gives one unit),
 // the characters shown go back through the encoder in one string, and a form is kept when its
 // character's own form is the same four bytes.
-void DisplayCodec::fill_bmp_forms() {
+void DisplayCodec::fill_bmp_forms() const {
     QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
     QStringEncoder encoder("GB18030", QStringConverter::Flag::Stateless);
     if (!decoder.isValid() || !encoder.isValid()) return;  // every form is then boxes
@@ -126,8 +130,9 @@ int DisplayCodec::form_char(BytesView form, char16_t out[2]) const {
     const std::uint32_t four = four_bytes_at(form.data());
     const std::size_t index = four_byte_index(four);
     if (index < kBmpCharForms) {
-        if (m_bmp_form_char.empty() || !m_bmp_form_char[index]) return 0;
-        out[0] = m_bmp_form_char[index];
+        const std::vector<char16_t>& forms = bmp_form_chars();
+        if (forms.empty() || !forms[index]) return 0;
+        out[0] = forms[index];
         return 1;
     }
     const char32_t c = supplementary_char(four);

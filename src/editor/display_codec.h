@@ -54,14 +54,18 @@ public:
 
 private:
     DisplayCodec();
-    void fill_bmp_forms();
+    // The BMP forms' table, built on the first question about a form (most texts hold none),
+    // so start-up does not wait for it.
+    const std::vector<char16_t>& bmp_form_chars() const;
+    void fill_bmp_forms() const;
     // The character of a form past the BMP, 0 when it has none to show; asked of the
     // converter once per form.
     char32_t supplementary_char(std::uint32_t form) const;
 
     std::array<char16_t, 65536> m_pair_to_char{};
     std::array<std::uint16_t, 65536> m_char_to_pair{};
-    std::vector<char16_t> m_bmp_form_char;  // by four_byte_index; 0: none to show
+    mutable std::once_flag m_bmp_once;
+    mutable std::vector<char16_t> m_bmp_form_char;  // by four_byte_index; 0: none to show
     mutable std::mutex m_lock;
     mutable std::unordered_map<std::uint32_t, char32_t> m_supplementary;
 };
