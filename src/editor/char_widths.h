@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -30,7 +31,7 @@ public:
     double operator()(BytesView ch, double x) const {
         const auto b = static_cast<unsigned char>(ch[0]);
         if (ch.size() == 1) {
-            if (b == '\t') return (std::floor(x / m_tab_stop) + 1) * m_tab_stop - x;
+            if (b == '\t') return tab_width(x);
             float& w = m_single[b];
             if (w < 0) w = static_cast<float>(m_measure(ch));
             return w;
@@ -45,8 +46,28 @@ public:
         return w;
     }
     double tab_stop() const { return m_tab_stop; }
+    // operator() for a character measured already, nothing for one not yet: reads the table
+    // only, so threads may ask at once while nobody measures.
+    std::optional<double> measured(BytesView ch, double x) const {
+        const auto b = static_cast<unsigned char>(ch[0]);
+        float w;
+        if (ch.size() == 1) {
+            if (b == '\t') return tab_width(x);
+            w = m_single[b];
+        } else if (ch.size() == 4) {
+            const auto it = m_four.find(four_bytes_at(ch.data()));
+            if (it == m_four.end()) return std::nullopt;
+            w = it->second;
+        } else {
+            w = m_pair[static_cast<std::size_t>(b << 8 | static_cast<unsigned char>(ch[1]))];
+        }
+        if (w < 0) return std::nullopt;
+        return w;
+    }
 
 private:
+    double tab_width(double x) const { return (std::floor(x / m_tab_stop) + 1) * m_tab_stop - x; }
+
     Measure m_measure;
     double m_tab_stop;
     mutable std::array<float, 256> m_single;

@@ -1,10 +1,34 @@
 #include "editor/row_layout.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
+#include "editor/row_measure.h"
+
 namespace kelpo {
+
+namespace {
+
+// The processors this process may run on (its affinity, not the machine's count), at most 8.
+unsigned usable_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int n = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return static_cast<unsigned>(std::clamp(n, 1, 8));
+}
+
+}  // namespace
+
+RowLayout::RowLayout(const Document& doc, std::size_t measure_now, std::size_t parallel_from)
+    : m_doc(doc),
+      m_measure_now(measure_now),
+      m_parallel_from(parallel_from),
+      m_threads(usable_processors()) {
+    rebuild();
+}
 
 void RowLayout::set_wrap(std::optional<WrapSettings> wrap) {
     m_wrap = std::move(wrap);
@@ -58,21 +82,66 @@ void RowLayout::lay_out_more(std::size_t budget) {
         // Only lines that wrap change their count: each is added to the tree, unless so many
         // change that building it anew costs less.
         std::vector<std::pair<std::size_t, std::int64_t>> changed;
-        scan_lines(m_next, last, [&](std::size_t line, BytesView b) {
-            m_long.erase(line);
+        const auto take = [&](std::size_t line, std::uint32_t rows, std::size_t size) {
             const std::uint32_t before = m_counts[line];
-            m_counts[line] = lay_out_line(line, b);
+            m_counts[line] = rows;
             m_measured[line] = true;
             --m_pending;
-            budget -= std::min(budget, b.size() + 2);
-            if (m_counts[line] != before) changed.emplace_back(line, static_cast<std::int64_t>(m_counts[line]) - before);
-        });
+            budget -= std::min(budget, size + 2);
+            if (rows != before) changed.emplace_back(line, static_cast<std::int64_t>(rows) - before);
+        };
+        if (m_threads > 1 && last > m_next && bytes >= m_parallel_from) {
+            lay_out_on_threads(m_next, last, take);
+        } else {
+            lay_out_in_order(m_next, last, take);
+        }
         if (changed.size() * static_cast<std::size_t>(std::bit_width(lines)) > lines) {
             build_tree();
         } else {
             for (const auto& [line, delta] : changed) tree_add(line, delta);
         }
         m_next = last + 1;
+    }
+}
+
+void RowLayout::lay_out_in_order(std::size_t first, std::size_t last, const TakeRows& take) {
+    scan_lines(first, last, [&](std::size_t line, BytesView b) {
+        m_long.erase(line);
+        take(line, lay_out_line(line, b), b.size());
+    });
+}
+
+void RowLayout::lay_out_on_threads(std::size_t first, std::size_t last, const TakeRows& take) {
+    // The lines in one read, which the threads only look at; every line before the last ends
+    // in CR LF (an LF at a line's front pairs with nothing).
+    const Bytes all = m_doc.read({m_doc.row_start(first), m_doc.row_end(last)});
+    const BytesView text = all;
+    std::vector<BytesView> lines;
+    lines.reserve(last - first + 1);
+    std::size_t from = 0;
+    for (std::size_t line = first; line < last; ++line) {
+        std::size_t lf = from;
+        for (;;) {
+            const void* p = std::memchr(text.data() + lf, '\n', text.size() - lf);
+            if (!p) return lay_out_in_order(first, last, take);  // unreachable: rows end in CR LF
+            lf = static_cast<std::size_t>(static_cast<const char*>(p) - text.data());
+            if (lf > from && text[lf - 1] == '\r') break;
+            ++lf;
+        }
+        lines.push_back(text.substr(from, lf - 1 - from));
+        from = lf + 1;
+    }
+    lines.push_back(text.substr(from));
+    std::vector<MeasuredLine> rows = wrap_lines(lines, m_wrap->room, *m_wrap->width, kLongLine, m_threads);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::size_t line = first + k;
+        m_long.erase(line);
+        if (rows[k].needs_measure) {
+            take(line, lay_out_line(line, lines[k]), lines[k].size());
+            continue;
+        }
+        if (rows[k].rows > 1 && !rows[k].starts.empty()) m_long[line] = std::move(rows[k].starts);
+        take(line, rows[k].rows, lines[k].size());
     }
 }
 

@@ -27,11 +27,10 @@ struct WrapSettings {
 
 class RowLayout {
 public:
-    // An edit that leaves more than measure_now lines changed measures them later.
-    explicit RowLayout(const Document& doc, std::size_t measure_now = kMeasureNow)
-        : m_doc(doc), m_measure_now(measure_now) {
-        rebuild();
-    }
+    // An edit that leaves more than measure_now lines changed measures them later; a batch of
+    // parallel_from bytes or more is measured on several threads.
+    explicit RowLayout(const Document& doc, std::size_t measure_now = kMeasureNow,
+                       std::size_t parallel_from = kParallelBytes);
 
     // Word wrap on (with its room and widths) or off; lays the whole text out again.
     void set_wrap(std::optional<WrapSettings> wrap);
@@ -71,6 +70,7 @@ public:
     // Lines at least this long keep their row starts instead of wrapping again on demand.
     static constexpr std::size_t kLongLine = 4096;
     static constexpr std::size_t kMeasureNow = 256;
+    static constexpr std::size_t kParallelBytes = 256 << 10;
 
 private:
     // Row starts of a line relative to its start, and how many rows it has.
@@ -86,6 +86,12 @@ private:
     // A change inside one long line: wraps again from the row before the change until the
     // rows meet the old ones again.
     void update_long_line(std::size_t line, const Change& c);
+    // take(line, rows, bytes) for each of the lines first..last, in order, once measured.
+    using TakeRows = std::function<void(std::size_t, std::uint32_t, std::size_t)>;
+    void lay_out_in_order(std::size_t first, std::size_t last, const TakeRows& take);
+    // The same on m_threads threads; a line with a character the width table lacks is
+    // measured on this one.
+    void lay_out_on_threads(std::size_t first, std::size_t last, const TakeRows& take);
     void build_tree();
     void tree_add(std::size_t line, std::int64_t delta);
     // Sets a line's count from its bytes, measured now.
@@ -94,6 +100,8 @@ private:
 
     const Document& m_doc;
     std::size_t m_measure_now;
+    std::size_t m_parallel_from;
+    unsigned m_threads;
     std::optional<WrapSettings> m_wrap;
     std::vector<std::uint32_t> m_counts;  // display rows of every line, while wrapping
     std::vector<bool> m_measured;         // per line, while wrapping

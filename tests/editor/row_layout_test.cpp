@@ -79,6 +79,7 @@ struct LayoutCase {
     std::size_t text_size;
     std::size_t max_edit;
     std::size_t measure_now = RowLayout::kMeasureNow;
+    std::size_t parallel_from = RowLayout::kParallelBytes;  // 0: every batch on threads
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
@@ -90,7 +91,7 @@ TEST_P(LayoutModel, EditsMatchAFreshLayout) {
     const LayoutCase& c = GetParam();
     std::mt19937 rng(12);
     Document doc;
-    RowLayout layout(doc, c.measure_now);
+    RowLayout layout(doc, c.measure_now, c.parallel_from);
     if (c.room) layout.set_wrap(WrapSettings{*c.room, &kUnitWidth});
     doc.subscribe([&layout](const Change& ch) { layout.update(ch); });
     doc.load(random_text(rng, c.text_size));
@@ -119,7 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"measured late", 9.0, 600, 40, 2},
                       // Lines past RowLayout::kLongLine keep their row starts and relay out in place.
                       LayoutCase{"long lines, small edits", 37.0, 3 * RowLayout::kLongLine, 5},
-                      LayoutCase{"long lines, large edits", 37.0, 3 * RowLayout::kLongLine, 3000}),
+                      LayoutCase{"long lines, large edits", 37.0, 3 * RowLayout::kLongLine, 3000},
+                      // Batches measured on several threads, lines with unmeasured characters
+                      // left to this one.
+                      LayoutCase{"short lines on threads", 9.0, 600, 12, RowLayout::kMeasureNow, 0},
+                      LayoutCase{"long lines on threads", 37.0, 3 * RowLayout::kLongLine, 3000, 2, 0}),
     testing::case_name);
 
 TEST(RowLayout, ALongLineEditedInItsMiddleRewrapsOnlyToTheEnd) {
