@@ -3,7 +3,7 @@
 #   run [FILE]   starts Kelpo (FILE is passed through)
 #   test         runs every test, then every test again under the address and
 #                undefined-behaviour sanitizers, then every fuzz harness for 30 s
-#   bench        builds and runs the benchmarks (see bench/README.md)
+#   bench        builds and runs the benchmarks (bench/run_all.sh; docs/architecture.md lists them)
 #   package      builds the .deb (build/kelpo_VERSION_ARCH.deb)
 #   screenshots  takes the README's pictures from the real window (docs/*.png)
 #   ime-check    types Chinese through fcitx5 into the real window and checks the saved bytes
