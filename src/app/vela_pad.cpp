@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include "app/early_read.h"
 #include "app/memo_search.h"
 #include "app/num.h"
 #include "app/password_dialog.h"
@@ -133,8 +134,14 @@ void TVela_pad::load_file(const QString& path) {
     const auto restore_cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     FileStamp seen;
     const std::string name = QFile::encodeName(path).toStdString();
-    DecodedText read = decode_text(load_text_file(name, m_settings.max_document_bytes, &seen),
-                                   EncodingChoice::detect, name);
+    Bytes bytes;
+    if (auto early = take_early_read(name, m_settings.max_document_bytes)) {
+        bytes = std::move(early->bytes);
+        seen = early->seen;
+    } else {
+        bytes = load_text_file(name, m_settings.max_document_bytes, &seen);
+    }
+    DecodedText read = decode_text(std::move(bytes), EncodingChoice::detect, name);
     kelpo::check_capacity(read.text.size(), m_settings.max_document_bytes);
     m_editor.load_text(std::move(read.text));  // the document keeps this buffer, no copy
     m_disk_stamp = seen;

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/early_read.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
 #include "editor/editor_adapter.h"
@@ -39,6 +40,37 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.frameGeometry().topLeft(), QPoint(244, 163));
+    }
+
+    // The file read while Qt starts is handed to the window's first load of that very path
+    // and capacity, errors included; any other is dropped, and each is taken once.
+    void early_read_goes_to_its_own_path_once() {
+        const std::string a = QFile::encodeName(write("a.txt", "one\ntwo")).toStdString();
+        const std::string b = QFile::encodeName(write("b.txt", "other")).toStdString();
+        const std::size_t cap = kelpo::AppSettings{}.max_document_bytes;
+        kelpo::start_early_read(a, cap);
+        const auto taken = kelpo::take_early_read(a, cap);
+        QVERIFY(taken.has_value());
+        QCOMPARE(QByteArray::fromStdString(taken->bytes), QByteArray("one\r\ntwo"));
+        QVERIFY(taken->seen == kelpo::file_stamp(a));
+        QVERIFY(!kelpo::take_early_read(a, cap).has_value());
+        kelpo::start_early_read(a, cap);
+        QVERIFY(!kelpo::take_early_read(b, cap).has_value());
+        QVERIFY(!kelpo::take_early_read(a, cap).has_value());
+        kelpo::start_early_read(a, cap);
+        QVERIFY(!kelpo::take_early_read(a, 4).has_value());
+        kelpo::start_early_read(a, 4);
+        QVERIFY_THROWS_EXCEPTION(kelpo::CapacityError, kelpo::take_early_read(a, 4));
+        kelpo::start_early_read(path("gone.txt").toStdString(), cap);
+        QVERIFY_THROWS_EXCEPTION(kelpo::FileError, kelpo::take_early_read(path("gone.txt").toStdString(), cap));
+
+        // The window opened on the path takes it.
+        kelpo::start_early_read(a, cap);
+        FakePrompts prompts;
+        TVela_pad w(prompts, {QString::fromStdString(a)});
+        QCOMPARE(QByteArray::fromStdString(w.editor().text()), QByteArray("one\r\ntwo"));
+        QVERIFY(!kelpo::take_early_read(a, cap).has_value());
+        QVERIFY(prompts.shown.isEmpty());
     }
 
     void existing_file_by_absolute_path() {
