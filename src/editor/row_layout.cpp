@@ -112,36 +112,34 @@ void RowLayout::lay_out_in_order(std::size_t first, std::size_t last, const Take
 }
 
 void RowLayout::lay_out_on_threads(std::size_t first, std::size_t last, const TakeRows& take) {
-    // The lines in one read, which the threads only look at; every line before the last ends
-    // in CR LF (an LF at a line's front pairs with nothing).
-    const Bytes all = m_doc.read({m_doc.row_start(first), m_doc.row_end(last)});
-    const BytesView text = all;
-    std::vector<BytesView> lines;
-    lines.reserve(last - first + 1);
-    std::size_t from = 0;
-    for (std::size_t line = first; line < last; ++line) {
-        std::size_t lf = from;
-        for (;;) {
-            const void* p = std::memchr(text.data() + lf, '\n', text.size() - lf);
-            if (!p) return lay_out_in_order(first, last, take);  // unreachable: rows end in CR LF
-            lf = static_cast<std::size_t>(static_cast<const char*>(p) - text.data());
-            if (lf > from && text[lf - 1] == '\r') break;
-            ++lf;
-        }
-        lines.push_back(text.substr(from, lf - 1 - from));
-        from = lf + 1;
+    // The lines as one text (the document's own bytes while it is one piece), cut into a run
+    // of lines for each thread, which split and wrap their run while only reading it.
+    const std::size_t start = m_doc.row_start(first);
+    Bytes copy;
+    BytesView text;
+    if (const auto whole = m_doc.contiguous({start, m_doc.row_end(last)})) {
+        text = *whole;
+    } else {
+        copy = m_doc.read({start, m_doc.row_end(last)});
+        text = copy;
     }
-    lines.push_back(text.substr(from));
-    std::vector<MeasuredLine> rows = wrap_lines(lines, m_wrap->room, *m_wrap->width, kLongLine, m_threads);
-    for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::size_t lines = last - first + 1;
+    const std::size_t threads = std::min<std::size_t>(m_threads, lines);
+    std::vector<LineRun> runs;
+    for (std::size_t t = 0; t < threads; ++t) {
+        const std::size_t a = first + lines * t / threads, b = first + lines * (t + 1) / threads;
+        runs.push_back({m_doc.row_start(a) - start, b - a});
+    }
+    std::vector<MeasuredLine> rows = wrap_lines(text, runs, m_wrap->room, *m_wrap->width, kLongLine);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
         const std::size_t line = first + k;
         m_long.erase(line);
         if (rows[k].needs_measure) {
-            take(line, lay_out_line(line, lines[k]), lines[k].size());
+            take(line, lay_out_line(line, rows[k].bytes), rows[k].bytes.size());
             continue;
         }
         if (rows[k].rows > 1 && !rows[k].starts.empty()) m_long[line] = std::move(rows[k].starts);
-        take(line, rows[k].rows, lines[k].size());
+        take(line, rows[k].rows, rows[k].bytes.size());
     }
 }
 

@@ -1,6 +1,6 @@
 #include "editor/row_measure.h"
 
-#include <algorithm>
+#include <cstring>
 #include <thread>
 
 #include "editor/wrap.h"
@@ -20,12 +20,25 @@ struct MeasuredWidths {
     }
 };
 
-void measure_range(const std::vector<BytesView>& lines, std::size_t from, std::size_t to, double room,
-                   const CharWidths& widths, std::size_t long_line, std::vector<MeasuredLine>& out) {
-    for (std::size_t k = from; k < to; ++k) {
-        const BytesView line = lines[k];
+// Splits the run's lines off text and wraps each into out[0, run.count).
+void wrap_run(BytesView text, LineRun run, double room, const CharWidths& widths, std::size_t long_line,
+              MeasuredLine* out) {
+    std::size_t from = run.offset;
+    for (std::size_t k = 0; k < run.count; ++k) {
+        std::size_t end = text.size();  // the text's last line has no break
+        for (std::size_t lf = from; lf < text.size(); ++lf) {
+            const void* p = std::memchr(text.data() + lf, '\n', text.size() - lf);
+            if (!p) break;
+            lf = static_cast<std::size_t>(static_cast<const char*>(p) - text.data());
+            if (lf > from && text[lf - 1] == '\r') {
+                end = lf - 1;
+                break;
+            }
+        }
+        const BytesView line = text.substr(from, end - from);
         const MeasuredWidths width{widths};
         MeasuredLine& m = out[k];
+        m.bytes = line;
         if (line.size() < long_line) {
             for (std::size_t at = 0; (at = wrap_row_end(line, at, room, width)) < line.size();) ++m.rows;
         } else {
@@ -33,30 +46,26 @@ void measure_range(const std::vector<BytesView>& lines, std::size_t from, std::s
             m.rows = static_cast<std::uint32_t>(m.starts.size());
         }
         m.needs_measure = width.missing;
+        from = std::min(text.size(), end + 2);
     }
 }
 
 }  // namespace
 
-std::vector<MeasuredLine> wrap_lines(const std::vector<BytesView>& lines, double room,
-                                      const CharWidths& widths, std::size_t long_line,
-                                      unsigned threads) {
-    std::vector<MeasuredLine> out(lines.size());
+std::vector<MeasuredLine> wrap_lines(BytesView text, const std::vector<LineRun>& runs, double room,
+                                     const CharWidths& widths, std::size_t long_line) {
     std::size_t total = 0;
-    for (const BytesView l : lines) total += l.size() + 1;
-    // Contiguous ranges of about equal bytes, the last one on this thread.
+    for (const LineRun& r : runs) total += r.count;
+    std::vector<MeasuredLine> out(total);
     std::vector<std::jthread> workers;
-    const std::size_t share = total / std::max(1u, threads) + 1;
-    std::size_t from = 0;
-    while (from < lines.size()) {
-        std::size_t to = from, bytes = 0;
-        while (to < lines.size() && bytes < share) bytes += lines[to++].size() + 1;
-        if (to == lines.size()) {
-            measure_range(lines, from, to, room, widths, long_line, out);
+    MeasuredLine* at = out.data();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (i + 1 < runs.size()) {
+            workers.emplace_back([=, &widths] { wrap_run(text, runs[i], room, widths, long_line, at); });
         } else {
-            workers.emplace_back([&, from, to] { measure_range(lines, from, to, room, widths, long_line, out); });
+            wrap_run(text, runs[i], room, widths, long_line, at);
         }
-        from = to;
+        at += runs[i].count;
     }
     workers.clear();  // joins them
     return out;

@@ -13,15 +13,23 @@
 namespace kelpo {
 
 struct MeasuredLine {
+    BytesView bytes;                  // the line, without its CR LF
     std::uint32_t rows = 1;
     bool needs_measure = false;       // a character of it is not in the table yet
     std::vector<std::size_t> starts;  // its row starts, for a line of long_line bytes or more
 };
 
-// What wrap_row_starts gives each line at room, as counts (and, for long lines, the starts),
-// spread over up to `threads` threads including the caller's.
-std::vector<MeasuredLine> wrap_lines(const std::vector<BytesView>& lines, double room,
-                                      const CharWidths& widths, std::size_t long_line,
-                                      unsigned threads);
+// Lines that follow each other in a text: `count` of them from byte `offset`, every one but
+// the text's last ended by CR LF (an LF at a line's front pairs with nothing).
+struct LineRun {
+    std::size_t offset;
+    std::size_t count;
+};
+
+// The lines of the runs, in order, split and given what wrap_row_starts gives them at room (as
+// counts, and for long lines the starts): each run on a thread of its own, the last on the
+// caller's. The runs lie one after the other in text.
+std::vector<MeasuredLine> wrap_lines(BytesView text, const std::vector<LineRun>& runs, double room,
+                                     const CharWidths& widths, std::size_t long_line);
 
 }  // namespace kelpo
