@@ -73,12 +73,13 @@ void RowLayout::lay_out_more(std::size_t budget) {
         while (m_next < lines && m_measured[m_next]) ++m_next;
         if (m_next >= lines) break;
         // A run of unmeasured lines, read in chunks; many changes rebuild the tree at once.
+        // The run ends at the line that holds the budget's last byte, at a measured line or
+        // after 2^18 lines, whichever comes first.
+        const std::size_t start = m_doc.row_start(m_next);
+        const std::size_t budget_line = m_doc.row_of(std::min(m_doc.size(), start + std::min(budget, m_doc.size())));
         std::size_t last = m_next;
-        std::size_t bytes = 0;
-        while (last + 1 < lines && !m_measured[last + 1] && bytes < budget && last - m_next < (1u << 16)) {
-            bytes += m_doc.row_end(last) - m_doc.row_start(last) + 2;
-            ++last;
-        }
+        while (last < budget_line && last + 1 < lines && !m_measured[last + 1] && last - m_next < (1u << 18)) ++last;
+        const std::size_t bytes = m_doc.row_end(last) - start;
         // Only lines that wrap change their count: each is added to the tree, unless so many
         // change that building it anew costs less.
         std::vector<std::pair<std::size_t, std::int64_t>> changed;

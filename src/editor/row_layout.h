@@ -39,6 +39,8 @@ public:
     void rebuild();
     // Whether every line is measured.
     bool complete() const { return m_pending == 0; }
+    // The threads a batch is measured on.
+    unsigned threads() const { return m_threads; }
     // Measures unmeasured lines in order, about budget bytes of them.
     void lay_out_more(std::size_t budget);
     void finish() { lay_out_more(SIZE_MAX); }

@@ -398,7 +398,8 @@ void SourceMemoView::restart_blink() {
 void SourceMemoView::timerEvent(QTimerEvent* e) {
     if (e->timerId() == m_layout_timer.timerId()) {
         // Lines measured above the top add rows there; the same text stays on top.
-        constexpr std::size_t kBatchBytes = 4 << 20;
+        // About 4 MB a slice for each two threads measuring: a slice takes about as long.
+        const std::size_t kBatchBytes = std::size_t{4 << 20} * std::max(1u, m_layout.threads() / 2);
         const std::size_t top = m_layout.row_start(std::min(top_row(), m_layout.row_count() - 1));
         m_layout.lay_out_more(kBatchBytes);
         update_scroll_bars();
