@@ -32,6 +32,7 @@ RowLayout::RowLayout(const Document& doc, std::size_t measure_now, std::size_t p
 
 void RowLayout::set_wrap(std::optional<WrapSettings> wrap) {
     m_wrap = std::move(wrap);
+    m_widths_cold = true;
     rebuild();
 }
 
@@ -76,7 +77,10 @@ void RowLayout::lay_out_more(std::size_t budget) {
         // The run ends at the line that holds the budget's last byte, at a measured line or
         // after 2^18 lines, whichever comes first.
         const std::size_t start = m_doc.row_start(m_next);
-        const std::size_t budget_line = m_doc.row_of(std::min(m_doc.size(), start + std::min(budget, m_doc.size())));
+        // While the width table is still filling, most lines hold a character it lacks and are
+        // wrapped on this thread: such a batch stays small.
+        const std::size_t batch = m_widths_cold ? std::min(budget, kColdBatchBytes) : budget;
+        const std::size_t budget_line = m_doc.row_of(std::min(m_doc.size(), start + std::min(batch, m_doc.size())));
         std::size_t last = m_next;
         while (last < budget_line && last + 1 < lines && !m_measured[last + 1] && last - m_next < (1u << 18)) ++last;
         const std::size_t bytes = m_doc.row_end(last) - start;
@@ -132,6 +136,8 @@ void RowLayout::lay_out_on_threads(std::size_t first, std::size_t last, const Ta
         runs.push_back({m_doc.row_start(a) - start, b - a});
     }
     std::vector<MeasuredLine> rows = wrap_lines(text, runs, m_wrap->room, *m_wrap->width, kLongLine);
+    const auto unmeasured = std::count_if(rows.begin(), rows.end(), [](const MeasuredLine& m) { return m.needs_measure; });
+    m_widths_cold = static_cast<std::size_t>(unmeasured) * 4 > rows.size();
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const std::size_t line = first + k;
         m_long.erase(line);

@@ -73,6 +73,7 @@ public:
     static constexpr std::size_t kLongLine = 4096;
     static constexpr std::size_t kMeasureNow = 256;
     static constexpr std::size_t kParallelBytes = 256 << 10;
+    static constexpr std::size_t kColdBatchBytes = 1 << 20;
 
 private:
     // Row starts of a line relative to its start, and how many rows it has.
@@ -104,6 +105,7 @@ private:
     std::size_t m_measure_now;
     std::size_t m_parallel_from;
     unsigned m_threads;
+    bool m_widths_cold = true;  // the last threaded batch left a quarter of its lines or more to this thread
     std::optional<WrapSettings> m_wrap;
     std::vector<std::uint32_t> m_counts;  // display rows of every line, while wrapping
     std::vector<bool> m_measured;         // per line, while wrapping
