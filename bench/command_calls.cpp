@@ -13,9 +13,9 @@
 #include <string>
 
 #include "scramble/scramble_commands.h"
-#include "special/mirror.h"
-#include "special/spacing.h"
-#include "special/transpose.h"
+#include "reshape/mirror.h"
+#include "reshape/spacing.h"
+#include "reshape/transpose.h"
 #include "text/byte_lines.h"
 #include "text/capacity.h"
 #include "text/row_writer.h"

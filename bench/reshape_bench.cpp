@@ -8,9 +8,9 @@
 #include <map>
 #include <random>
 
-#include "special/mirror.h"
-#include "special/spacing.h"
-#include "special/transpose.h"
+#include "reshape/mirror.h"
+#include "reshape/spacing.h"
+#include "reshape/transpose.h"
 #include "text/byte_lines.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <limits>
 
 #include "scramble/scramble_commands.h"
-#include "special/line_routines.h"
-#include "special/mirror.h"
-#include "special/spacing.h"
-#include "special/transpose.h"
-#include "special/work_buffers.h"
+#include "reshape/line_routines.h"
+#include "reshape/mirror.h"
+#include "reshape/spacing.h"
+#include "reshape/transpose.h"
+#include "reshape/work_buffers.h"
 #include "text/byte_lines.h"
 #include "text/line_breaks.h"
 

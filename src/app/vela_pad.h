@@ -14,7 +14,7 @@
 #include "app/fonts.h"
 #include "app/settings.h"
 #include "editor/editor_adapter.h"
-#include "special/special_effects.h"
+#include "reshape/effects.h"
 #include "text/byte_lines.h"
 #include "text/encoding.h"
 #include "text/text_file.h"

@@ -4,11 +4,11 @@
 
 #include "app/prompts.h"
 #include "app/vela_pad.h"
-#include "special/mirror.h"
-#include "special/quick_buttons.h"
-#include "special/spacing.h"
-#include "special/transpose.h"
-#include "special/work_buffers.h"
+#include "reshape/mirror.h"
+#include "reshape/quick_buttons.h"
+#include "reshape/spacing.h"
+#include "reshape/transpose.h"
+#include "reshape/work_buffers.h"
 
 namespace kelpo {
 

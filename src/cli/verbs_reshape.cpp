@@ -1,9 +1,9 @@
 #include <string>
 
 #include "cli/verbs.h"
-#include "special/mirror.h"
-#include "special/spacing.h"
-#include "special/transpose.h"
+#include "reshape/mirror.h"
+#include "reshape/spacing.h"
+#include "reshape/transpose.h"
 
 namespace kelpo::cli {
 

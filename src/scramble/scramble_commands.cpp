@@ -6,8 +6,8 @@
 
 #include "scramble/line_scramble.h"
 #include "scramble/pick_order.h"
-#include "special/line_routines.h"
-#include "special/work_buffers.h"
+#include "reshape/line_routines.h"
+#include "reshape/work_buffers.h"
 #include "text/round.h"
 #include "text/row_writer.h"
 

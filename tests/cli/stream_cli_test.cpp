@@ -7,9 +7,9 @@
 
 #include "cli_run.h"
 #include "scramble/scramble_commands.h"
-#include "special/mirror.h"
-#include "special/spacing.h"
-#include "special/transpose.h"
+#include "reshape/mirror.h"
+#include "reshape/spacing.h"
+#include "reshape/transpose.h"
 #include "text/byte_lines.h"
 #include "text/line_breaks.h"
 

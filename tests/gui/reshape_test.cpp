@@ -7,7 +7,7 @@
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
 #include "editor/editor_adapter.h"
-#include "special/line_routines.h"
+#include "reshape/line_routines.h"
 #include "window_fixture.h"
 
 using kelpo::Bytes;

@@ -9,7 +9,7 @@
 #include "scramble/password_text.h"
 #include "scramble/pick_order.h"
 #include "scramble/scramble_commands.h"
-#include "special/line_routines.h"
+#include "reshape/line_routines.h"
 #include "text/byte_lines.h"
 
 namespace kelpo {

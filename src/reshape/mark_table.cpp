@@ -1,4 +1,4 @@
-#include "special/mark_table.h"
+#include "reshape/mark_table.h"
 
 #include <stdexcept>
 

@@ -1,10 +1,10 @@
-#include "special/mirror.h"
+#include "reshape/mirror.h"
 
 #include <algorithm>
 
-#include "special/line_routines.h"
+#include "reshape/line_routines.h"
 #include "text/byte_lines.h"
-#include "special/work_buffers.h"
+#include "reshape/work_buffers.h"
 #include "text/round.h"
 
 namespace kelpo {

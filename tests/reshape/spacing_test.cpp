@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "display_rows.h"
-#include "special/mirror.h"
-#include "special/spacing.h"
-#include "special/work_buffers.h"
+#include "reshape/mirror.h"
+#include "reshape/spacing.h"
+#include "reshape/work_buffers.h"
 #include "text/byte_lines.h"
 
 namespace kelpo {

@@ -1,10 +1,10 @@
-#include "special/spacing.h"
+#include "reshape/spacing.h"
 
 #include <limits>
 #include <utility>
 
-#include "special/line_routines.h"
-#include "special/work_buffers.h"
+#include "reshape/line_routines.h"
+#include "reshape/work_buffers.h"
 #include "text/line_breaks.h"
 
 namespace kelpo {

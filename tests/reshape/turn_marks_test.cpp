@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "special/transpose.h"
+#include "reshape/transpose.h"
 
 namespace kelpo {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "random_text.h"
 #include "rewrapping_editor.h"
-#include "special/line_routines.h"
-#include "special/mirror.h"
+#include "reshape/line_routines.h"
+#include "reshape/mirror.h"
 #include "text/byte_lines.h"
 
 namespace kelpo {

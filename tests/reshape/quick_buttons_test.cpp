@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "special/quick_buttons.h"
-#include "special/special_effects.h"
+#include "reshape/quick_buttons.h"
+#include "reshape/effects.h"
 
 namespace kelpo {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "special/mark_table.h"
-#include "special/special_effects.h"
+#include "reshape/mark_table.h"
+#include "reshape/effects.h"
 #include "text/capacity.h"
 #include "text/line_list.h"
 

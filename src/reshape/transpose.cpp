@@ -1,12 +1,12 @@
-#include "special/transpose.h"
+#include "reshape/transpose.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "special/line_routines.h"
+#include "reshape/line_routines.h"
 #include "text/byte_lines.h"
-#include "special/work_buffers.h"
+#include "reshape/work_buffers.h"
 #include "text/capacity.h"
 #include "text/round.h"
 

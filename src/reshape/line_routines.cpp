@@ -1,4 +1,4 @@
-#include "special/line_routines.h"
+#include "reshape/line_routines.h"
 
 namespace kelpo {
 

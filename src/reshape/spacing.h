@@ -5,7 +5,7 @@
 // result's size first and throw CapacityError, with the editor untouched, when it would be
 // more than capacity bytes (kMemoCapacity for the forms without it).
 
-#include "special/special_effects.h"
+#include "reshape/effects.h"
 #include "text/byte_lines.h"
 #include "text/capacity.h"
 #include "text/line_list.h"

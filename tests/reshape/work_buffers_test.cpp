@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "display_rows.h"
-#include "special/work_buffers.h"
+#include "reshape/work_buffers.h"
 #include "text/byte_lines.h"
 
 namespace kelpo {

@@ -1,4 +1,4 @@
-#include "special/work_buffers.h"
+#include "reshape/work_buffers.h"
 
 #include <utility>
 

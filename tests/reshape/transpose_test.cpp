@@ -5,8 +5,8 @@
 
 #include "random_text.h"
 #include "rewrapping_editor.h"
-#include "special/line_routines.h"
-#include "special/transpose.h"
+#include "reshape/line_routines.h"
+#include "reshape/transpose.h"
 #include "text/byte_lines.h"
 
 namespace kelpo {

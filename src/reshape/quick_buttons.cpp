@@ -1,6 +1,6 @@
-#include "special/quick_buttons.h"
+#include "reshape/quick_buttons.h"
 
-#include "special/special_effects.h"
+#include "reshape/effects.h"
 
 namespace kelpo {
 

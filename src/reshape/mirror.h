@@ -3,8 +3,8 @@
 
 #include <span>
 
-#include "special/mark_table.h"
-#include "special/special_effects.h"
+#include "reshape/mark_table.h"
+#include "reshape/effects.h"
 #include "text/byte_lines.h"
 #include "text/capacity.h"
 #include "text/line_list.h"

@@ -9,10 +9,10 @@
 #include <limits>
 
 #include "random_text.h"
-#include "special/line_routines.h"
-#include "special/mirror.h"
-#include "special/spacing.h"
-#include "special/transpose.h"
+#include "reshape/line_routines.h"
+#include "reshape/mirror.h"
+#include "reshape/spacing.h"
+#include "reshape/transpose.h"
 #include "text/byte_lines.h"
 
 namespace kelpo {
