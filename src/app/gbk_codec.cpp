@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "editor/display_codec.h"
 #include "text/gbk.h"
 
 namespace kelpo {
@@ -44,25 +45,12 @@ const GbkCodec& GbkCodec::instance() {
 // Only pairs that the platform's converter maps to one character and back to the same two
 // bytes are taken; all the rest are shown as escapes.
 GbkCodec::GbkCodec() {
-    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-    QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
-    if (!decoder.isValid() || !encoder.isValid()) return;  // every high byte becomes an escape
-    for (int lead = 0x81; lead <= 0xFE; ++lead) {
-        for (int trail = 0x40; trail <= 0xFE; ++trail) {
-            if (!is_gbk_trail(static_cast<unsigned char>(trail))) continue;
-            const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-            const QString s = decoder(QByteArrayView(pair, 2));
-            if (s.size() != 1) continue;
-            const char16_t c = s[0].unicode();
-            if (c < 0x80 || c == 0xFFFD || is_escape(c) || QChar::isSurrogate(c) || is_break(c))
-                continue;
-            const QByteArray back = encoder(s);
-            if (back != QByteArrayView(pair, 2)) continue;
-            const auto code = static_cast<std::uint16_t>(lead << 8 | trail);
-            m_pair_to_char[code] = c;
-            m_char_to_pair[c] = code;
-        }
-    }
+    // Without a GBK converter every high byte becomes an escape.
+    for_each_round_trip_pair([this](std::uint16_t code, char16_t c) {
+        if (is_escape(c) || is_break(c)) return;
+        m_pair_to_char[code] = c;
+        m_char_to_pair[c] = code;
+    });
     fill_bmp_four_byte_forms();
 }
 

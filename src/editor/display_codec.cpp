@@ -33,10 +33,10 @@ const DisplayCodec& DisplayCodec::instance() {
     return codec;
 }
 
-DisplayCodec::DisplayCodec() {
+void for_each_round_trip_pair(const std::function<void(std::uint16_t, char16_t)>& f) {
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
-    if (!decoder.isValid() || !encoder.isValid()) return;  // every high byte is then a box
+    if (!decoder.isValid() || !encoder.isValid()) return;
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
             if (!is_gbk_trail(static_cast<unsigned char>(trail))) continue;
@@ -44,17 +44,23 @@ DisplayCodec::DisplayCodec() {
             const QString s = decoder(QByteArrayView(pair, 2));
             if (s.size() != 1) continue;
             const char16_t c = s[0].unicode();
-            // The user-defined areas map into the private-use block: no character to show.
-            const bool private_use = c >= 0xE000 && c <= 0xF8FF;
-            if (c < 0x80 || c == 0xFFFD || private_use || QChar::isSurrogate(c) || c == 0x2028 || c == 0x2029)
-                continue;
+            if (c < 0x80 || c == 0xFFFD || QChar::isSurrogate(c)) continue;
             const QByteArray back = encoder(s);
             if (back != QByteArrayView(pair, 2)) continue;
-            const auto code = static_cast<std::uint16_t>(lead << 8 | trail);
-            m_pair_to_char[code] = c;
-            m_char_to_pair[c] = code;
+            f(static_cast<std::uint16_t>(lead << 8 | trail), c);
         }
     }
+}
+
+DisplayCodec::DisplayCodec() {
+    // Without a GBK converter every high byte is a box.
+    for_each_round_trip_pair([this](std::uint16_t code, char16_t c) {
+        // The user-defined areas map into the private-use block: no character to show.
+        const bool private_use = c >= 0xE000 && c <= 0xF8FF;
+        if (private_use || c == 0x2028 || c == 0x2029) return;
+        m_pair_to_char[code] = c;
+        m_char_to_pair[c] = code;
+    });
 }
 
 const std::vector<char16_t>& DisplayCodec::bmp_form_chars() const {

@@ -14,6 +14,7 @@
 #include <QStringView>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +22,11 @@
 #include "text/bytes.h"
 
 namespace kelpo {
+
+// Calls f(lead << 8 | trail, c) for every GBK pair that the platform's GBK converter turns into
+// one character c of 0x80 or above (no U+FFFD, no surrogate) and back into the same two bytes;
+// nothing when the platform has no GBK converter. Both codecs build their pair tables from it.
+void for_each_round_trip_pair(const std::function<void(std::uint16_t code, char16_t c)>& f);
 
 class DisplayCodec {
 public:
