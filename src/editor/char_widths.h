@@ -47,7 +47,8 @@ public:
     }
     double tab_stop() const { return m_tab_stop; }
     // operator() for a character measured already, nothing for one not yet: reads the table
-    // only, so threads may ask at once while nobody measures.
+    // only, so threads may ask at once while nobody measures. (operator() keeps its own
+    // look-ups: going through this one makes the wrap a tenth slower.)
     std::optional<double> measured(BytesView ch, double x) const {
         const auto b = static_cast<unsigned char>(ch[0]);
         float w;

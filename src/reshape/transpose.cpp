@@ -194,22 +194,28 @@ SpecialEffects turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizo
     return fx;
 }
 
+namespace {
+
+// A turn with its backup; panel 0 shows the glyph of the turn just made.
+SpecialEffects turn_with_backup(LineList& editor, LineList& txt_memo, LineList& pop_memo, bool to_horizontal,
+                                EditorView view, std::size_t capacity) {
+    backup_txt(editor, txt_memo);
+    SpecialEffects fx = turn_the_txt(editor, pop_memo, to_horizontal, view, capacity);
+    fx.panel = 0;
+    fx.glyph = to_horizontal ? kGlyphV2h : kGlyphH2v;
+    return fx;
+}
+
+}  // namespace
+
 SpecialEffects h2v_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo,
                        EditorView view, std::size_t capacity) {
-    backup_txt(editor, txt_memo);
-    SpecialEffects fx = turn_the_txt(editor, pop_memo, false, view, capacity);
-    fx.panel = 0;
-    fx.glyph = kGlyphH2v;
-    return fx;
+    return turn_with_backup(editor, txt_memo, pop_memo, false, view, capacity);
 }
 
 SpecialEffects v2h_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo,
                        EditorView view, std::size_t capacity) {
-    backup_txt(editor, txt_memo);
-    SpecialEffects fx = turn_the_txt(editor, pop_memo, true, view, capacity);
-    fx.panel = 0;
-    fx.glyph = kGlyphV2h;
-    return fx;
+    return turn_with_backup(editor, txt_memo, pop_memo, true, view, capacity);
 }
 
 }  // namespace kelpo
