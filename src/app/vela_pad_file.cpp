@@ -16,11 +16,11 @@
 #include <stdexcept>
 
 #include "app/fonts.h"
-#include "app/gbk_codec.h"
 #include "app/prompts.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
 #include "editor/dropped_file.h"
+#include "editor/row_painter.h"
 #include "text/page_layout.h"
 #include "text/text_file.h"
 
@@ -212,15 +212,13 @@ void TVela_pad::print_rows(const ByteLines& rows) {
         layout_pages(static_cast<std::size_t>(rows.count()), printer.logicalDpiX(), printer.height());
     QPainter canvas;
     if (!canvas.begin(&printer)) throw std::runtime_error("Printing could not be started");
-    canvas.setFont(print_font());
-    const GbkCodec& codec = GbkCodec::instance();
+    const QFont font = print_font();
+    canvas.setClipRect(QRect(0, 0, printer.width(), printer.height()));
     for (std::size_t p = 0; p < layout.pages.size(); ++p) {
         if (p > 0) printer.newPage();
-        for (const PrintedRow& r : layout.pages[p]) {
-            const QRect box(0, r.y, printer.width(), layout.line_step * 2);
-            canvas.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                            codec.decode(rows.row(static_cast<RowIndex>(r.row))));
-        }
+        // The page shows what the view shows: a byte that is no character is its hex box.
+        for (const PrintedRow& r : layout.pages[p])
+            paint_row(canvas, QPointF(0, r.y), rows.row(static_cast<RowIndex>(r.row)), font);
     }
     canvas.end();
 }

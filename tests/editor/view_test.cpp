@@ -9,6 +9,8 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
@@ -18,6 +20,7 @@
 
 #include "editor/advance_table.h"
 #include "editor/display_codec.h"
+#include "editor/row_painter.h"
 #include "document/document.h"
 #include "editor/wrap.h"
 #include "text/gbk.h"
@@ -462,6 +465,44 @@ private slots:
         for (std::size_t at = 0; at < d.size(); at = d.next_char(at)) units += codec.unicode_length(d.read({at, d.next_char(at)}));
         QCOMPARE(units, static_cast<int>(codec.to_unicode(text).size()));
         QCOMPARE(codec.to_unicode(text), QString::fromUcs4(U"a\U0001F600\uFFFD9\u4E2D\uE865\U00020000\r\n\uFFFD"));
+    }
+
+    // A row painted for the printer boxes what the view boxes: a byte that is no character,
+    // a lone LF, a private-use pair, one framed box a byte (two full-height frame edges
+    // each); a character is its glyph, as wide as the font makes it.
+    void a_painted_row_boxes_what_the_view_boxes() {
+        QFont font;
+        font.setPointSize(12);
+        const auto paint = [&](const Bytes& row, int* tall_columns) {
+            QImage image(600, 80, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setPen(Qt::black);
+            const double w = kelpo::paint_row(p, QPointF(0, 0), row, font);
+            p.end();
+            const int frame = static_cast<int>(QFontMetricsF(font, &image).height() * 0.6);
+            *tall_columns = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                int ink = 0;
+                for (int y = 0; y < image.height(); ++y) ink += qGray(image.pixel(x, y)) < 128;
+                *tall_columns += ink >= frame;
+            }
+            return w;
+        };
+        int tall = 0;
+        const double one = paint("\x80", &tall);
+        QVERIFY(one > 0);
+        QVERIFY2(tall >= 2, "no frame");
+        for (const Bytes& boxed : {Bytes("\x80\x81"), Bytes("a\nb"), Bytes("\xAA\xA1")}) {
+            int t = 0;
+            const double w = paint(boxed, &t);
+            QVERIFY(t >= 4 || (boxed == "a\nb" && t >= 2));
+            if (boxed != "a\nb") QCOMPARE(w, 2 * one);
+        }
+        const double euro = paint("\xA2\xE3", &tall);
+        QCOMPARE(tall, 0);
+        QImage device(1, 1, QImage::Format_RGB32);
+        QCOMPARE(euro, QFontMetricsF(font, &device).horizontalAdvance(QStringLiteral("€")));
     }
 
     // GB18030's pairs that Qt's GBK lacked: drawn as glyphs, copied as themselves, and pasted
