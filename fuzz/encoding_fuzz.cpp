@@ -12,14 +12,27 @@ using namespace kelpo;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Bytes input(reinterpret_cast<const char*>(data), size);
+    const bool marked = starts_with_utf16_mark(input);
     try {
         const DecodedText read = decode_text(input, EncodingChoice::detect, "fuzz");
-        if (encode_text(read.text, read.encoding) != input) std::abort();
+        const Bytes file = encode_text(read.text, read.encoding);
+        // After a UTF-16 mark the line breaks are normalised on reading: written once, the
+        // file stays.
+        if (!marked && file != input) std::abort();
+        if (marked && decode_text(file, EncodingChoice::detect, "fuzz").text != read.text) std::abort();
     } catch (const EncodingError&) {
-        // UTF-16 and UTF-32 are refused; nothing else may be.
-        if (!(input.starts_with("\xFF\xFE") || input.starts_with("\xFE\xFF") ||
-              input.starts_with(BytesView("\0\0\xFE\xFF", 4))))
-            std::abort();
+        // UTF-16 look-alikes with a zero byte and UTF-32 are refused; nothing else may be.
+        if (!(marked || input.starts_with(BytesView("\0\0\xFE\xFF", 4)))) std::abort();
+    }
+    // Given, Big5 reads back byte for byte or is refused; so is UTF-16, after its normalising.
+    for (const EncodingChoice choice : {EncodingChoice::big5, EncodingChoice::utf16}) {
+        try {
+            const DecodedText read = decode_text(input, choice, "fuzz");
+            const Bytes file = encode_text(read.text, read.encoding);
+            if (choice == EncodingChoice::big5 && !marked && file != input) std::abort();
+            if (decode_text(file, choice, "fuzz").text != read.text) std::abort();
+        } catch (const EncodingError&) {
+        }
     }
     Bytes whole;
     try {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/gb18030.h"
+#include "text/gb18030_data.h"
 #include "text/gbk.h"
 #include "text/iconv_text.h"
 #include "text/line_breaks.h"
@@ -270,9 +271,9 @@ Utf8Read gb18030_from_utf8(BytesView u, Bytes& out, bool escapes_as_bytes,
             const unsigned char b1 = byte_at(u, i + 1), b2 = byte_at(u, i + 2);
             if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80) {
                 const char32_t c = (b & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);
-                if (const Gb18030Form f = form_of(c); f.length == 2) {
-                    *w.w()++ = static_cast<char>(f.bytes >> 8);
-                    *w.w()++ = static_cast<char>(f.bytes & 0xFF);
+                if (const std::uint32_t f = gb18030_data::kBmpForm[c]; f && f < 0x10000) {
+                    *w.w()++ = static_cast<char>(f >> 8);
+                    *w.w()++ = static_cast<char>(f & 0xFF);
                     i += 3;
                     continue;
                 }
@@ -425,7 +426,7 @@ std::size_t TextEncoder::convert(BytesView t, bool final, Bytes& out) {
         const unsigned char b = byte_at(t, i);
         // Most of a Chinese text: a pair whose character has a three-byte UTF-8 form.
         if (is_gbk_lead(b) && i + 1 < n && is_gbk_trail(byte_at(t, i + 1))) {
-            const char32_t c = codepoint_of(b, byte_at(t, i + 1));
+            const char32_t c = gb18030_data::kPairChar[pair_index(b, byte_at(t, i + 1))];
             if (c >= 0x800 && c < 0x10000 && (c < kFirstByteEscape || c > kLastByteEscape)) {
                 *w.w()++ = static_cast<char>(0xE0 | c >> 12);
                 *w.w()++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));

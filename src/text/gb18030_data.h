@@ -1,6 +1,6 @@
 #pragma once
-// The generated GB18030 table (make_gb18030_table writes its definitions); only gb18030.cpp
-// reads it.
+// The generated GB18030 table (make_gb18030_table writes its definitions). gb18030.cpp reads
+// it; encoding.cpp looks up its two hot cases directly.
 
 #include <cstddef>
 #include <cstdint>

@@ -65,15 +65,15 @@ std::optional<Fault> utf16_to_utf8(BytesView units, bool little_endian, Bytes& u
     for (std::size_t k = 0; k < n; ++k) {
         const char16_t u = unit(k);
         if (u == u'\n' || (u == u'\r' && (k + 1 == n || unit(k + 1) != u'\n'))) ++line;
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(u));
         if (u == 0) return Fault{line, "有零字符 U+0000"};
-        if (u >= 0xDC00 && u <= 0xDFFF) return Fault{line, std::string("有不成对的代理项 ") + buf};
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (k + 1 == n || unit(k + 1) < 0xDC00 || unit(k + 1) > 0xDFFF)
-                return Fault{line, std::string("有不成对的代理项 ") + buf};
+        if (u < 0xD800 || u > 0xDFFF) continue;
+        if (u <= 0xDBFF && k + 1 < n && unit(k + 1) >= 0xDC00 && unit(k + 1) <= 0xDFFF) {
             ++k;
+            continue;
         }
+        char code[8];
+        std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(u));
+        return Fault{line, std::string("有不成对的代理项 ") + code};
     }
     if (units.size() % 2) return Fault{line, "末尾只有半个字符（文件的长度是奇数）"};
     Iconv conv("UTF-8", little_endian ? "UTF-16LE" : "UTF-16BE");
