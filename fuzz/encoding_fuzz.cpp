@@ -22,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (marked && decode_text(file, EncodingChoice::detect, "fuzz").text != read.text) std::abort();
     } catch (const EncodingError&) {
         // UTF-16 look-alikes with a zero byte and UTF-32 are refused; nothing else may be.
-        if (!(marked || input.starts_with(BytesView("\0\0\xFE\xFF", 4)))) std::abort();
+        if (!(marked || input.starts_with(BytesView("\xFF\xFE\0\0", 4)) ||
+              input.starts_with(BytesView("\0\0\xFE\xFF", 4))))
+            std::abort();
     }
     // Given, Big5 reads back byte for byte or is refused; so is UTF-16, after its normalising.
     for (const EncodingChoice choice : {EncodingChoice::big5, EncodingChoice::utf16}) {

@@ -3,6 +3,7 @@
 // all say the same character.
 
 #include <QTest>
+#include <vector>
 
 #include "editor/advance_table.h"
 #include "editor/display_codec.h"
@@ -79,6 +80,44 @@ class AgreementTest : public QObject {
         if (++failures <= 10) first << d;
     }
 
+    // The units of a batch, a space apart, copied, saved and loaded as one text: each must
+    // give what it gives alone (its character, or U+FFFD and the escapes of its bytes). Any
+    // difference is looked for unit by unit.
+    static void expect_agreement(const std::vector<Bytes>& batch, int& failures, QStringList& first) {
+        Bytes text = "a", saved = "a";
+        QString copied = QStringLiteral("a");
+        bool alone = false;
+        for (const Bytes& ch : batch) {
+            char16_t units[2];
+            const kelpo::TextUnit u = kelpo::unit_at(ch, 0);
+            const int drawn = kelpo::DisplayCodec::glyph_units(ch, units);
+            alone = alone || (drawn == 0) != kelpo::AdvanceTable::is_boxed(ch) ||
+                    (drawn != 0) != (u.character && kelpo::shows_glyph(u.c)) || (u.c >= 0xF780 && u.c <= 0xF7FF);
+            if (u.character) {
+                copied += text_of(u.c);
+                saved += utf8_of(u.c);
+            } else {
+                copied += QString(static_cast<qsizetype>(ch.size()), QChar(0xFFFD));
+                for (const char b : ch)
+                    saved += static_cast<unsigned char>(b) < 0x80 ? Bytes(1, b) : utf8_of(0xF700 + static_cast<unsigned char>(b));
+            }
+            text += ch + " ";
+            saved += " ";
+            copied += u' ';
+        }
+        if (!alone) {
+            try {
+                alone = kelpo::DisplayCodec::to_unicode(text) != copied ||
+                        kelpo::encode_text(text, kelpo::TextEncoding::utf8) != saved ||
+                        kelpo::decode_text(saved, kelpo::EncodingChoice::utf8, "t").text != text;
+            } catch (const kelpo::EncodingError&) {
+                alone = true;
+            }
+        }
+        if (alone)
+            for (const Bytes& ch : batch) expect_agreement(ch, failures, first);
+    }
+
 private slots:
     void every_pair() {
         int failures = 0, characters = 0;
@@ -104,8 +143,14 @@ private slots:
     void every_supplementary_form() {
         int failures = 0;
         QStringList first;
-        for (std::size_t k = 0; k < 0x100000; ++k)
-            expect_agreement(form_bytes(kelpo::kFirstSupplementaryForm + k), failures, first);
+        std::vector<Bytes> batch;
+        for (std::size_t k = 0; k < 0x100000; ++k) {
+            batch.push_back(form_bytes(kelpo::kFirstSupplementaryForm + k));
+            if (batch.size() == 256 || k + 1 == 0x100000) {
+                expect_agreement(batch, failures, first);
+                batch.clear();
+            }
+        }
         QVERIFY2(failures == 0, qPrintable(first.join(u'\n')));
     }
 
