@@ -17,6 +17,7 @@ bool widget_reserved(char32_t c) { return QChar::isNonCharacter(c) || c == QChar
 
 // Whether the widget text carries character c of a pair or form as itself.
 bool carried(char32_t c) {
+    if (c >= 0x80 && c < 0x2028) return true;  // the bulk of every Chinese text
     return !(c < 0x10000 && GbkCodec::is_escape(static_cast<char16_t>(c))) && !is_break(c) && !widget_reserved(c);
 }
 

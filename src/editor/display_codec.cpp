@@ -23,37 +23,33 @@ const DisplayCodec& DisplayCodec::instance() {
     return codec;
 }
 
-int DisplayCodec::glyph_units(BytesView ch, char16_t out[2]) {
-    if (ch.empty() || byte_at(ch, 0) < 0x80) return 0;
-    const TextUnit u = unit_at(ch, 0);
-    if (u.length != ch.size() || look_of(u) != Look::glyph) return 0;
-    return put_units(u.c, out);
-}
-
 QString DisplayCodec::to_unicode(BytesView bytes) {
-    QString out;
-    out.reserve(static_cast<qsizetype>(bytes.size()));
+    // No unit gives more UTF-16 units than it has bytes.
+    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    char16_t* const start = reinterpret_cast<char16_t*>(out.data());
+    char16_t* w = start;
     for (std::size_t i = 0; i < bytes.size();) {
         const unsigned char b = byte_at(bytes, i);
         if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            out += QStringLiteral("\r\n");
+            *w++ = u'\r';
+            *w++ = u'\n';
             i += 2;
             continue;
         }
         if (b == '\r' || b == '\n') {
-            out += QChar(char16_t(0xFFFD));
+            *w++ = 0xFFFD;
             ++i;
             continue;
         }
         const TextUnit u = unit_at(bytes, i);
         if (u.character) {
-            char16_t units[2];
-            out += QStringView(units, put_units(u.c, units));
+            w += put_units(u.c, w);
         } else {
-            out += QString(u.length, QChar(char16_t(0xFFFD)));
+            for (std::size_t k = 0; k < u.length; ++k) *w++ = 0xFFFD;
         }
         i += u.length;
     }
+    out.truncate(w - start);
     return out;
 }
 

@@ -13,6 +13,7 @@
 #include <QStringView>
 
 #include "text/bytes.h"
+#include "text/gb18030.h"
 
 namespace kelpo {
 
@@ -23,7 +24,18 @@ public:
     // The UTF-16 units of the glyph the view draws for the character ch (one, two or four
     // bytes, cut as gb18030_char_length cuts them) in out; their number, or 0 when ch is
     // drawn as boxes (or is a tab, or a plain byte, which the caller draws itself).
-    static int glyph_units(BytesView ch, char16_t out[2]);
+    static int glyph_units(BytesView ch, char16_t out[2]) {
+        if (ch.empty() || byte_at(ch, 0) < 0x80) return 0;
+        const TextUnit u = unit_at(ch, 0);
+        if (u.length != ch.size() || look_of(u) != Look::glyph) return 0;
+        if (u.c < 0x10000) {
+            out[0] = static_cast<char16_t>(u.c);
+            return 1;
+        }
+        out[0] = QChar::highSurrogate(u.c);
+        out[1] = QChar::lowSurrogate(u.c);
+        return 2;
+    }
     // Whether the single byte b is drawn as itself (printable ASCII and the space).
     static bool is_plain(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 

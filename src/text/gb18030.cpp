@@ -21,8 +21,6 @@ std::uint16_t supplementary_pair(char32_t c) {
     return it != end && it->c == c ? it->pair : 0;
 }
 
-bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-
 template <class Out>
 void decode_into(BytesView text, NoCharAs no_char, Out&& put) {
     for (std::size_t i = 0; i < text.size();) {
@@ -105,11 +103,6 @@ char32_t read_utf8(BytesView s, std::size_t i, std::size_t& length) {
 
 }  // namespace
 
-char32_t codepoint_of(unsigned char lead, unsigned char trail) {
-    if (!is_gbk_lead(lead) || !is_gbk_trail(trail)) return 0;
-    return data::kPairChar[pair_index(lead, trail)];
-}
-
 char32_t codepoint_of_four(std::uint32_t four) {
     const std::size_t index = four_byte_index(four);
     if (index < kBmpCharForms) return data::kBmpFourChar[index];
@@ -133,26 +126,10 @@ Gb18030Form form_of(char32_t c) {
     return {four, 4};
 }
 
-TextUnit unit_at(BytesView text, std::size_t i) {
-    const unsigned char b = byte_at(text, i);
-    if (b < 0x80) return {b, 1, true};
-    if (!is_gbk_lead(b) || i + 1 >= text.size()) return {};
-    const unsigned char next = byte_at(text, i + 1);
-    if (is_gbk_trail(next)) {
-        const char32_t c = data::kPairChar[pair_index(b, next)];
-        return {c, 2, c != 0};
-    }
+TextUnit four_byte_unit_at(BytesView text, std::size_t i) {
     if (!is_gb18030_char(text, i)) return {};
     const char32_t c = codepoint_of_four(four_bytes_at(text.data() + i));
     return {c, 4, c != 0};
-}
-
-bool shows_glyph(char32_t c) {
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return false;
-    const bool private_use = (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000;
-    const bool noncharacter = (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
-    return !private_use && !noncharacter && !is_surrogate(c) && c != 0x2028 && c != 0x2029 && c != 0xFFFD &&
-           c <= 0x10FFFF;
 }
 
 std::u32string to_utf32(BytesView text, NoCharAs no_char) {

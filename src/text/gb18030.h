@@ -17,6 +17,8 @@
 #include <string_view>
 
 #include "text/bytes.h"
+#include "text/gb18030_data.h"
+#include "text/gbk.h"
 
 namespace kelpo {
 
@@ -30,7 +32,9 @@ constexpr std::size_t pair_index(unsigned char lead, unsigned char trail) {
 
 // The character whose own form is the pair lead, trail (a GBK lead and trail), 0 when none
 // (the pair is unassigned, or its character's form is other bytes).
-char32_t codepoint_of(unsigned char lead, unsigned char trail);
+inline char32_t codepoint_of(unsigned char lead, unsigned char trail) {
+    return is_gbk_lead(lead) && is_gbk_trail(trail) ? gb18030_data::kPairChar[pair_index(lead, trail)] : 0;
+}
 
 // The character whose own form is the four-byte form (big-endian, as four_bytes_at gives it;
 // the shape is_gb18030_four_byte), 0 when none.
@@ -61,13 +65,32 @@ struct TextUnit {
     bool character = false;
 };
 
+// unit_at where the byte at i is 0x80 or more and starts no pair: a four-byte form, or a
+// single byte.
+TextUnit four_byte_unit_at(BytesView text, std::size_t i);
+
 // The unit starting at offset i of text (i < text.size()).
-TextUnit unit_at(BytesView text, std::size_t i);
+inline TextUnit unit_at(BytesView text, std::size_t i) {
+    const unsigned char b = byte_at(text, i);
+    if (b < 0x80) return {b, 1, true};
+    if (i + 1 < text.size() && is_gbk_lead(b) && is_gbk_trail(byte_at(text, i + 1))) {
+        const char32_t c = gb18030_data::kPairChar[pair_index(b, byte_at(text, i + 1))];
+        return {c, 2, c != 0};
+    }
+    return four_byte_unit_at(text, i);
+}
 
 // Whether the view draws character c as its glyph. Controls (C0 and C1; the view draws a tab
 // itself), private-use characters, noncharacters, U+2028, U+2029 and U+FFFD are drawn as
 // the boxes of their bytes.
-bool shows_glyph(char32_t c);
+inline bool shows_glyph(char32_t c) {
+    if (c < 0xA0) return c >= 0x20 && c < 0x7F;
+    if (c < 0x2028) return true;  // the bulk of every Chinese text
+    const bool private_use = (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000;
+    const bool noncharacter = (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+    return !private_use && !noncharacter && !(c >= 0xD800 && c <= 0xDFFF) && c != 0x2028 && c != 0x2029 &&
+           c != 0xFFFD && c <= 0x10FFFF;
+}
 
 // How the view shows a unit: its glyph, or one framed hex box for each of its bytes.
 enum class Look : std::uint8_t { glyph, boxes };

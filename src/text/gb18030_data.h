@@ -1,6 +1,6 @@
 #pragma once
-// The generated GB18030 table (make_gb18030_table writes its definitions). gb18030.cpp reads
-// it; encoding.cpp looks up its two hot cases directly.
+// The generated GB18030 table (make_gb18030_table writes its definitions), read through
+// gb18030.h; encoding.cpp looks up its two hot cases directly.
 
 #include <cstddef>
 #include <cstdint>

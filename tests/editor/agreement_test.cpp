@@ -88,7 +88,7 @@ class AgreementTest : public QObject {
         QString copied = QStringLiteral("a");
         bool alone = false;
         for (const Bytes& ch : batch) {
-            char16_t units[2];
+            char16_t units[2] = {};
             const kelpo::TextUnit u = kelpo::unit_at(ch, 0);
             const int drawn = kelpo::DisplayCodec::glyph_units(ch, units);
             alone = alone || (drawn == 0) != kelpo::AdvanceTable::is_boxed(ch) ||
@@ -184,7 +184,7 @@ private slots:
             Bytes form;
             kelpo::form_of(c).append_to(form);
             QCOMPARE(form.size(), std::size_t{2});
-            char16_t units[2];
+            char16_t units[2] = {};
             QCOMPARE(kelpo::DisplayCodec::glyph_units(form, units), 1);
             QCOMPARE(char32_t{units[0]}, c);
             QVERIFY(disagreement(form).isEmpty());

@@ -112,7 +112,7 @@ TEST(Gb18030, PairsFormsAndCharactersAgree) {
 
 TEST(Gb18030, AFourByteFormWhoseCharacterHasAPairIsNoCharacter) {
     // U+20087's own form is FE 51, U+FE10's A6 D9: the four-byte forms they would have are none.
-    for (const Bytes linear : {Bytes("\x95\x32\x90\x31"), Bytes("\x84\x31\x82\x36")}) {
+    for (const Bytes& linear : {Bytes("\x95\x32\x90\x31"), Bytes("\x84\x31\x82\x36")}) {
     EXPECT_EQ(codepoint_of_four(four_bytes_at(linear.data())), 0u);
     const TextUnit u = unit_at(linear, 0);
     EXPECT_FALSE(u.character);
