@@ -220,8 +220,9 @@ bool starts_with_utf16_mark(BytesView bytes) {
 
 namespace {
 
+// A mark alone is an empty UTF-16 text, as a save of one writes it.
 bool is_utf16_text(BytesView bytes) {
-    return starts_with_utf16_mark(bytes) && bytes.find('\0') != BytesView::npos;
+    return starts_with_utf16_mark(bytes) && (bytes.size() == 2 || bytes.find('\0') != BytesView::npos);
 }
 
 }  // namespace
@@ -464,14 +465,14 @@ std::size_t TextEncoder::convert(BytesView t, bool final, Bytes& out) {
         i += len;
     }
     w.done();
-    if (m_converters) m_lines += line_breaks_in(t.substr(0, i));
+    if (big5) m_lines += line_breaks_in(t.substr(0, i));
     return i;
 }
 
 void TextEncoder::put_wide(BytesView utf8, Bytes& out) {
     const std::size_t taken = m_converters->to_file.append(utf8, out);
     if (taken == utf8.size()) {
-        m_wide_lines += line_breaks_in(utf8);
+        if (m_encoding == TextEncoding::big5) m_wide_lines += line_breaks_in(utf8);
         return;
     }
     // Only Big5 lacks characters; UTF-16 has them all.

@@ -57,8 +57,8 @@ void refuse_wide_encoding(BytesView head, const std::string& name);
 // A loader keeps such a file's zero bytes and line breaks as they are for decode_text.
 bool starts_with_utf16_mark(BytesView bytes);
 
-// The encoding a file's bytes are read in: after a UTF-16 mark, when they hold a zero byte,
-// UTF-16; after a UTF-8 byte-order mark, or without one when they hold a byte of 0x80 or
+// The encoding a file's bytes are read in: after a UTF-16 mark, when they hold a zero byte or
+// are the mark alone, UTF-16; after a UTF-8 byte-order mark, or without one when they hold a byte of 0x80 or
 // more, valid UTF-8 is UTF-8; anything else is GBK (so a GBK text that starts FF FE is GBK).
 // No statistics: a byte that is no UTF-8 decides.
 TextEncoding detect_encoding(BytesView bytes);

@@ -420,6 +420,8 @@ TEST(WideEncodings, FilesRoundTripByteForByte) {
         {utf16be(u"中a\r\n€😀"), EncodingChoice::detect, TextEncoding::utf16be, "\xD6\xD0" "a\r\n\xA2\xE3\x94\x39\xFC\x36"},
         {utf16le(u"\uFEFFx"), EncodingChoice::detect, TextEncoding::utf16le, "\x84\x31\x95\x33x"},  // a second mark is text
         {utf16le(u"中"), EncodingChoice::utf16, TextEncoding::utf16le, "\xD6\xD0"},  // no zero byte: given
+        {utf16le(u""), EncodingChoice::detect, TextEncoding::utf16le, ""},  // an empty document saved
+        {utf16be(u""), EncodingChoice::detect, TextEncoding::utf16be, ""},
         {utf16le(u"\uF780"), EncodingChoice::utf16, TextEncoding::utf16le, "\x80"},  // an escape is its byte
         {"\xA4\xA4\xA4\xE5\r\n\xC5\xE9", EncodingChoice::big5, TextEncoding::big5, "\xD6\xD0\xCE\xC4\r\n\xF3\x77"},  // 中文 體
         {"\xC8\x79", EncodingChoice::big5, TextEncoding::big5, "\x83\x39\xE2\x38"},  // Big5's own U+F7E5
