@@ -27,11 +27,17 @@ Bytes text_option(const Options& options, const std::string& name) {
     if (file == options.end())
         throw usage_error("option " + text_opt + " TEXT or " + file_opt + " FILE is required");
     // Read only up to a zero byte or the capacity, so /dev/zero is refused at once.
+    Bytes bytes;
     try {
-        return read_text_bytes(file->second, kMemoCapacity);
+        bytes = read_text_bytes(file->second, kMemoCapacity);
     } catch (const std::exception& e) {
         throw CliError(2, file_opt + ": " + e.what());
     }
+    // The reader hands on a file after a UTF-16 mark with its zero bytes; a pattern takes none.
+    if (const auto zero = bytes.find('\0'); zero != Bytes::npos)
+        throw CliError(2, file_opt + ": Cannot open file \"" + file->second + "\". It holds a zero byte at offset " +
+                              std::to_string(zero) + ", so it is not a text file.");
+    return bytes;
 }
 
 // The find dialog cuts its text to 255 bytes; a longer pattern here would silently search

@@ -166,6 +166,7 @@ TEST_F(SearchCliTest, TerminalTextGbkCannotHoldIsAUsageError) {
 
 TEST_F(SearchCliTest, UsageErrorsExitTwoWithOneLineAndWriteNothing) {
     const std::string zero = write("zero", Bytes("a\0b", 3));
+    const std::string wide = write("wide", Bytes("\xFF\xFE" "a\0", 4));  // UTF-16 "a"
     const std::string ok = write("ok", "ab");
     const Bytes long_han = [] {
         Bytes s;
@@ -188,6 +189,7 @@ TEST_F(SearchCliTest, UsageErrorsExitTwoWithOneLineAndWriteNothing) {
         {{"find", "--pattern", Bytes(256, 'a')}, "256 bytes"},
         {{"find", "--pattern", long_han}, "256 bytes"},
         {{"find", "--pattern-file", zero}, "zero byte at offset 1"},
+        {{"find", "--pattern-file", wide}, "zero byte at offset 3"},
         {{"replace", "--pattern", "a", "--with-file", zero}, "zero byte at offset 1"},
         {{"find", "--pattern-file", "/dev/zero"}, "zero byte at offset 0"},
         {{"replace", "--pattern", "a", "--with-file", "/dev/zero"}, "zero byte at offset 0"},
