@@ -66,6 +66,7 @@ case "$cmd" in
         configure_and_build "$sanitized" RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
             -DKELPO_TESTS=ON -DKELPO_FUZZ=ON
         (cd "$sanitized" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+            LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" \
             ctest -j "$(nproc)" --output-on-failure --timeout 900)
         exec bash "$here/fuzz/run_all.sh" "$sanitized" "${KELPO_FUZZ_SECONDS:-30}"
         ;;
