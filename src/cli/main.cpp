@@ -1,11 +1,13 @@
 // kelpo-text: the editor's text commands on files, for scripts and batch work.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <iostream>
 #include <sstream>
 
 #include "cli/options.h"
+#include "cli/stream_verbs.h"
 #include "text/encoding.h"
 #include "text/line_breaks.h"
 #include "text/text_file.h"
@@ -46,30 +48,20 @@ void print_verb_help(std::ostream& out, const kelpo::cli::Verb& v) {
            "to standard output, or replaces FILE whole with -o/--output FILE.\n";
 }
 
-int run(const std::vector<std::string>& words) {
+// The verb over the whole input, read into memory first: raw, when given, holds its bytes
+// as read.
+int run_whole(const kelpo::cli::Invocation& inv, std::optional<kelpo::Bytes> raw) {
     using namespace kelpo;
-    if (!words.empty() && words[0] == "--help") {
-        print_help(std::cout);
-        return 0;
-    }
-    if (!words.empty() && words[0] == "--version") {
-        std::cout << "kelpo-text " KELPO_VERSION "\n";
-        return 0;
-    }
-    const cli::Invocation inv = cli::parse_invocation(words);
-    if (inv.help) {
-        print_verb_help(std::cout, *inv.verb);
-        return 0;
-    }
     // The input's bytes as read (bounded, refused at a zero byte), in the document's bytes
     // (a UTF-8 file converted), not yet normalised.
     Bytes input;
     TextEncoding read_as = TextEncoding::gbk;
     try {
         const std::string name = inv.input == "-" ? "standard input" : inv.input;
-        Bytes raw = inv.input == "-" ? read_text_descriptor(STDIN_FILENO, name, kMemoCapacity)
-                                     : read_text_bytes(inv.input, kMemoCapacity);
-        DecodedText read = decode_text(std::move(raw), inv.input_encoding, name);
+        if (!raw)
+            raw = inv.input == "-" ? read_text_descriptor(STDIN_FILENO, name, kMemoCapacity)
+                                   : read_text_bytes(inv.input, kMemoCapacity);
+        DecodedText read = decode_text(std::move(*raw), inv.input_encoding, name);
         read_as = read.encoding;
         input = std::move(read.text);
     } catch (const std::exception& e) {
@@ -98,6 +90,54 @@ int run(const std::vector<std::string>& words) {
     }
     std::cerr << diag.str();
     return status;
+}
+
+bool is_regular_file(const std::string& input) {
+    struct stat st {};
+    return input != "-" ? ::stat(input.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                        : ::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The verb run as the input is read, in constant memory. Errors met on the way (a zero byte,
+// the capacity, a text the output encoding cannot hold) end it with status 2, leaving an
+// output file as it was.
+int run_streamed(const kelpo::cli::Invocation& inv, kelpo::cli::StreamRun stream) {
+    using namespace kelpo;
+    std::optional<cli::StreamInput> in;
+    try {
+        in.emplace(inv.input, inv.input_encoding);
+    } catch (const std::exception& e) {
+        throw cli::CliError(2, e.what());
+    }
+    if (in->whole()) return run_whole(inv, std::move(*in->whole()));
+    cli::Output out(inv.output,
+                    inv.verb->report ? TextEncoding::gbk : chosen_encoding(in->encoding(), inv.output_encoding),
+                    true);
+    const int status = stream(*in, inv.options, out, std::cerr);
+    out.finish();
+    return status;
+}
+
+int run(const std::vector<std::string>& words) {
+    using namespace kelpo;
+    if (!words.empty() && words[0] == "--help") {
+        print_help(std::cout);
+        return 0;
+    }
+    if (!words.empty() && words[0] == "--version") {
+        std::cout << "kelpo-text " KELPO_VERSION "\n";
+        return 0;
+    }
+    const cli::Invocation inv = cli::parse_invocation(words);
+    if (inv.help) {
+        print_verb_help(std::cout, *inv.verb);
+        return 0;
+    }
+    // A verb that works row by row streams, unless it must read twice what cannot be.
+    const cli::StreamRun stream = cli::stream_run(inv.verb->name, inv.options);
+    if (stream && (!cli::stream_reads_twice(inv.verb->name, inv.options) || is_regular_file(inv.input)))
+        return run_streamed(inv, stream);
+    return run_whole(inv, std::nullopt);
 }
 
 }  // namespace

@@ -1,0 +1,191 @@
+#include "text/text_stream.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "text/capacity.h"
+#include "text/encoding.h"
+#include "text/file_descriptor.h"
+#include "text/line_breaks.h"
+#include "text/text_file.h"
+
+namespace kelpo {
+
+DescriptorSource::DescriptorSource(int fd, std::string name, std::size_t max_bytes)
+    : m_fd(fd), m_name(std::move(name)), m_max(max_bytes) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) > max_bytes)
+        throw CapacityError();
+}
+
+std::size_t DescriptorSource::read(char* buf, std::size_t n) {
+    // Never more than one byte past the limit, so a stream is refused as soon as it is over.
+    const std::size_t room = m_max - std::min(m_max, m_offset);
+    const std::size_t want = std::min(n, room + 1);
+    ssize_t got;
+    do {
+        got = ::read(m_fd, buf, want);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) file_detail::fail("Cannot read file", m_name, errno);
+    const auto size = static_cast<std::size_t>(got);
+    if (m_head.size() < 4) m_head.append(buf, std::min(size, 4 - m_head.size()));
+    if (const auto* z = static_cast<const char*>(std::memchr(buf, 0, size))) {
+        refuse_wide_encoding(m_head, m_name);
+        throw FileError("Cannot open file \"" + m_name + "\". It holds a zero byte at offset " +
+                        std::to_string(m_offset + static_cast<std::size_t>(z - buf)) +
+                        ", so it is not a text file.");
+    }
+    if (size > room) throw CapacityError();
+    m_offset += size;
+    return size;
+}
+
+bool DescriptorSource::rewind() {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::lseek(m_fd, 0, SEEK_SET) != 0) return false;
+    m_offset = 0;
+    return true;
+}
+
+std::size_t PrefixedSource::read(char* buf, std::size_t n) {
+    if (m_at < m_prefix.size()) {
+        const std::size_t k = std::min(n, m_prefix.size() - m_at);
+        std::memcpy(buf, m_prefix.data() + m_at, k);
+        m_at += k;
+        if (m_at == m_prefix.size()) m_prefix = Bytes();
+        return k;
+    }
+    return m_rest ? m_rest->read(buf, n) : 0;
+}
+
+RowReader::RowReader(ByteSource& source, std::size_t chunk, std::size_t max_bytes)
+    : m_source(source), m_chunk(std::max<std::size_t>(chunk, 1)), m_max(max_bytes) {
+    m_buf.resize(m_chunk);
+}
+
+bool RowReader::fill() {
+    if (m_eof) return false;
+    if (m_pos > 0) {  // the current row moves to the front
+        std::memmove(m_buf.data(), m_buf.data() + m_pos, m_end - m_pos);
+        m_end -= m_pos;
+        m_scan -= m_pos;
+        m_pos = 0;
+    }
+    if (m_buf.size() - m_end < m_chunk) m_buf.resize(std::max(m_buf.size() * 2, m_end + m_chunk));
+    const std::size_t got = m_source.read(m_buf.data() + m_end, m_chunk);
+    if (got == 0) {
+        m_eof = true;
+        return false;
+    }
+    m_end += got;
+    return true;
+}
+
+void RowReader::count(std::size_t bytes) {
+    m_text_size += bytes;
+    if (m_text_size > m_max) throw CapacityError();
+}
+
+BytesView RowReader::take(std::size_t end, std::size_t break_length) {
+    const BytesView row(m_buf.data() + m_pos, end - m_pos);
+    count(row.size() + (break_length ? 2 : 0));
+    m_pos = m_scan = end + break_length;
+    return row;
+}
+
+std::optional<bool> RowReader::lone_break(std::size_t i) const {
+    const char* t = m_buf.data();
+    const std::size_t ahead = m_end - i - 1;
+    if (t[i] == '\r') {
+        if (ahead >= 1) return t[i + 1] != '\n';
+        return m_eof ? std::optional<bool>(true) : std::nullopt;
+    }
+    // An LF right before CR LF is a byte of its row: the column scramble's length marker. An
+    // LF after a CR was taken with it.
+    if (ahead >= 2) return !(t[i + 1] == '\r' && t[i + 2] == '\n');
+    if (ahead == 1 && t[i + 1] != '\r') return true;
+    return m_eof ? std::optional<bool>(true) : std::nullopt;
+}
+
+bool RowReader::next_piece(BytesView& piece) {
+    if (m_done) return false;
+    if (m_lone_next) {
+        m_lone_next = false;
+        count(2);
+        ++m_pos;
+        m_scan = m_pos;
+        piece = kCrLf;
+        return true;
+    }
+    for (;;) {
+        const BytesView t(m_buf.data(), m_end);
+        std::size_t i = find_cr_or_lf(t, std::max(m_pos, m_scan));
+        std::optional<bool> lone;
+        while (i < m_end && (lone = lone_break(i)) && !*lone) {
+            i += t[i] == '\r' ? 2 : 1;  // CR LF, or an LF kept in its row
+            i = find_cr_or_lf(t, i);
+        }
+        m_scan = i;
+        const bool undecided = i < m_end && !lone;
+        if (i < m_end && lone && *lone) m_lone_next = true;
+        if (i > m_pos) {
+            piece = BytesView(m_buf.data() + m_pos, i - m_pos);
+            count(piece.size());
+            m_pos = i;
+            return true;
+        }
+        if (m_lone_next) return next_piece(piece);
+        if (!fill()) {
+            if (undecided) continue;  // the end decides it
+            m_done = true;
+            return false;
+        }
+    }
+}
+
+bool RowReader::next(BytesView& row, bool& broken) {
+    if (m_done) return false;
+    for (;;) {
+        const BytesView t(m_buf.data(), m_end);
+        const std::size_t i = find_cr_or_lf(t, std::max(m_pos, m_scan));
+        if (i == m_end) {
+            m_scan = m_end;
+            if (fill()) continue;
+            row = take(m_end, 0);
+            broken = false;
+            m_done = true;
+            return true;
+        }
+        // Which break this is depends on up to two bytes after it.
+        const std::size_t ahead = m_end - i - 1;
+        if (ahead < 2 && !m_eof) {
+            const bool decided = t[i] == '\r' ? ahead >= 1 : ahead >= 1 && t[i + 1] != '\r';
+            if (!decided) {
+                m_scan = i;
+                fill();
+                continue;
+            }
+        }
+        if (t[i] == '\r') {
+            row = take(i, ahead >= 1 && t[i + 1] == '\n' ? 2 : 1);
+            broken = true;
+            return true;
+        }
+        // An LF right before CR LF is a byte of its row: the column scramble's length marker.
+        if (ahead >= 2 && t[i + 1] == '\r' && t[i + 2] == '\n') {
+            m_scan = i + 1;
+            continue;
+        }
+        row = take(i, 1);
+        broken = true;
+        return true;
+    }
+}
+
+}  // namespace kelpo
