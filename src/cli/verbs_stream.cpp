@@ -1,6 +1,7 @@
 // The verbs that work row by row, run as the input is read: constant memory whatever its size.
 // Each writes the bytes its whole-text form writes (verbs_*.cpp), row after row.
 
+#include <cstring>
 #include <string>
 
 #include "cli/stream_verbs.h"
@@ -214,21 +215,29 @@ class OffsetLines final : public MatchSink {
 public:
     explicit OffsetLines(Output& out) : m_out(out) {}
     void match(std::size_t offset) override {
-        char digits[24];
-        char* w = digits + sizeof digits;
-        *--w = '\n';
+        if (m_used + 24 > sizeof m_lines) flush();
+        std::size_t digits = 1;
+        for (std::size_t v = offset; v >= 10; v /= 10) ++digits;
+        char* w = m_lines + m_used + digits;
+        *w = '\n';
         do {
             *--w = static_cast<char>('0' + offset % 10);
             offset /= 10;
         } while (offset);
-        m_out.write(BytesView(w, static_cast<std::size_t>(digits + sizeof digits - w)));
+        m_used += digits + 1;
         ++m_count;
     }
     void settled(std::size_t) override {}
+    void flush() {
+        m_out.write(BytesView(m_lines, m_used));
+        m_used = 0;
+    }
     std::size_t count() const { return m_count; }
 
 private:
     Output& m_out;
+    char m_lines[1 << 16];
+    std::size_t m_used = 0;
     std::size_t m_count = 0;
 };
 
@@ -271,6 +280,7 @@ int stream_find(StreamInput& in, const Options& options, Output& out, std::ostre
     StreamFinder finder(pattern, case_and_word(options));
     OffsetLines lines(out);
     search_pieces(in, finder, lines);
+    lines.flush();
     return lines.count() ? 0 : 1;
 }
 

@@ -41,6 +41,19 @@ std::size_t after_last_non_lead(const char* p, std::size_t lo, std::size_t q) {
     return j;
 }
 
+// Where the key may start in the 16 places from i: the bits of the places whose byte is the
+// key's first and whose byte m - 1 on is its last. Reads h[i, i + m - 1 + 16).
+#if defined(__SSE2__)
+unsigned first_last_hits(const char* h, std::size_t i, BytesView key) {
+    const std::size_t m = key.size();
+    const __m128i first = _mm_set1_epi8(key[0]), last = _mm_set1_epi8(key[m - 1]);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+}
+#endif
+
 }  // namespace
 
 StreamFinder::StreamFinder(BytesView pattern, FindOptions options, bool replacing,
@@ -62,6 +75,7 @@ StreamFinder::StreamFinder(BytesView pattern, FindOptions options, bool replacin
             m_folded_at[i] = !match_case;
             if (i + 1 == pattern.size() && is_gbk_lead(b)) m_lone_lead_end = true;
         }
+        m_last_starts_char = n == 1;
         i += n;
     }
     if (m_folds) fold_into(pattern, m_scan_key);
@@ -137,13 +151,51 @@ bool StreamFinder::matches_at(std::size_t p) const {
     return true;
 }
 
-std::size_t StreamFinder::next_occurrence(std::size_t from) const {
+std::size_t StreamFinder::next_occurrence(std::size_t from) {
     const Bytes& hay = m_folds ? m_folded : m_buf;
-    const Bytes& key = m_folds ? m_scan_key : m_key;
-    const std::size_t off = from - m_base;
-    if (off >= hay.size() || hay.size() - off < key.size()) return npos;
-    const void* hit = ::memmem(hay.data() + off, hay.size() - off, key.data(), key.size());
-    return hit ? m_base + static_cast<std::size_t>(static_cast<const char*>(hit) - hay.data()) : npos;
+    const BytesView key = m_folds ? m_scan_key : m_key;
+    const std::size_t m = key.size(), n = end();
+    const char* h = hay.data();
+    const auto rel = [&](std::size_t abs) { return abs - m_base; };
+    if (from + m > n) return npos;
+    const auto rest_equal = [&](std::size_t at) {
+        return m <= 2 || std::memcmp(h + rel(at) + 1, key.data() + 1, m - 2) == 0;
+    };
+    std::size_t i = from;
+#if defined(__SSE2__)
+    if (m >= 2) {
+        // The block the last search stopped in is not read again: dense matches cost little.
+        if (m_block_hits && from >= m_block_at && from < m_block_at + 16) {
+            unsigned hits = m_block_hits & (~0u << (from - m_block_at));
+            for (; hits; hits &= hits - 1) {
+                const std::size_t at = m_block_at + static_cast<std::size_t>(__builtin_ctz(hits));
+                if (rest_equal(at)) {
+                    m_block_hits = hits & (hits - 1);
+                    return at;
+                }
+            }
+            i = m_block_at + 16;
+        }
+        m_block_hits = 0;
+        for (; i + m - 1 + 16 <= n; i += 16) {
+            for (unsigned hits = first_last_hits(h, rel(i), key); hits; hits &= hits - 1) {
+                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(hits));
+                if (rest_equal(at)) {
+                    m_block_at = i;
+                    m_block_hits = hits & (hits - 1);
+                    return at;
+                }
+            }
+        }
+    }
+#endif
+    for (; i + m <= n; ++i) {
+        const void* hit = std::memchr(h + rel(i), key[0], n - m + 1 - i);
+        if (!hit) return npos;
+        i = m_base + static_cast<std::size_t>(static_cast<const char*>(hit) - h);
+        if (std::memcmp(h + rel(i), key.data(), m) == 0) return i;
+    }
+    return npos;
 }
 
 bool StreamFinder::accept(std::size_t p, bool final) {
@@ -186,10 +238,13 @@ void StreamFinder::scan(bool final, MatchSink& sink) {
             continue;
         }
         sink.match(p);
+        // From a boundary the text's characters are the pattern's.
+        if (!m_replacing) {
+            restart(p + m, {true, at(p + m - 1), m_last_starts_char});
+            continue;
+        }
         const Left before = left_of(p);
-        if (!m_replacing)
-            restart(p + m, {true, at(p + m - 1), is_boundary(p + m - 1, final)});
-        else if (m_replacement.empty())
+        if (m_replacement.empty())
             restart(p + m, before);
         else
             restart(p + m, before.has_prev && before.prev_starts_char && is_gbk_lead(before.prev)

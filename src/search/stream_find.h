@@ -1,6 +1,6 @@
 #pragma once
 // Find Next run again and again, and Replace All, over a text that comes in chunks: one pass
-// over the bytes, a memmem scan for the pattern with the character boundaries carried along,
+// over the bytes, a block scan for the pattern's first and last bytes with the character boundaries carried along,
 // so a long text is searched in constant memory. The matches are those the steps over the
 // whole text select downward from its start (pos_forward from the end of the last match), or
 // those replace_run replaces downward from 0.
@@ -50,7 +50,7 @@ private:
     void scan(bool final, MatchSink& sink);
     bool accept(std::size_t p, bool final);
     bool matches_at(std::size_t p) const;
-    std::size_t next_occurrence(std::size_t from) const;
+    std::size_t next_occurrence(std::size_t from);
     void restart(std::size_t start, Left left);
     bool settle_restart(bool final);
     Left left_of(std::size_t p);
@@ -61,10 +61,11 @@ private:
     std::size_t end() const { return m_base + m_buf.size(); }
 
     Bytes m_key;          // the pattern, its single-byte letters folded when case does not count
-    Bytes m_scan_key;     // every ASCII letter of the pattern folded: what memmem looks for
+    Bytes m_scan_key;     // every ASCII letter of the pattern folded: what the scan looks for
     std::vector<bool> m_folded_at;  // key bytes that are single-byte characters, folded
     bool m_folds = false;
     bool m_lone_lead_end = false;
+    bool m_last_starts_char = false;  // the pattern's last byte is a character of its own
     bool m_whole_word = false;
     bool m_replacing = false;
     Bytes m_replacement;
@@ -80,6 +81,8 @@ private:
     std::size_t m_floor = 0;   // first boundary at or after m_start
     bool m_word_before_floor = false;
     std::size_t m_lo = 0, m_hi = 0;  // bytes [m_lo, m_hi) are lead-range; m_lo is a boundary
+    std::size_t m_block_at = 0;      // 16 places from here were scanned: where the key may
+    unsigned m_block_hits = 0;       // start in them after the last one returned
 };
 
 }  // namespace kelpo

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "text/capacity.h"
@@ -13,7 +14,79 @@
 #include "text/line_breaks.h"
 #include "text/text_file.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelpo {
+
+namespace {
+
+struct BreakBits {
+    std::uint64_t cr, lf;
+};
+
+#if defined(__SSE2__)
+// Bits k set where p[i + k] is CR, and where it is LF, for 64 bytes.
+BreakBits break_bits_sse2(const char* p, std::size_t i) {
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    BreakBits bits{0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * k));
+        bits.cr |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, cr)))) << (16 * k);
+        bits.lf |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf)))) << (16 * k);
+    }
+    return bits;
+}
+#endif
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) BreakBits break_bits_avx2(const char* p, std::size_t i) {
+    const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+    const auto cr_a = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, cr)));
+    const auto cr_b = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, cr)));
+    const auto lf_a = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lf)));
+    const auto lf_b = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, lf)));
+    return {cr_a | std::uint64_t{cr_b} << 32, lf_a | std::uint64_t{lf_b} << 32};
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+BreakBits break_bits(const char* p, std::size_t i) {
+#if defined(__x86_64__)
+    if (kHasAvx2) return break_bits_avx2(p, i);
+#endif
+#if defined(__SSE2__)
+    return break_bits_sse2(p, i);
+#else
+    BreakBits bits{0, 0};
+    for (std::size_t k = 0; k < 64; ++k) {
+        bits.cr |= static_cast<std::uint64_t>(p[i + k] == '\r') << k;
+        bits.lf |= static_cast<std::uint64_t>(p[i + k] == '\n') << k;
+    }
+    return bits;
+#endif
+}
+
+// Bit k set when p[i + k] is a CR or LF that normalising turns into CR LF, for 64 bytes;
+// reads p[i - 1, i + 66).
+std::uint64_t lone_break_bits(const char* p, std::size_t i) {
+    const auto [cr, lf] = break_bits(p, i);
+    if (!(cr | lf)) return 0;
+    const auto is = [p](std::size_t k, char c) { return static_cast<std::uint64_t>(p[k] == c); };
+    const std::uint64_t cr_next = cr >> 1 | is(i + 64, '\r') << 63;
+    const std::uint64_t lf_next = lf >> 1 | is(i + 64, '\n') << 63;
+    const std::uint64_t lf_after_next = lf >> 2 | is(i + 64, '\n') << 62 | is(i + 65, '\n') << 63;
+    const std::uint64_t cr_before = cr << 1 | is(i - 1, '\r');
+    return (cr & ~lf_next) | (lf & ~cr_before & ~(cr_next & lf_after_next));
+}
+
+}  // namespace
 
 DescriptorSource::DescriptorSource(int fd, std::string name, std::size_t max_bytes)
     : m_fd(fd), m_name(std::move(name)), m_max(max_bytes) {
@@ -108,9 +181,28 @@ std::optional<bool> RowReader::lone_break(std::size_t i) const {
     }
     // An LF right before CR LF is a byte of its row: the column scramble's length marker. An
     // LF after a CR was taken with it.
+    if (i > m_pos && t[i - 1] == '\r') return false;
     if (ahead >= 2) return !(t[i + 1] == '\r' && t[i + 2] == '\n');
     if (ahead == 1 && t[i + 1] != '\r') return true;
     return m_eof ? std::optional<bool>(true) : std::nullopt;
+}
+
+std::size_t RowReader::next_lone_break(std::size_t i) const {
+    const char* p = m_buf.data();
+    // A byte before m_pos is a CR only when it stood alone, so no LF after it is its pair.
+    if (i == m_pos && i < m_end && (p[i] == '\r' || p[i] == '\n')) {
+        const std::optional<bool> lone = lone_break(i);
+        if (!lone || *lone) return i;
+        i += p[i] == '\r' ? 2 : 1;
+    }
+    for (i = std::max(i, m_pos + 1); i + 66 <= m_end; i += 64)
+        if (const std::uint64_t bits = lone_break_bits(p, i)) return i + static_cast<std::size_t>(__builtin_ctzll(bits));
+    for (i = find_cr_or_lf(BytesView(p, m_end), i); i < m_end; i = find_cr_or_lf(BytesView(p, m_end), i)) {
+        const std::optional<bool> lone = lone_break(i);
+        if (!lone || *lone) return i;
+        i += p[i] == '\r' ? 2 : 1;  // CR LF, or an LF kept in its row
+    }
+    return m_end;
 }
 
 bool RowReader::next_piece(BytesView& piece) {
@@ -125,12 +217,8 @@ bool RowReader::next_piece(BytesView& piece) {
     }
     for (;;) {
         const BytesView t(m_buf.data(), m_end);
-        std::size_t i = find_cr_or_lf(t, std::max(m_pos, m_scan));
-        std::optional<bool> lone;
-        while (i < m_end && (lone = lone_break(i)) && !*lone) {
-            i += t[i] == '\r' ? 2 : 1;  // CR LF, or an LF kept in its row
-            i = find_cr_or_lf(t, i);
-        }
+        const std::size_t i = next_lone_break(std::max(m_pos, m_scan));
+        const std::optional<bool> lone = i < m_end ? lone_break(i) : std::nullopt;
         m_scan = i;
         const bool undecided = i < m_end && !lone;
         if (i < m_end && lone && *lone) m_lone_next = true;

@@ -72,6 +72,9 @@ private:
     // still decide (then nullopt).
     std::optional<bool> lone_break(std::size_t i) const;
     void count(std::size_t bytes);
+    // The first CR or LF at or after i that is a lone break or not decided yet; m_end when
+    // there is none.
+    std::size_t next_lone_break(std::size_t i) const;
 
     ByteSource& m_source;
     std::size_t m_chunk;
