@@ -91,9 +91,9 @@ std::uint64_t lone_break_bits(const char* p, std::size_t i) {
 DescriptorSource::DescriptorSource(int fd, std::string name, std::size_t max_bytes)
     : m_fd(fd), m_name(std::move(name)), m_max(max_bytes) {
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) > max_bytes)
-        throw CapacityError();
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    m_start = ::lseek(fd, 0, SEEK_CUR);
+    if (st.st_size - std::max<off_t>(m_start, 0) > static_cast<off_t>(max_bytes)) throw CapacityError();
 }
 
 std::size_t DescriptorSource::read(char* buf, std::size_t n) {
@@ -119,9 +119,7 @@ std::size_t DescriptorSource::read(char* buf, std::size_t n) {
 }
 
 bool DescriptorSource::rewind() {
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (::lseek(m_fd, 0, SEEK_SET) != 0) return false;
+    if (m_start < 0 || ::lseek(m_fd, m_start, SEEK_SET) != m_start) return false;
     m_offset = 0;
     return true;
 }

@@ -3,6 +3,8 @@
 // load_text_file (no zero byte, at most the capacity) applied as the bytes come, the rows of
 // the normalised text handed out whole, however long.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -26,7 +28,7 @@ class DescriptorSource final : public ByteSource {
 public:
     DescriptorSource(int fd, std::string name, std::size_t max_bytes);
     std::size_t read(char* buf, std::size_t n) override;
-    // Reads again from the start of a regular file; false for a descriptor that cannot seek.
+    // Reads again from where the source began in a regular file; false for any other.
     bool rewind();
 
 private:
@@ -34,6 +36,7 @@ private:
     std::string m_name;
     std::size_t m_max;
     std::size_t m_offset = 0;  // bytes handed out since the start
+    off_t m_start = -1;        // where a regular file was when the source began
     Bytes m_head;              // the first four bytes: a wide encoding explains a zero byte
 };
 
