@@ -3,6 +3,8 @@
 // size, each verb must write what the whole-text path writes, and refuse what it refuses.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <random>
 
@@ -14,6 +16,7 @@
 #include "search/search_state.h"
 #include "text/byte_lines.h"
 #include "text/encoding.h"
+#include "text/file_descriptor.h"
 #include "text/line_breaks.h"
 
 namespace kelpo {
@@ -82,6 +85,23 @@ const std::vector<Verb>& streamed_verbs() {
 
 class StreamChunksTest : public CliTest {
 protected:
+    // Runs kelpo-text with standard input a pipe that a writer child fills with bytes.
+    CliRun run_piped(const std::vector<std::string>& args, const Bytes& bytes) {
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            ::close(fds[0]);
+            file_detail::write_all(fds[1], bytes);
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        const std::string fifo_in = "/dev/fd/" + std::to_string(fds[0]);
+        CliRun r = run_reading(args, fifo_in);
+        ::close(fds[0]);
+        ::waitpid(writer, nullptr, 0);
+        return r;
+    }
     std::string write(const std::string& name, const Bytes& bytes) {
         std::ofstream(path(name), std::ios::binary) << bytes;
         return path(name);
@@ -128,6 +148,30 @@ TEST_F(StreamChunksTest, Utf8InputStreamsAsItReadsWhole) {
     for (const Bytes& raw : {poem, Bytes(kUtf8Bom) + poem}) {
         SCOPED_TRACE(::testing::PrintToString(raw));
         expect_every_verb_as_whole(raw);
+    }
+}
+
+// A pipe cannot be read twice, nor its UTF-8 judged ahead: those runs read it whole, the rest
+// stream after the bytes their encoding was decided on.
+TEST_F(StreamChunksTest, StandardInputFromAPipeGivesWhatAFileGives) {
+    std::mt19937 rng(8);
+    const Bytes gbk = random_gbk(rng, 40);
+    const Bytes utf8 = "\xE5\xA2\xA8\xE8\x88\x9F \xF0\x9F\x98\x80\r\nab\n\xE4\xB8\xAD  \r\n";
+    const ChunkSize size(3);
+    for (const Bytes& raw : {gbk, utf8, Bytes("only ascii\nrows\r\n")}) {
+        const std::string in = write("in.txt", raw);
+        for (const std::vector<std::string>& verb :
+             {std::vector<std::string>{"normalize"}, {"mirror"}, {"unscramble", "--by", "columns", "--password", "7"},
+              {"find", "--pattern", "a"}, {"add-lines", "--output-encoding", "utf-8"}}) {
+            SCOPED_TRACE(verb[0] + " on " + ::testing::PrintToString(raw));
+            std::vector<std::string> args = verb;
+            args.push_back(in);
+            const CliRun file = run(args);
+            const CliRun piped = run_piped(verb, raw);
+            EXPECT_EQ(piped.status, file.status) << piped.err;
+            EXPECT_TRUE(piped.out == file.out) << ::testing::PrintToString(piped.out);
+            EXPECT_EQ(piped.err, file.err);
+        }
     }
 }
 
