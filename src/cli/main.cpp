@@ -110,12 +110,22 @@ int run_streamed(const kelpo::cli::Invocation& inv, kelpo::cli::StreamRun stream
         throw cli::CliError(2, e.what());
     }
     if (in->whole()) return run_whole(inv, std::move(*in->whole()));
-    cli::Output out(inv.output,
-                    inv.verb->report ? TextEncoding::gbk : chosen_encoding(in->encoding(), inv.output_encoding),
-                    true);
-    const int status = stream(*in, inv.options, out, std::cerr);
-    out.finish();
-    return status;
+    {
+        cli::Output out(inv.output,
+                        inv.verb->report ? TextEncoding::gbk : chosen_encoding(in->encoding(), inv.output_encoding),
+                        true);
+        try {
+            const int status = stream(*in, inv.options, out, std::cerr);
+            out.finish();
+            return status;
+        } catch (const EncodingError&) {
+            // The converter a megabyte at a time refuses a character U+F780-U+F7FF that UTF-8
+            // may still hold when no byte beside it is written as such an escape: the whole
+            // text decides, as long as nothing has been shown and the input can be read again.
+            if (out.shown() || !in->again()) throw;
+        }
+    }
+    return run_whole(inv, std::nullopt);
 }
 
 int run(const std::vector<std::string>& words) {

@@ -24,6 +24,7 @@ void Output::convert_held() {
 
 void Output::send(BytesView bytes) {
     if (!m_path) {
+        m_shown = m_shown || !bytes.empty();
         write_descriptor(STDOUT_FILENO, bytes, "standard output");
         return;
     }

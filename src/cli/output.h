@@ -23,6 +23,8 @@ public:
     explicit Output(std::optional<std::string> path, TextEncoding encoding = TextEncoding::gbk,
                     bool as_written = false);
     void write(BytesView bytes);
+    // Whether any byte has reached standard output (a file's are not in place before finish).
+    bool shown() const { return m_shown; }
     // All is written: flushed, and the file takes its place. Throws FileError, or
     // EncodingError with nothing written.
     void finish();
@@ -39,6 +41,7 @@ private:
     Bytes m_converted;
     std::optional<FileWriter> m_file;
     Bytes m_buffer;
+    bool m_shown = false;
 };
 
 // Rows written as text to an Output. Row bytes that are spans of source, one right after the

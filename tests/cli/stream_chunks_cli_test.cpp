@@ -262,5 +262,23 @@ TEST_F(StreamChunksTest, TextUtf8CannotHoldLeavesTheOutputFileAsItWas) {
     EXPECT_EQ(read_file_bytes(path("out.txt")), "old bytes");
 }
 
+// Without a byte beside it that is written as an escape, such a character is written as itself,
+// as the whole-text path writes it: the chunked converter's refusal sends the run there.
+TEST_F(StreamChunksTest, AnEscapeCharacterAloneIsWrittenAsTheWholeTextWritesIt) {
+    Bytes forms;
+    ASSERT_NO_THROW(forms = decode_text("\xEF\x9F\x96\xEF\x9F\x90", EncodingChoice::utf8, "").text);
+    const Bytes raw = Bytes(3000, 'a') + "\r\n" + forms + "\xD6\xD0\r\n";
+    const Bytes want = encode_text(raw, TextEncoding::utf8);
+    const std::string in = write("in.txt", raw);
+    const ChunkSize size(64);
+    for (const bool to_file : {true, false}) {
+        std::vector<std::string> args{"normalize", "--encoding", "gbk", "--output-encoding", "utf-8", in};
+        if (to_file) args.insert(args.end(), {"-o", path("out.txt")});
+        const CliRun r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE((to_file ? read_file_bytes(path("out.txt")) : r.out) == want);
+    }
+}
+
 }  // namespace
 }  // namespace kelpo
