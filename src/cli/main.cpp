@@ -36,7 +36,7 @@ void print_help(std::ostream& out) {
            "  --help              show this help; after COMMAND, that command's usage\n"
            "  --version           show the version\n\n"
            "Exit status: 0 done; 1 done with warnings on standard error, or find found\n"
-           "nothing; 2 usage error or unreadable input (nothing written).\n";
+           "nothing; 2 usage error or unreadable input (nothing written to -o FILE).\n";
 }
 
 // One command's usage, for kelpo-text COMMAND --help.

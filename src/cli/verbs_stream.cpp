@@ -210,21 +210,18 @@ void search_pieces(StreamInput& in, StreamFinder& finder, Sink& sink) {
     finder.finish(sink);
 }
 
-// Each offset as its decimal digits and LF, gathered into large writes.
+// Each offset as its decimal digits and LF, gathered into large writes. Offsets grow, so the
+// digits of the last one are counted on by the difference: a carry or two, not a division
+// for every digit.
 class OffsetLines final : public MatchSink {
 public:
-    explicit OffsetLines(Output& out) : m_out(out) {}
+    explicit OffsetLines(Output& out) : m_out(out) { m_digits[kEnd - 1] = '0'; }
     void match(std::size_t offset) override {
-        if (m_used + 24 > sizeof m_lines) flush();
-        std::size_t digits = 1;
-        for (std::size_t v = offset; v >= 10; v /= 10) ++digits;
-        char* w = m_lines + m_used + digits;
-        *w = '\n';
-        do {
-            *--w = static_cast<char>('0' + offset % 10);
-            offset /= 10;
-        } while (offset);
-        m_used += digits + 1;
+        if (m_used + kEnd + 1 > sizeof m_lines) flush();
+        count_to(offset);
+        std::memcpy(m_lines + m_used, m_digits + kEnd - m_length, kEnd);  // fixed size: no call
+        m_used += m_length;
+        m_lines[m_used++] = '\n';
         ++m_count;
     }
     void settled(std::size_t) override {}
@@ -235,9 +232,27 @@ public:
     std::size_t count() const { return m_count; }
 
 private:
+    static constexpr std::size_t kEnd = 24;
+    void count_to(std::size_t offset) {
+        std::size_t carry = offset - m_last;
+        m_last = offset;
+        for (std::size_t i = kEnd; carry > 0;) {
+            --i;
+            if (i < kEnd - m_length) {
+                m_digits[i] = '0';
+                ++m_length;
+            }
+            const std::size_t d = static_cast<std::size_t>(m_digits[i] - '0') + carry;
+            m_digits[i] = static_cast<char>('0' + d % 10);
+            carry = d / 10;
+        }
+    }
     Output& m_out;
     char m_lines[1 << 16];
     std::size_t m_used = 0;
+    char m_digits[2 * kEnd] = {};  // the last offset in [kEnd - m_length, kEnd); room to copy
+    std::size_t m_length = 1;
+    std::size_t m_last = 0;
     std::size_t m_count = 0;
 };
 

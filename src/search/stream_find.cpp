@@ -6,7 +6,9 @@
 #include "search/search.h"
 #include "text/gbk.h"
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -24,16 +26,19 @@ void fold_into(BytesView from, Bytes& out) {
         w[i] = static_cast<char>(fold_ascii(static_cast<unsigned char>(from[i])));
 }
 
-// One past the last byte in [lo, q) that is no lead byte, or lo when every one is.
+// One past the last byte in [lo, q) that is no lead byte, or lo when every one is. Bytes from
+// p on may be read below lo.
 std::size_t after_last_non_lead(const char* p, std::size_t lo, std::size_t q) {
     std::size_t j = q;
 #if defined(__SSE2__)
     const __m128i minus2 = _mm_set1_epi8(-2), x80 = _mm_set1_epi8(static_cast<char>(0x80));
-    while (j >= lo + 16) {
+    while (j > lo && j >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j - 16));
         // As signed bytes the lead bytes 81-FE are -127..-2: the rest is above -2, or 80.
-        const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi8(v, minus2), _mm_cmpeq_epi8(v, x80)));
-        if (m) return j - 16 + static_cast<std::size_t>(31 - __builtin_clz(static_cast<unsigned>(m))) + 1;
+        auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi8(v, minus2), _mm_cmpeq_epi8(v, x80))));
+        if (j - lo < 16) m &= ~0u << (16 - (j - lo));  // only the bytes from lo on count
+        if (m) return j - 16 + static_cast<std::size_t>(31 - __builtin_clz(m)) + 1;
+        if (j - lo <= 16) return lo;
         j -= 16;
     }
 #endif
@@ -41,16 +46,53 @@ std::size_t after_last_non_lead(const char* p, std::size_t lo, std::size_t q) {
     return j;
 }
 
-// Where the key may start in the 16 places from i: the bits of the places whose byte is the
-// key's first and whose byte m - 1 on is its last. Reads h[i, i + m - 1 + 16).
+// The first block of places from i (while i + m - 1 + block <= n) where the key (m >= 2
+// bytes) may start: its byte is the key's first and byte m - 1 on the key's last. Sets hits to
+// those places as bits, block to the block's size; returns its start, or where the blocks stop.
 #if defined(__SSE2__)
-unsigned first_last_hits(const char* h, std::size_t i, BytesView key) {
+std::size_t first_last_plain(const char* h, std::size_t i, std::size_t n, BytesView key, unsigned& hits) {
     const std::size_t m = key.size();
-    const __m128i first = _mm_set1_epi8(key[0]), last = _mm_set1_epi8(key[m - 1]);
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    const __m128i f = _mm_set1_epi8(key.front()), l = _mm_set1_epi8(key.back());
+    for (; i + m - 1 + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
+        hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, f), _mm_cmpeq_epi8(b, l))));
+        if (hits) return i;
+    }
+    hits = 0;
+    return i;
+}
+#endif
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) std::size_t first_last_avx2(const char* h, std::size_t i, std::size_t n,
+                                                            BytesView key, unsigned& hits) {
+    const std::size_t m = key.size();
+    const __m256i f = _mm256_set1_epi8(key.front()), l = _mm256_set1_epi8(key.back());
+    for (; i + m - 1 + 32 <= n; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + i + m - 1));
+        hits = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, f), _mm256_cmpeq_epi8(b, l))));
+        if (hits) return i;
+    }
+    hits = 0;
+    return i;
+}
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+#if defined(__SSE2__)
+std::size_t block_size() {
+#if defined(__x86_64__)
+    if (kHasAvx2) return 32;
+#endif
+    return 16;
+}
+
+std::size_t first_last_hits(const char* h, std::size_t i, std::size_t n, BytesView key, unsigned& hits) {
+#if defined(__x86_64__)
+    if (kHasAvx2) return first_last_avx2(h, i, n, key, hits);
+#endif
+    return first_last_plain(h, i, n, key, hits);
 }
 #endif
 
@@ -164,8 +206,9 @@ std::size_t StreamFinder::next_occurrence(std::size_t from) {
     std::size_t i = from;
 #if defined(__SSE2__)
     if (m >= 2) {
+        const std::size_t block = block_size();
         // The block the last search stopped in is not read again: dense matches cost little.
-        if (m_block_hits && from >= m_block_at && from < m_block_at + 16) {
+        if (m_block_hits && from >= m_block_at && from < m_block_at + block) {
             unsigned hits = m_block_hits & (~0u << (from - m_block_at));
             for (; hits; hits &= hits - 1) {
                 const std::size_t at = m_block_at + static_cast<std::size_t>(__builtin_ctz(hits));
@@ -174,14 +217,21 @@ std::size_t StreamFinder::next_occurrence(std::size_t from) {
                     return at;
                 }
             }
-            i = m_block_at + 16;
+            i = m_block_at + block;
         }
         m_block_hits = 0;
-        for (; i + m - 1 + 16 <= n; i += 16) {
-            for (unsigned hits = first_last_hits(h, rel(i), key); hits; hits &= hits - 1) {
-                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(hits));
+        // Blocks over the bytes as held (offsets relative to m_base), each place checked whole.
+        for (std::size_t r = rel(i);; r += block) {
+            unsigned hits = 0;
+            r = first_last_hits(h, r, hay.size(), key, hits);
+            if (!hits) {  // the blocks stop here; the rest one place at a time
+                i = m_base + r;
+                break;
+            }
+            for (; hits; hits &= hits - 1) {
+                const std::size_t at = m_base + r + static_cast<std::size_t>(__builtin_ctz(hits));
                 if (rest_equal(at)) {
-                    m_block_at = i;
+                    m_block_at = m_base + r;
                     m_block_hits = hits & (hits - 1);
                     return at;
                 }

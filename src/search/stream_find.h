@@ -81,8 +81,8 @@ private:
     std::size_t m_floor = 0;   // first boundary at or after m_start
     bool m_word_before_floor = false;
     std::size_t m_lo = 0, m_hi = 0;  // bytes [m_lo, m_hi) are lead-range; m_lo is a boundary
-    std::size_t m_block_at = 0;      // 16 places from here were scanned: where the key may
-    unsigned m_block_hits = 0;       // start in them after the last one returned
+    std::size_t m_block_at = 0;      // a block of places from here was scanned: where the key
+    unsigned m_block_hits = 0;       // may start in it after the last one returned
 };
 
 }  // namespace kelpo

@@ -24,66 +24,66 @@ namespace kelpo {
 
 namespace {
 
-struct BreakBits {
-    std::uint64_t cr, lf;
-};
-
-#if defined(__SSE2__)
-// Bits k set where p[i + k] is CR, and where it is LF, for 64 bytes.
-BreakBits break_bits_sse2(const char* p, std::size_t i) {
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-    BreakBits bits{0, 0};
-    for (int k = 0; k < 4; ++k) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * k));
-        bits.cr |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, cr)))) << (16 * k);
-        bits.lf |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf)))) << (16 * k);
-    }
-    return bits;
-}
-#endif
-
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) BreakBits break_bits_avx2(const char* p, std::size_t i) {
-    const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
-    const auto cr_a = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, cr)));
-    const auto cr_b = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, cr)));
-    const auto lf_a = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lf)));
-    const auto lf_b = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, lf)));
-    return {cr_a | std::uint64_t{cr_b} << 32, lf_a | std::uint64_t{lf_b} << 32};
-}
-
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
-#endif
-
-BreakBits break_bits(const char* p, std::size_t i) {
-#if defined(__x86_64__)
-    if (kHasAvx2) return break_bits_avx2(p, i);
-#endif
-#if defined(__SSE2__)
-    return break_bits_sse2(p, i);
-#else
-    BreakBits bits{0, 0};
-    for (std::size_t k = 0; k < 64; ++k) {
-        bits.cr |= static_cast<std::uint64_t>(p[i + k] == '\r') << k;
-        bits.lf |= static_cast<std::uint64_t>(p[i + k] == '\n') << k;
-    }
-    return bits;
-#endif
-}
-
-// Bit k set when p[i + k] is a CR or LF that normalising turns into CR LF, for 64 bytes;
-// reads p[i - 1, i + 66).
-std::uint64_t lone_break_bits(const char* p, std::size_t i) {
-    const auto [cr, lf] = break_bits(p, i);
-    if (!(cr | lf)) return 0;
+// Bit k set when byte k of the 64 from p + i is a CR or LF that normalising turns into CR LF,
+// given where the CR and LF bytes are; reads p[i - 1] and p[i + 64, i + 66).
+inline std::uint64_t lone_of(const char* p, std::size_t i, std::uint64_t cr, std::uint64_t lf) {
     const auto is = [p](std::size_t k, char c) { return static_cast<std::uint64_t>(p[k] == c); };
     const std::uint64_t cr_next = cr >> 1 | is(i + 64, '\r') << 63;
     const std::uint64_t lf_next = lf >> 1 | is(i + 64, '\n') << 63;
     const std::uint64_t lf_after_next = lf >> 2 | is(i + 64, '\n') << 62 | is(i + 65, '\n') << 63;
     const std::uint64_t cr_before = cr << 1 | is(i - 1, '\r');
     return (cr & ~lf_next) | (lf & ~cr_before & ~(cr_next & lf_after_next));
+}
+
+// The first lone break in 64-byte blocks from i while i + 66 <= end (reading p[i - 1] too), or
+// where the blocks stop.
+std::size_t first_lone_plain(const char* p, std::size_t i, std::size_t end) {
+    for (; i + 66 <= end; i += 64) {
+        std::uint64_t cr = 0, lf = 0;
+#if defined(__SSE2__)
+        const __m128i vcr = _mm_set1_epi8('\r'), vlf = _mm_set1_epi8('\n');
+        for (int k = 0; k < 4; ++k) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * k));
+            cr |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, vcr)))} << (16 * k);
+            lf |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, vlf)))} << (16 * k);
+        }
+#else
+        for (std::size_t k = 0; k < 64; ++k) {
+            cr |= std::uint64_t{p[i + k] == '\r'} << k;
+            lf |= std::uint64_t{p[i + k] == '\n'} << k;
+        }
+#endif
+        if (!(cr | lf)) continue;
+        if (const std::uint64_t lone = lone_of(p, i, cr, lf)) return i + static_cast<std::size_t>(__builtin_ctzll(lone));
+    }
+    return i;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) std::size_t first_lone_avx2(const char* p, std::size_t i, std::size_t end) {
+    const __m256i vcr = _mm256_set1_epi8('\r'), vlf = _mm256_set1_epi8('\n');
+    for (; i + 66 <= end; i += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+        const auto cr_a = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, vcr)));
+        const auto cr_b = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, vcr)));
+        const auto lf_a = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, vlf)));
+        const auto lf_b = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, vlf)));
+        const std::uint64_t cr = cr_a | std::uint64_t{cr_b} << 32, lf = lf_a | std::uint64_t{lf_b} << 32;
+        if (!(cr | lf)) continue;
+        if (const std::uint64_t lone = lone_of(p, i, cr, lf)) return i + static_cast<std::size_t>(__builtin_ctzll(lone));
+    }
+    return i;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+std::size_t first_lone_in_blocks(const char* p, std::size_t i, std::size_t end) {
+#if defined(__x86_64__)
+    if (kHasAvx2) return first_lone_avx2(p, i, end);
+#endif
+    return first_lone_plain(p, i, end);
 }
 
 }  // namespace
@@ -193,8 +193,13 @@ std::size_t RowReader::next_lone_break(std::size_t i) const {
         if (!lone || *lone) return i;
         i += p[i] == '\r' ? 2 : 1;
     }
-    for (i = std::max(i, m_pos + 1); i + 66 <= m_end; i += 64)
-        if (const std::uint64_t bits = lone_break_bits(p, i)) return i + static_cast<std::size_t>(__builtin_ctzll(bits));
+    // Up to the last 66 bytes, 64 at a time; a break found there is lone, the rest decides
+    // below.
+    i = std::max(i, m_pos + 1);
+    if (i + 66 <= m_end) {
+        i = first_lone_in_blocks(p, i, m_end);
+        if (i + 66 <= m_end) return i;
+    }
     for (i = find_cr_or_lf(BytesView(p, m_end), i); i < m_end; i = find_cr_or_lf(BytesView(p, m_end), i)) {
         const std::optional<bool> lone = lone_break(i);
         if (!lone || *lone) return i;
