@@ -215,11 +215,26 @@ void search_pieces(StreamInput& in, StreamFinder& finder, Sink& sink) {
 // for every digit.
 class OffsetLines final : public MatchSink {
 public:
-    explicit OffsetLines(Output& out) : m_out(out) { m_digits[kEnd - 1] = '0'; }
+    explicit OffsetLines(Output& out) : m_out(out) { set_digits(0); }
     void match(std::size_t offset) override {
         if (m_used + kEnd + 1 > sizeof m_lines) flush();
-        count_to(offset);
-        std::memcpy(m_lines + m_used, m_digits + kEnd - m_length, kEnd);  // fixed size: no call
+        // The last offset's digits, then the difference added to both copies: the bytes read
+        // were written a match ago, so no store waits to be read back.
+        char* out = m_lines + m_used;
+        std::memcpy(out, m_digits + kEnd - m_length, kEnd);
+        std::size_t carry = offset - m_last, i = m_length;
+        m_last = offset;
+        while (carry > 0 && i > 0) {
+            --i;
+            const std::size_t d = static_cast<std::size_t>(out[i] - '0') + carry;
+            out[i] = static_cast<char>('0' + d % 10);
+            m_digits[kEnd - m_length + i] = out[i];
+            carry = d / 10;
+        }
+        if (carry > 0) {  // one digit more
+            set_digits(offset);
+            std::memcpy(out, m_digits + kEnd - m_length, kEnd);
+        }
         m_used += m_length;
         m_lines[m_used++] = '\n';
         ++m_count;
@@ -233,19 +248,12 @@ public:
 
 private:
     static constexpr std::size_t kEnd = 24;
-    void count_to(std::size_t offset) {
-        std::size_t carry = offset - m_last;
-        m_last = offset;
-        for (std::size_t i = kEnd; carry > 0;) {
-            --i;
-            if (i < kEnd - m_length) {
-                m_digits[i] = '0';
-                ++m_length;
-            }
-            const std::size_t d = static_cast<std::size_t>(m_digits[i] - '0') + carry;
-            m_digits[i] = static_cast<char>('0' + d % 10);
-            carry = d / 10;
-        }
+    void set_digits(std::size_t value) {
+        m_length = 0;
+        do {
+            m_digits[kEnd - ++m_length] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value);
     }
     Output& m_out;
     char m_lines[1 << 16];
