@@ -164,7 +164,7 @@ bool StreamFinder::settle_restart(bool final) {
 std::size_t StreamFinder::run_start(std::size_t q) {
     if (q >= m_lo && q <= m_hi) return m_lo;
     // Queries only move forward from the floor, so the run so far is never scanned again.
-    const std::size_t j = m_base + after_last_non_lead(m_buf.data(), m_hi - m_base, q - m_base);
+    const std::size_t j = m_base + after_last_non_lead(m_view.data(), m_hi - m_base, q - m_base);
     m_lo = j == m_hi ? m_lo : j;
     m_hi = q;
     return m_lo;
@@ -185,7 +185,7 @@ StreamFinder::Left StreamFinder::left_of(std::size_t p) {
 }
 
 bool StreamFinder::matches_at(std::size_t p) const {
-    const char* t = m_buf.data() + (p - m_base);
+    const char* t = m_view.data() + (p - m_base);
     for (std::size_t i = 0; i < m_key.size(); ++i) {
         const auto c = static_cast<unsigned char>(t[i]);
         if ((m_folded_at[i] ? fold_ascii(c) : c) != static_cast<unsigned char>(m_key[i])) return false;
@@ -194,7 +194,7 @@ bool StreamFinder::matches_at(std::size_t p) const {
 }
 
 std::size_t StreamFinder::next_occurrence(std::size_t from) {
-    const Bytes& hay = m_folds ? m_folded : m_buf;
+    const BytesView hay = m_folds ? BytesView(m_folded) : m_view;
     const BytesView key = m_folds ? m_scan_key : m_key;
     const std::size_t m = key.size(), n = end();
     const char* h = hay.data();
@@ -307,15 +307,37 @@ void StreamFinder::scan(bool final, MatchSink& sink) {
     const std::size_t keep = std::max(m_base, from > 0 ? from - 1 : 0);
     if (!m_restart_pending && keep > m_hi) run_start(keep);
     const std::size_t drop = keep - m_base;
-    m_buf.erase(0, drop);
+    if (m_borrowed) {
+        m_view.remove_prefix(drop);
+    } else {
+        m_own.erase(0, drop);
+        m_view = m_own;
+    }
     if (m_folds) m_folded.erase(0, drop);
     m_base = keep;
 }
 
 void StreamFinder::feed(BytesView chunk, MatchSink& sink) {
-    m_buf.append(chunk);
-    if (m_folds) fold_into(chunk, m_folded);
+    const std::size_t seam = m_key.size() + 64;
+    if (m_folds || chunk.size() <= 2 * seam) {
+        m_own.append(chunk);
+        m_view = m_own;
+        if (m_folds) fold_into(chunk, m_folded);
+        scan(false, sink);
+        return;
+    }
+    // The bytes kept and the chunk's first ones, where a match may cross into the chunk; what
+    // is kept after them lies in the chunk, which is searched where it is, not copied.
+    const std::size_t chunk_start = end();
+    m_own.append(chunk.substr(0, seam));
+    m_view = m_own;
     scan(false, sink);
+    m_view = chunk.substr(m_base - chunk_start);
+    m_borrowed = true;
+    scan(false, sink);
+    m_own.assign(m_view);
+    m_view = m_own;
+    m_borrowed = false;
 }
 
 void StreamFinder::finish(MatchSink& sink) { scan(true, sink); }

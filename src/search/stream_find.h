@@ -38,7 +38,7 @@ public:
     void finish(MatchSink& sink);
     // Bytes [from, to) of the text, from >= the offset settled before this feed.
     BytesView bytes(std::size_t from, std::size_t to) const {
-        return BytesView(m_buf).substr(from - m_base, to - from);
+        return m_view.substr(from - m_base, to - from);
     }
 
 private:
@@ -57,8 +57,8 @@ private:
     // The start of the run of lead-range bytes before q, from the floor on: a boundary.
     std::size_t run_start(std::size_t q);
     bool is_boundary(std::size_t q, bool final);
-    unsigned char at(std::size_t q) const { return byte_at(m_buf, q - m_base); }
-    std::size_t end() const { return m_base + m_buf.size(); }
+    unsigned char at(std::size_t q) const { return byte_at(m_view, q - m_base); }
+    std::size_t end() const { return m_base + m_view.size(); }
 
     Bytes m_key;          // the pattern, its single-byte letters folded when case does not count
     Bytes m_scan_key;     // every ASCII letter of the pattern folded: what the scan looks for
@@ -71,8 +71,10 @@ private:
     Bytes m_replacement;
     Left m_after_pending, m_after_plain;  // before the text after a replacement
 
-    Bytes m_buf;     // the text from m_base on
-    Bytes m_folded;  // m_buf with every ASCII letter folded, when the case does not count
+    BytesView m_view;  // the text from m_base on: m_own, or the chunk being fed
+    Bytes m_own;
+    bool m_borrowed = false;
+    Bytes m_folded;  // m_own with every ASCII letter folded, when the case does not count
     std::size_t m_base = 0;
     std::size_t m_next = 0;    // no match starts before
     std::size_t m_start = 0;   // where the scan last began, after m_left

@@ -100,7 +100,7 @@ TEST(StreamFinderTest, AgreesWithTheWindowsStepsAtEveryChunkSize) {
         SCOPED_TRACE(::testing::PrintToString(text) + " / " + ::testing::PrintToString(pattern) +
                      " / " + ::testing::PrintToString(with) + " options " + std::to_string(options));
         for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3},
-                                        std::size_t{7}, std::size_t{64}, text.size() + 1}) {
+                                        std::size_t{7}, std::size_t{64}, std::size_t{150}, text.size() + 1}) {
             SCOPED_TRACE("chunk " + std::to_string(chunk));
             StreamFinder finder(pattern, options);
             EXPECT_EQ(stream(text, pattern, {}, chunk, finder).offsets, want.offsets);
