@@ -5,10 +5,12 @@
 
 #include <iostream>
 #include <sstream>
+#include <streambuf>
 
 #include "cli/options.h"
 #include "cli/stream_verbs.h"
 #include "text/encoding.h"
+#include "text/file_descriptor.h"
 #include "text/line_breaks.h"
 #include "text/text_file.h"
 
@@ -92,6 +94,31 @@ int run_whole(const kelpo::cli::Invocation& inv, std::optional<kelpo::Bytes> raw
     return status;
 }
 
+// Standard error written a block at a time: a streamed run may list a row number for every row.
+class ErrorBuffer final : public std::streambuf {
+public:
+    ErrorBuffer() { setp(m_buf, m_buf + sizeof m_buf); }
+    ~ErrorBuffer() override { sync(); }
+    // What is not written yet is dropped.
+    void discard() { setp(m_buf, m_buf + sizeof m_buf); }
+    int sync() override {
+        const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+        if (n) kelpo::file_detail::write_all(STDERR_FILENO, kelpo::BytesView(pbase(), n));
+        setp(m_buf, m_buf + sizeof m_buf);
+        return 0;
+    }
+
+protected:
+    int overflow(int c) override {
+        sync();
+        if (c != traits_type::eof()) sputc(static_cast<char>(c));
+        return 0;
+    }
+
+private:
+    char m_buf[1 << 16];
+};
+
 bool is_regular_file(const std::string& input) {
     struct stat st {};
     return input != "-" ? ::stat(input.c_str(), &st) == 0 && S_ISREG(st.st_mode)
@@ -114,8 +141,10 @@ int run_streamed(const kelpo::cli::Invocation& inv, kelpo::cli::StreamRun stream
         cli::Output out(inv.output,
                         inv.verb->report ? TextEncoding::gbk : chosen_encoding(in->encoding(), inv.output_encoding),
                         true);
+        ErrorBuffer errors;
+        std::ostream diag(&errors);
         try {
-            const int status = stream(*in, inv.options, out, std::cerr);
+            const int status = stream(*in, inv.options, out, diag);
             out.finish();
             return status;
         } catch (const EncodingError&) {
@@ -123,6 +152,7 @@ int run_streamed(const kelpo::cli::Invocation& inv, kelpo::cli::StreamRun stream
             // may still hold when no byte beside it is written as such an escape: the whole
             // text decides, as long as nothing has been shown and the input can be read again.
             if (out.shown() || !in->again()) throw;
+            errors.discard();
         }
     }
     return run_whole(inv, std::nullopt);
