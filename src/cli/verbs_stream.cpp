@@ -5,7 +5,6 @@
 #include <string>
 
 #include "cli/stream_verbs.h"
-#include "cli/terminal_text.h"
 #include "reshape/line_routines.h"
 #include "reshape/mirror.h"
 #include "scramble/line_scramble.h"

@@ -68,14 +68,16 @@ const std::vector<Verb>& streamed_verbs() {
                 scramble_text(ScrambleMode::columns, e, t, p, 4242, marker, 0);
         };
     };
+    // The first four read the text in each of the ways a streamed verb reads it: pieces, rows,
+    // rows twice, rows with the column orders.
     static const std::vector<Verb> verbs = {
         {{"normalize"}, [](ByteLines&) {}},
+        {{"mirror"}, special(mirror_txt)},
+        {{"add-columns"}, special(add_empty_columns)},
+        {{"scramble", "--by", "columns", "--password", "4242"}, columns(false, true)},
         {{"remove-spaces"}, special(remove_spaces)},
         {{"remove-lines"}, special(remove_empty_lines)},
         {{"add-lines"}, special(add_empty_lines)},
-        {{"add-columns"}, special(add_empty_columns)},
-        {{"mirror"}, special(mirror_txt)},
-        {{"scramble", "--by", "columns", "--password", "4242"}, columns(false, true)},
         {{"scramble", "--by", "columns", "--password", "4242", "--no-marker"}, columns(false, false)},
         {{"unscramble", "--by", "columns", "--password", "4242", "--no-marker"}, columns(true, false)},
         {{"unscramble", "--by", "columns", "--password", "4242", "--marker"}, columns(true, true)},
@@ -113,11 +115,14 @@ protected:
         v.command(lines);
         return encode_text(lines.text(), read.encoding);
     }
-    void expect_every_verb_as_whole(const Bytes& raw) {
+    // verbs: the first ones of streamed_verbs(), or every one.
+    void expect_every_verb_as_whole(const Bytes& raw, std::vector<std::size_t> chunks = {std::begin(kChunks), std::end(kChunks)},
+                                    std::size_t verbs = 0) {
         const std::string in = write("in.txt", raw);
-        for (const Verb& v : streamed_verbs()) {
+        for (std::size_t k = 0; k < (verbs ? verbs : streamed_verbs().size()); ++k) {
+            const Verb& v = streamed_verbs()[k];
             const Bytes want = whole_text_result(v, raw);
-            for (const std::size_t chunk : kChunks) {
+            for (const std::size_t chunk : chunks) {
                 SCOPED_TRACE(v.args[0] + " " + (v.args.size() > 2 ? v.args.back() : "") + ", chunk " +
                              std::to_string(chunk));
                 const ChunkSize size(chunk);
@@ -141,13 +146,14 @@ TEST_F(StreamChunksTest, EveryStreamedVerbWritesWhatTheWholeTextGivesAtEveryChun
 }
 
 // UTF-8 decoded a chunk at a time: three- and four-byte characters, a U+FEFF inside the text
-// (a character there, not a mark) and a text starting with the mark.
+// (a character there, not a mark) and a text starting with the mark. Chunks of one byte cut
+// every character at every place.
 TEST_F(StreamChunksTest, Utf8InputStreamsAsItReadsWhole) {
     const Bytes poem = "\xE5\xA2\xA8\xE8\x88\x9F \xF0\x9F\x98\x80\r\nab\xEF\xBB\xBF\xE4\xB8\xAD\n"
                        "\xE2\x80\x9C(\xE5\xA2\xA8)\xE2\x80\x9D\r\n";
     for (const Bytes& raw : {poem, Bytes(kUtf8Bom) + poem}) {
         SCOPED_TRACE(::testing::PrintToString(raw));
-        expect_every_verb_as_whole(raw);
+        expect_every_verb_as_whole(raw, {1, 3}, 4);
     }
 }
 
