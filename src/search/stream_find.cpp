@@ -117,7 +117,6 @@ StreamFinder::StreamFinder(BytesView pattern, FindOptions options, bool replacin
             m_folded_at[i] = !match_case;
             if (i + 1 == pattern.size() && is_gbk_lead(b)) m_lone_lead_end = true;
         }
-        m_last_starts_char = n == 1;
         i += n;
     }
     if (m_folds) fold_into(pattern, m_scan_key);
@@ -288,9 +287,10 @@ void StreamFinder::scan(bool final, MatchSink& sink) {
             continue;
         }
         sink.match(p);
-        // From a boundary the text's characters are the pattern's.
+        // Find Next goes on in the same text, which its own bytes describe: the boundaries
+        // found so far still hold.
         if (!m_replacing) {
-            restart(p + m, {true, at(p + m - 1), m_last_starts_char});
+            m_next = p + m;
             continue;
         }
         const Left before = left_of(p);

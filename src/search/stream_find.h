@@ -65,7 +65,6 @@ private:
     std::vector<bool> m_folded_at;  // key bytes that are single-byte characters, folded
     bool m_folds = false;
     bool m_lone_lead_end = false;
-    bool m_last_starts_char = false;  // the pattern's last byte is a character of its own
     bool m_whole_word = false;
     bool m_replacing = false;
     Bytes m_replacement;
