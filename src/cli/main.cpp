@@ -119,6 +119,13 @@ private:
     char m_buf[1 << 16];
 };
 
+// Whether output names the file input reads (standard input for "-"), links followed.
+bool same_file(const std::string& input, const std::string& output) {
+    struct stat in {}, out {};
+    const bool read = input != "-" ? ::stat(input.c_str(), &in) == 0 : ::fstat(STDIN_FILENO, &in) == 0;
+    return read && ::stat(output.c_str(), &out) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
 bool is_regular_file(const std::string& input) {
     struct stat st {};
     return input != "-" ? ::stat(input.c_str(), &st) == 0 && S_ISREG(st.st_mode)
@@ -173,9 +180,11 @@ int run(const std::vector<std::string>& words) {
         print_verb_help(std::cout, *inv.verb);
         return 0;
     }
-    // A verb that works row by row streams, unless it must read twice what cannot be.
+    // A verb that works row by row streams, unless it must read twice what cannot be, or
+    // writes the very file it reads: one with several names is written in place.
     const cli::StreamRun stream = cli::stream_run(inv.verb->name, inv.options);
-    if (stream && (!cli::stream_reads_twice(inv.verb->name, inv.options) || is_regular_file(inv.input)))
+    if (stream && (!cli::stream_reads_twice(inv.verb->name, inv.options) || is_regular_file(inv.input)) &&
+        !(inv.output && same_file(inv.input, *inv.output)))
         return run_streamed(inv, stream);
     return run_whole(inv, std::nullopt);
 }

@@ -229,6 +229,26 @@ TEST_F(StreamChunksTest, FindAndReplaceGiveTheWindowsStepsAtEveryChunkSize) {
     }
 }
 
+// A file with two names is written in place: read and written at once, its later rows would
+// be read after the result had overwritten them. Such a run reads the whole text first.
+TEST_F(StreamChunksTest, AFileWrittenInPlaceOverItselfComesOutWhole) {
+    std::mt19937 rng(3);
+    const Bytes raw = random_gbk(rng, 300000);  // megabytes: read after the first output
+    const Verb& add_columns = streamed_verbs()[2];
+    ASSERT_EQ(add_columns.args[0], "add-columns");
+    const Bytes want = whole_text_result(add_columns, raw);
+    const std::string in = write("in.txt", raw);
+    ASSERT_EQ(::link(in.c_str(), path("other-name.txt").c_str()), 0);
+    const CliRun r = run({"add-columns", "-o", in, in});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(read_file_bytes(path("other-name.txt")) == want);
+    // Standard input from the file the output names.
+    write("in.txt", raw);
+    const CliRun piped = run_reading({"add-columns", "-o", path("other-name.txt")}, in);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(read_file_bytes(in) == want);
+}
+
 // A zero byte far into the input ends the run when it is met: status 2, the offset named as the
 // whole read names it, and -o FILE keeps its old bytes (the new ones went to a temporary).
 TEST_F(StreamChunksTest, ARefusalMetLateLeavesTheOutputFileAsItWas) {
