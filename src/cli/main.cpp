@@ -119,11 +119,13 @@ private:
     char m_buf[1 << 16];
 };
 
-// Whether output names the file input reads (standard input for "-"), links followed.
-bool same_file(const std::string& input, const std::string& output) {
+// Whether the output (standard output when none) is the file input reads (standard input
+// for "-"), links followed: written while it is read, it would be read back.
+bool same_file(const std::string& input, const std::optional<std::string>& output) {
     struct stat in {}, out {};
     const bool read = input != "-" ? ::stat(input.c_str(), &in) == 0 : ::fstat(STDIN_FILENO, &in) == 0;
-    return read && ::stat(output.c_str(), &out) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+    const bool written = output ? ::stat(output->c_str(), &out) == 0 : ::fstat(STDOUT_FILENO, &out) == 0;
+    return read && written && S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
 bool is_regular_file(const std::string& input) {
@@ -184,7 +186,7 @@ int run(const std::vector<std::string>& words) {
     // writes the very file it reads: one with several names is written in place.
     const cli::StreamRun stream = cli::stream_run(inv.verb->name, inv.options);
     if (stream && (!cli::stream_reads_twice(inv.verb->name, inv.options) || is_regular_file(inv.input)) &&
-        !(inv.output && same_file(inv.input, *inv.output)))
+        !same_file(inv.input, inv.output))
         return run_streamed(inv, stream);
     return run_whole(inv, std::nullopt);
 }

@@ -3,6 +3,7 @@
 // size, each verb must write what the whole-text path writes, and refuse what it refuses.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -247,6 +248,18 @@ TEST_F(StreamChunksTest, AFileWrittenInPlaceOverItselfComesOutWhole) {
     const CliRun piped = run_reading({"add-columns", "-o", path("other-name.txt")}, in);
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_TRUE(read_file_bytes(in) == want);
+    // Standard output appending to the file read: the text comes once, then its result.
+    write("in.txt", raw);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(::open(in.c_str(), O_WRONLY | O_APPEND), 1);
+        ::execl(KELPO_TEXT_BINARY, KELPO_TEXT_BINARY, "add-columns", in.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(read_file_bytes(in) == raw + want);
 }
 
 // A zero byte far into the input ends the run when it is met: status 2, the offset named as the
