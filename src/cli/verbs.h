@@ -68,6 +68,11 @@ int run_remove_spaces(ByteLines& text, const Options& options, Output& out, std:
 int run_find(BytesView text, const Options& options, Output& out, std::ostream& diag);
 int run_replace(BytesView text, const Options& options, Output& out, std::ostream& diag);
 
+// The bytes of --pattern or --pattern-file, checked as the find dialog would hold them; of
+// --NAME or --NAME-file. Throw CliError(2).
+Bytes search_pattern(const Options& options);
+Bytes search_text(const Options& options, const std::string& name);
+
 // Writes the rows f writes to an OutputRows over text's bytes, or text as it is when f
 // returns false (it then wrote nothing), and flushes them.
 template <class F>

@@ -47,6 +47,9 @@ Bytes pattern_option(const Options& options) {
 
 }  // namespace
 
+Bytes search_pattern(const Options& options) { return pattern_option(options); }
+Bytes search_text(const Options& options, const std::string& name) { return text_option(options, name); }
+
 // Find Next pressed again and again in a new find dialog: each step searches on from the
 // match the one before selected.
 int run_find(BytesView text, const Options& options, Output& out, std::ostream&) {
