@@ -18,12 +18,12 @@ const unsigned char* bytes_of(BytesView s) {
 
 bool is_ascii_letter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
+}  // namespace
+
 bool ends_in_pending_lead(LeftContext left) {
     return left.has_prev && left.prev_starts_char && is_gbk_lead(left.prev);
 }
 
-// The byte before the end of replacement once it follows a text whose last byte is (or is not)
-// a lead byte starting a character. replacement is not empty.
 LeftContext left_after(BytesView replacement, bool pending_lead) {
     bool starts = true;
     for (const char ch : replacement) {
@@ -33,8 +33,6 @@ LeftContext left_after(BytesView replacement, bool pending_lead) {
     }
     return {true, static_cast<unsigned char>(replacement.back()), starts};
 }
-
-}  // namespace
 
 RightContext right_context_in(BytesView text, std::size_t pos) {
     if (pos >= text.size()) return {};
