@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         action->trigger();
         QApplication::processEvents();
         const double ms = ms_since(t);
-        std::printf("%-22s %9.1f ms  (%zu bytes)\n", item, ms, window.editor().text_view().size());
+        std::printf("%-22s %9.1f ms  (%zu bytes)\n", item, ms, window.editor().search_text().size());
     }
     window.file_changed = false;
     return 0;
