@@ -8,11 +8,11 @@
 #   Ctrl+C            copy, to idle
 #   read clipboard    xclip reading the clipboard
 #   Find Next (F3)    after a search for "q" and a typed key (an edit), to idle
-#   Replace All       "qz" by "x" (Kelpo's replace dialog; Kate's :%s/qz/x/g), to idle
+#   Replace All       "qz" by "x" (each program's replace dialog or bar), to idle
 #   Ctrl+V            paste the 100 MB copy at the end, to idle
 # "to idle": from the key to the last rise of the process's CPU time (polled every 10 ms,
-# ticks of 10 ms), unchanged for 300 ms then; "paint": from the key to the last flush of the
-# window's pixels before idle (Qt's painting log, ms), which resolves the short steps. RSS
+# ticks of 10 ms), unchanged for 300 ms then; "paint": from the key to the first flush of the
+# window's pixels after it (Qt's painting log, ms), which resolves the short steps. RSS
 # after each step, peak (VmHWM) at the end. Each figure is the median of RUNS runs.
 # Usage: x_selection_compare.sh BUILD_DIR [RUNS]
 set -euo pipefail
@@ -56,17 +56,17 @@ keys() { DISPLAY=$display xdotool key --clearmodifiers "$@"; }
 type_text() { DISPLAY=$display xdotool type --delay 20 "$1"; }
 settle() { wait_idle "$app_pid" 300 "$limit" >/dev/null; }
 
-# The last painting flush in the log at or after $1 (us since the epoch) and not after $2,
-# in ms after $1; - when there was none.
-last_paint() {
+# The first painting flush in the log at or after $1 (us since midnight) and not after $2, in
+# ms after $1; - when there was none. The first, since a blinking caret flushes later ones.
+first_paint() {
     local from=$1 to=$2
     awk -v from="$from" -v to="$to" '
         / Flushing/ {
             split($2, t, ":")
             us = ((t[1] * 60 + t[2]) * 60 + t[3]) * 1000000
-            if (us >= from && us <= to && us > best) best = us
+            if (us >= from && us <= to && (best == "" || us < best)) best = us
         }
-        END { if (best) printf "%.0f", (best - from) / 1000; else print "-" }' \
+        END { if (best != "") printf "%.0f", (best - from) / 1000; else print "-" }' \
         "$log" 2>/dev/null
 }
 
@@ -82,7 +82,7 @@ measure() {
     if [ "$end" != - ]; then
         idle=$(((end - t0) / 1000))
         day0=$(( t0 - $(TZ=UTC date -d "$(TZ=UTC date -d "@${t0:0:-6}" +%F)" +%s) * 1000000 ))
-        paint=$(last_paint "$day0" $((day0 + end - t0 + 300000)))
+        paint=$(first_paint "$day0" $((day0 + end - t0 + 300000)))
     fi
     result[$name]="$idle $paint $(rss_mb)"
 }
@@ -97,7 +97,7 @@ read_selection() {
 }
 
 find_setup() {
-    if [ "$1" = kelpo ]; then keys ctrl+F; sleep 0.5; type_text q; keys Return
+    if [ "$1" = kelpo ]; then keys ctrl+f; sleep 0.5; type_text q; keys Return
     else keys ctrl+f; sleep 0.5; type_text q; keys Return; sleep 0.3; keys Escape; fi
 }
 replace_all() {
@@ -105,8 +105,9 @@ replace_all() {
         keys ctrl+r; sleep 0.5; keys ctrl+a; type_text qz; keys alt+p; type_text x; sleep 0.3
         measure replace_all keys alt+a
     else
-        keys F7; sleep 0.5; type_text '%s/qz/x/g'; sleep 0.3
-        measure replace_all keys Return
+        keys ctrl+r; sleep 0.5; keys ctrl+a; type_text qz; keys Tab; keys ctrl+a; type_text x; sleep 0.3
+        measure replace_all keys alt+a
+        keys Escape; settle
     fi
 }
 

@@ -13,10 +13,12 @@ namespace kelpo {
 // The exact bytes of a copy, beside its Unicode text.
 inline const QString kGbkBytesMime = QStringLiteral("application/x-kelpo-gbk");
 
-// The text of bytes for other programs, in one pass over the slices: each character as the
-// view shows it, CR LF as LF (this desktop's line end), a lone CR or LF and each byte that is
-// no character as U+FFFD. A character may run across slices.
-QByteArray utf8_text_of(const TextSnapshot& bytes);
+// The text of bytes for other programs, linear in the bytes, read where they lie: each
+// character as the view shows it, CR LF as LF (this desktop's line end), a lone CR or LF and
+// each byte that is no character as U+FFFD. A character may run across slices. The UTF-8 form
+// is made in parts of about part_bytes that start after a CR LF, on threads.
+inline constexpr std::size_t kTextPartBytes = 4 << 20;
+QByteArray utf8_text_of(const TextSnapshot& bytes, std::size_t part_bytes = kTextPartBytes);
 QString unicode_text_of(const TextSnapshot& bytes);
 
 class SelectionMime : public QMimeData {

@@ -76,12 +76,13 @@ private slots:
                 const kelpo::TextSnapshot snap = d.snapshot({0, d.size()});
                 QCOMPARE(kelpo::unicode_text_of(snap), expected);
                 QCOMPARE(QString::fromUtf8(kelpo::utf8_text_of(snap)), expected);
+                QCOMPARE(QString::fromUtf8(kelpo::utf8_text_of(snap, 1)), expected);
             }
         }
     }
 
     // Random texts cut into random pieces, tiny ones among them, read as the whole text read
-    // at once.
+    // at once, also when converted in parts.
     void random_texts_in_random_pieces() {
         for (unsigned seed = 1; seed <= 200; ++seed) {
             kelpo::testing::RandomBytes rnd(seed, 12);
@@ -95,6 +96,8 @@ private slots:
             const QString expected = reference_text(text);
             QVERIFY2(kelpo::unicode_text_of(snap) == expected, qPrintable(QString::number(seed)));
             QVERIFY2(kelpo::utf8_text_of(snap) == expected.toUtf8(), qPrintable(QString::number(seed)));
+            // In parts on threads, cut after CR LF pairs wherever they lie among the pieces.
+            QVERIFY2(kelpo::utf8_text_of(snap, 1 + seed % 40) == expected.toUtf8(), qPrintable(QString::number(seed)));
         }
     }
 
