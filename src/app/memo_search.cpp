@@ -166,6 +166,11 @@ void TMemoSearch::DoReplace() {
             const ReplaceOutcome r = call.replace_rest(dialog, editor);
             request_hide();
             if (r.edit) m_memo->replace_range({r.edit->start, r.edit->length}, r.edit->bytes, undo);
+            // From the last, so the offsets of the ones before stay; all one undo step.
+            for (auto e = r.edits.rbegin(); e != r.edits.rend(); ++e) {
+                m_memo->replace_range({e->start, e->length}, e->bytes, undo);
+                undo = UndoStep::JoinPrevious;
+            }
             if (r.selection) {
                 m_memo->set_selection(editor_selection(*r.selection));
                 m_memo->ensure_caret_visible();

@@ -138,7 +138,10 @@ ReplaceOutcome ReplaceCall::replace_rest(const DialogTexts& dialog, const Editor
     }
     const SearchSelection inserted{run.last_start, dialog.replace_text.size()};
     m_state.replace_count += static_cast<std::int64_t>(run.count);
-    out.edit = std::move(run.edit);  // the whole replaced stretch: no second copy
+    if (editor.sliced)
+        out.edits = std::move(run.edits);
+    else
+        out.edit = std::move(run.edit);  // the whole replaced stretch: no second copy
     out.selection = inserted;
     if (!m_state.replace_all) {
         m_state.match_pos = static_cast<std::int64_t>(inserted.start);

@@ -105,6 +105,9 @@ enum class ReplaceAnswer { Yes, No, YesToAll };  // a box closed without a butto
 
 struct ReplaceOutcome {
     std::optional<TextEdit> edit;          // one undoable edit, in offsets of the text read
+    // From a text read in slices, instead of edit: edits that make one undoable step,
+    // ascending, in offsets of the text read, so applied from the last to the first.
+    std::vector<TextEdit> edits;
     std::optional<SearchSelection> selection;    // in the edited text; then scroll the caret
     std::optional<SearchMessage> message;  // after the edit
     std::size_t count = 0;

@@ -178,15 +178,29 @@ ReplaceRunResult replace_run(const SlicedText& text, BytesView pattern, BytesVie
     if (found.empty()) return result;
     if (!down) std::reverse(found.begin(), found.end());
     const std::size_t m = pattern.size();
-    TextEdit& edit = result.edit;
-    edit.start = found.front();
-    edit.length = found.back() + m - edit.start;
-    edit.bytes.reserve(edit.length - found.size() * m + found.size() * replacement.size());
+    // Matches closer than this share one edit, with the bytes between them copied; a match
+    // further on starts an edit of its own, so a run over a large text copies little.
+    constexpr std::size_t kJoinGap = 64 * 1024;
+    std::ptrdiff_t grown = 0;  // by the edits before the last one
     for (std::size_t i = 0; i < found.size(); ++i) {
-        if (i > 0) append_range(text, found[i - 1] + m, found[i], edit.bytes);
+        if (i == 0 || found[i] - (found[i - 1] + m) >= kJoinGap) {
+            if (i > 0)
+                grown += static_cast<std::ptrdiff_t>(result.edits.back().bytes.size()) -
+                         static_cast<std::ptrdiff_t>(result.edits.back().length);
+            result.edits.push_back({found[i], 0, {}});
+        } else {
+            append_range(text, found[i - 1] + m, found[i], result.edits.back().bytes);
+        }
+        TextEdit& edit = result.edits.back();
         edit.bytes.append(replacement);
+        edit.length = found[i] + m - edit.start;
     }
-    result.last_start = down ? edit.start + edit.bytes.size() - replacement.size() : edit.start;
+    const TextEdit& last = result.edits.back();
+    result.last_start = down ? static_cast<std::size_t>(static_cast<std::ptrdiff_t>(last.start) + grown) +
+                                   last.bytes.size() - replacement.size()
+                             : result.edits.front().start;
+    result.edit.start = result.edits.front().start;
+    result.edit.length = last.start + last.length - result.edit.start;
     return result;
 }
 

@@ -37,7 +37,9 @@ TEST(DocumentSearch, PiecesFindWhatTheWholeTextFinds) {
             const ReplaceRunResult x = replace_run(sliced, pattern, "r", 0, frDown, npos);
             const ReplaceRunResult y = replace_run(text, pattern, "r", 0, frDown, npos);
             ASSERT_EQ(x.count, y.count);
-            ASSERT_EQ(x.edit.bytes, y.edit.bytes);
+            Bytes edited = text;
+            for (auto it = x.edits.rbegin(); it != x.edits.rend(); ++it) edited.replace(it->start, it->length, it->bytes);
+            ASSERT_EQ(edited, x.count ? apply_edit(text, y.edit) : text);
         }
         EXPECT_GT(d.piece_count(), 1u);
     }

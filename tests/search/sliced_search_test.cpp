@@ -43,6 +43,13 @@ private:
     mutable std::vector<Bytes> m_copies;
 };
 
+// Edits in increasing offsets of text, applied from the last.
+Bytes apply_edits(BytesView text, const std::vector<TextEdit>& edits) {
+    Bytes out(text);
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it) out.replace(it->start, it->length, it->bytes);
+    return out;
+}
+
 // Cuts: a few anywhere, or many close together (single bytes among them), or few far apart.
 std::vector<std::size_t> random_cuts(testing::RandomText& rnd, std::size_t size) {
     std::vector<std::size_t> cuts;
@@ -115,10 +122,29 @@ TEST(SlicedSearch, ReplaceRunsEqualTheWholeTextRuns) {
         const ReplaceRunResult a = replace_run(sliced, pattern, replacement, bound, o, max_count);
         const ReplaceRunResult b = replace_run(t.text, pattern, replacement, bound, o, max_count);
         ASSERT_EQ(a.count, b.count);
+        ASSERT_EQ(a.last_start, b.last_start);
+        if (a.count == 0) continue;
         ASSERT_EQ(a.edit.start, b.edit.start);
         ASSERT_EQ(a.edit.length, b.edit.length);
-        ASSERT_EQ(a.edit.bytes, b.edit.bytes);
-        ASSERT_EQ(a.last_start, b.last_start);
+        ASSERT_EQ(apply_edits(t.text, a.edits), apply_edit(t.text, b.edit));
+    }
+}
+
+// Matches far apart get edits of their own, so nothing between them is copied; close ones
+// share one. The edits together are the run's change, and the selection after it the same.
+TEST(SlicedSearch, FarMatchesAreEditsOfTheirOwn) {
+    const Bytes gap(70000, '-');
+    const Bytes text = "ab" + gap + "ab-ab" + gap + "ab";
+    Slices sliced(text, {100, 50000, 100000});
+    for (const FindOptions o : {FindOptions(frDown), FindOptions(0)}) {
+        const ReplaceRunResult a = replace_run(sliced, "ab", "xyz", o & frDown ? 0 : text.size(), o, npos);
+        const ReplaceRunResult b = replace_run(text, "ab", "xyz", o & frDown ? 0 : text.size(), o, npos);
+        ASSERT_EQ(a.edits.size(), 3u);
+        EXPECT_EQ(a.edits[1].bytes, "xyz-xyz");
+        EXPECT_EQ(a.edits[0].bytes.size() + a.edits[2].bytes.size(), 6u);
+        EXPECT_EQ(apply_edits(text, a.edits), apply_edit(text, b.edit));
+        EXPECT_EQ(a.last_start, b.last_start);
+        EXPECT_EQ(a.count, 4u);
     }
 }
 
