@@ -118,7 +118,6 @@ private:
     bool m_after_lead = false;  // folding only: byte m_i - 1 is a lead byte starting a character
     std::size_t m_known_at = 0;  // folding only: a position whose boundary status is known
     bool m_known_boundary = true;
-    std::size_t m_next_upper = npos, m_next_lower = npos;  // cached first-byte positions
 };
 
 // The matches of a replace run, in the order of a step-by-step run that replaces each match
