@@ -221,10 +221,16 @@ void PieceTable::replace(std::size_t offset, std::size_t length, std::span<const
 
 TextSnapshot PieceTable::snapshot(std::size_t start, std::size_t end) const {
     TextSnapshot s;
-    s.m_buffers = m_buffers;
     s.m_size = end > start ? end - start : 0;
-    for_each_piece(m_root, start, end, [&s](const Piece& p, std::size_t from, std::size_t to) {
-        s.m_slices.push_back({p.buffer, p.start + from, to - from});
+    // Only the buffers it reads, so a small selection does not keep a large file alive.
+    std::vector<std::uint32_t> index_of(m_buffers.size(), kNoBuffer);
+    for_each_piece(m_root, start, end, [&](const Piece& p, std::size_t from, std::size_t to) {
+        std::uint32_t& i = index_of[p.buffer];
+        if (i == kNoBuffer) {
+            i = static_cast<std::uint32_t>(s.m_buffers.size());
+            s.m_buffers.push_back(m_buffers[p.buffer]);
+        }
+        s.m_slices.push_back({i, p.start + from, to - from});
     });
     return s;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -99,6 +100,7 @@ private:
     };
     static constexpr std::size_t kAdoptSize = 64 * 1024;
     static constexpr std::uint32_t kAppend = 1;  // the shared append-only buffer
+    static constexpr std::uint32_t kNoBuffer = std::numeric_limits<std::uint32_t>::max();
 
     NodeId make_node(const Piece& p);
     void free_tree(NodeId t, std::vector<Piece>* out);

@@ -25,6 +25,8 @@ public:
     }
     // The bytes as one buffer: O(size()).
     Bytes bytes() const;
+    // How many stored buffers it keeps alive: only those its slices lie in.
+    std::size_t buffers_kept() const { return m_buffers.size(); }
 
 private:
     friend class PieceTable;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,31 @@ TEST(DocumentPieces, SnapshotsKeepTheirBytes) {
         }
     }
     EXPECT_THROW(Document().snapshot({0, 1}), std::out_of_range);
+}
+
+// A snapshot shares only the buffers it reads: a few typed bytes copied from a large loaded
+// text keep that text's buffer no longer than the document does.
+TEST(DocumentPieces, SnapshotsKeepOnlyTheBuffersTheyRead) {
+    Document d;
+    Bytes big(1 << 20, 'b');
+    d.load(std::move(big));
+    d.type({10, 10}, "xyz", 0);
+    const auto typed = std::make_unique<TextSnapshot>(d.snapshot({10, 13}));
+    const auto both = std::make_unique<TextSnapshot>(d.snapshot({0, 20}));
+    const char* const loaded = d.piece_from(0).data();
+    d.load("new");
+    EXPECT_EQ(typed->bytes(), "xyz");
+    EXPECT_EQ(both->bytes(), Bytes(10, 'b') + "xyz" + Bytes(7, 'b'));
+    std::size_t slices = 0;
+    both->for_each_slice([&](BytesView v) {
+        if (++slices == 1) {
+            EXPECT_EQ(v.data(), loaded);  // the loaded buffer itself, not a copy
+        }
+    });
+    EXPECT_EQ(slices, 3u);
+    EXPECT_EQ(both->buffers_kept(), 2u);
+    EXPECT_EQ(typed->buffers_kept(), 1u);
+    EXPECT_EQ(TextSnapshot().buffers_kept(), 0u);
 }
 
 }  // namespace
