@@ -54,6 +54,21 @@ std::optional<BytesView> Document::contiguous(ByteRange r) const {
     return only;
 }
 
+BytesView Document::piece_from(std::size_t offset) const {
+    if (offset >= size()) throw std::out_of_range("offset past the text");
+    return m_table.piece_from(offset);
+}
+
+TextSnapshot Document::snapshot(ByteRange r) const {
+    check_range(r);
+    return m_table.snapshot(r.start, r.end);
+}
+
+std::size_t Document::last_non_lead_before(std::size_t offset) const {
+    if (offset > size()) throw std::out_of_range("offset past the text");
+    return m_table.last_non_lead_before(offset);
+}
+
 unsigned char Document::at(std::size_t offset) const {
     if (offset >= size()) throw std::out_of_range("offset past the text");
     return m_table.at(offset);

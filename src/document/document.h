@@ -61,6 +61,15 @@ public:
     // The bytes of r without a copy when one stored piece holds them all (a text as loaded),
     // else nullopt. Valid until the next load: stored bytes never change.
     std::optional<BytesView> contiguous(ByteRange r) const;
+    // The stored bytes from offset (< size(), else std::out_of_range) to the end of the piece
+    // that holds it, without a copy; valid until the next change.
+    BytesView piece_from(std::size_t offset) const;
+    // The bytes of r as they stand now, still readable after any later edit, undo or load:
+    // O(log n + pieces in r), no byte copied.
+    TextSnapshot snapshot(ByteRange r) const;
+    // The last offset before offset (0..size()) whose byte is no GBK lead byte (0x81-0xFE),
+    // or kNoOffset: O(log n) from the buffers' checkpoints, also inside a long run of hanzi.
+    std::size_t last_non_lead_before(std::size_t offset) const;
 
     // r becomes bytes, as one undo step (or part of the open group); the selection becomes
     // after, by default an empty selection at the end of the new bytes. Ranges outside the

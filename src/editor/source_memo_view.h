@@ -15,6 +15,7 @@
 #include "document/document.h"
 #include "editor/advance_table.h"
 #include "editor/row_layout.h"
+#include "editor/selection_mime.h"
 #include "text/capacity.h"
 
 class QMenu;
@@ -29,7 +30,7 @@ public:
     ~SourceMemoView() override;
 
     // The exact bytes of a copy, beside its Unicode text.
-    static inline const QString kBytesMime = QStringLiteral("application/x-kelpo-gbk");
+    static inline const QString kBytesMime = kGbkBytesMime;
     // The most bytes the view holds unless told otherwise; an edit past it is refused.
     static constexpr std::size_t kCapacity = kMemoCapacity;
     void set_capacity(std::size_t bytes) { m_capacity = std::min(bytes, kCapacity); }

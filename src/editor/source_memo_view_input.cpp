@@ -300,25 +300,12 @@ void SourceMemoView::select_all() {
     viewport()->update();
 }
 
-namespace {
-
-QMimeData* mime_of(BytesView bytes) {
-    auto* data = new QMimeData;
-    // Other programs on this desktop end their lines with LF alone.
-    QString text = DisplayCodec::instance().to_unicode(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    data->setText(text);
-    data->setData(SourceMemoView::kBytesMime, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return data;
-}
-
-}  // namespace
-
 void SourceMemoView::copy() const {
     const Selection s = m_doc.selection();
     if (s.anchor == s.caret) return;
-    const Bytes bytes = m_doc.read({std::min(s.anchor, s.caret), std::max(s.anchor, s.caret)});
-    QApplication::clipboard()->setMimeData(mime_of(bytes));
+    // The text is made when someone pastes it, from the bytes as they are now.
+    const TextSnapshot bytes = m_doc.snapshot({std::min(s.anchor, s.caret), std::max(s.anchor, s.caret)});
+    QApplication::clipboard()->setMimeData(new SelectionMime(bytes));
 }
 
 void SourceMemoView::cut() {
@@ -329,6 +316,8 @@ void SourceMemoView::cut() {
 }
 
 Bytes SourceMemoView::bytes_of(const QMimeData& data) {
+    // Kelpo's own copy: straight from its pieces, which hold no zero byte.
+    if (const auto* own = qobject_cast<const SelectionMime*>(&data)) return own->bytes().bytes();
     Bytes bytes;
     if (data.hasFormat(kBytesMime)) {
         const QByteArray raw = data.data(kBytesMime);
@@ -352,8 +341,8 @@ void SourceMemoView::offer_x_selection() const {
     if (!clipboard->supportsSelection()) return;
     const Selection s = m_doc.selection();
     if (s.anchor == s.caret) return;
-    const Bytes bytes = m_doc.read({std::min(s.anchor, s.caret), std::max(s.anchor, s.caret)});
-    clipboard->setMimeData(mime_of(bytes), QClipboard::Selection);
+    const TextSnapshot bytes = m_doc.snapshot({std::min(s.anchor, s.caret), std::max(s.anchor, s.caret)});
+    clipboard->setMimeData(new SelectionMime(bytes), QClipboard::Selection);
 }
 
 QMenu* SourceMemoView::create_context_menu() {
