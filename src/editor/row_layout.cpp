@@ -39,10 +39,12 @@ void RowLayout::set_wrap(std::optional<WrapSettings> wrap) {
 void RowLayout::rebuild() {
     m_rows.assign(0);
     m_longest = 0;
+    m_longest_line = 0;
     m_next = 0;
     const std::size_t lines = m_doc.row_count();
     if (!m_wrap) {
-        scan_lines(0, lines - 1, [this](std::size_t, BytesView bytes) { m_longest = std::max(m_longest, bytes.size()); });
+        m_lines = lines;
+        scan_lines(0, lines - 1, [this](std::size_t line, BytesView bytes) { note_length(line, bytes.size()); });
         return;
     }
     m_rows.assign(lines);
@@ -216,11 +218,23 @@ void RowLayout::update(const Change& c) {
     // One byte further: a CR at the end of the new bytes may pair with the LF after them.
     const std::size_t last = m_doc.row_of(std::min(m_doc.size(), c.start + c.inserted + 1));
     if (!m_wrap) {
+        const std::size_t lines = m_doc.row_count();
+        const auto delta = static_cast<std::ptrdiff_t>(lines) - static_cast<std::ptrdiff_t>(m_lines);
+        const auto old_last = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(last) - delta);
+        m_lines = lines;
+        if (first == 0 && last + 1 == lines && old_last + 1 == lines - delta) {
+            m_longest = 0;  // a new text
+            m_longest_line = 0;
+        } else if (m_longest_line > old_last) {
+            m_longest_line = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(m_longest_line) + delta);
+        } else if (m_longest_line >= first) {
+            m_longest_line = first;
+        }
         // A few lines are measured from their ends, so a keystroke in a long line reads nothing.
         if (last - first < 1024) {
-            for (std::size_t l = first; l <= last; ++l) m_longest = std::max(m_longest, m_doc.row_end(l) - m_doc.row_start(l));
+            for (std::size_t l = first; l <= last; ++l) note_length(l, m_doc.row_end(l) - m_doc.row_start(l));
         } else {
-            scan_lines(first, last, [this](std::size_t, BytesView bytes) { m_longest = std::max(m_longest, bytes.size()); });
+            scan_lines(first, last, [this](std::size_t line, BytesView bytes) { note_length(line, bytes.size()); });
         }
         return;
     }

@@ -67,8 +67,11 @@ public:
     // pass. Exact whether or not lines are measured yet: an unmeasured one is wrapped on the
     // spot (and stays unmeasured).
     void for_each_row(const std::function<void(BytesView row, bool soft)>& f) const;
-    // The most bytes any line held since the last rebuild (an upper bound after edits).
+    // The most bytes any line held since the last rebuild or load (an upper bound after edits).
     std::size_t longest_line() const { return m_longest; }
+    // While word wrap is off: the line that held longest_line() bytes, or, once that line is
+    // edited, the first line the edit left in its place.
+    std::size_t longest_line_index() const { return m_longest_line; }
 
     // Lines at least this long keep their row starts instead of wrapping again on demand.
     static constexpr std::size_t kLongLine = 4096;
@@ -96,6 +99,11 @@ private:
     // The same on m_threads threads; a line with a character the width table lacks is
     // measured on this one.
     void lay_out_on_threads(std::size_t first, std::size_t last, const TakeRows& take);
+    void note_length(std::size_t line, std::size_t bytes) {
+        if (bytes < m_longest) return;
+        m_longest = bytes;
+        m_longest_line = line;
+    }
     // Sets a line's count from its bytes, measured now.
     void set_measured(std::size_t line, BytesView bytes);
 
@@ -108,6 +116,8 @@ private:
     LineRows m_rows;            // every line's display rows, while wrapping
     std::size_t m_next = 0;     // no line before this one is unmeasured
     std::size_t m_longest = 0;
+    std::size_t m_longest_line = 0;
+    std::size_t m_lines = 0;  // while word wrap is off: the line count as last seen
 };
 
 }  // namespace kelpo

@@ -133,6 +133,9 @@ private:
     void measure_near(std::size_t offset) const;
     std::optional<WrapSettings> wrap_settings() const;
     void update_scroll_bars();
+    // While word wrap is off: the width of the longest line, measured now (the widest so far
+    // unless the text is new).
+    void measure_widest(bool fresh);
     int visible_rows() const;
     // The viewport y of a display row's top.
     int row_y(std::size_t row) const;
@@ -173,6 +176,10 @@ private:
     QBasicTimer m_blink;
     QElapsedTimer m_clock;
     bool m_dragging = false;
+    QBasicTimer m_drag_scroll;  // while the mouse is held beyond an edge
+    QPoint m_drag_at;           // where it is held
+    QBasicTimer m_width_timer;  // measures the longest line once edits pause
+    double m_widest = 0;        // pixels, while word wrap is off
     bool m_step_open = false;
     QString m_preedit;
     // x of every few thousand bytes of long unwrapped lines, by line start; valid in order.

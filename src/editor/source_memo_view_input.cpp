@@ -428,11 +428,19 @@ void SourceMemoView::dropEvent(QDropEvent* e) {
 
 void SourceMemoView::mouseMoveEvent(QMouseEvent* e) {
     if (!m_dragging || !(e->buttons() & Qt::LeftButton)) return;
-    move_caret(offset_at(e->position().toPoint()), true);
+    m_drag_at = e->position().toPoint();
+    move_caret(offset_at(m_drag_at), true);
+    // Held beyond an edge, the selection goes on growing (and the view scrolling) on a timer,
+    // the faster the farther out.
+    constexpr int kDragScrollMs = 50;
+    if (viewport()->rect().contains(m_drag_at)) m_drag_scroll.stop();
+    else if (!m_drag_scroll.isActive()) m_drag_scroll.start(kDragScrollMs, this);
 }
 
 void SourceMemoView::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) m_dragging = false;
+    if (e->button() != Qt::LeftButton) return;
+    m_dragging = false;
+    m_drag_scroll.stop();
 }
 
 void SourceMemoView::mouseDoubleClickEvent(QMouseEvent* e) {
