@@ -217,11 +217,13 @@ void RowLayout::update(const Change& c) {
     const std::size_t first = m_doc.row_of(c.start);
     // One byte further: a CR at the end of the new bytes may pair with the LF after them.
     const std::size_t last = m_doc.row_of(std::min(m_doc.size(), c.start + c.inserted + 1));
+    m_touched = {first_row_of_line(first), std::nullopt};
     if (!m_wrap) {
         const std::size_t lines = m_doc.row_count();
         const auto delta = static_cast<std::ptrdiff_t>(lines) - static_cast<std::ptrdiff_t>(m_lines);
         const auto old_last = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(last) - delta);
         m_lines = lines;
+        if (delta == 0 && first == last) m_touched.last = first;
         if (first == 0 && last + 1 == lines && old_last + 1 == lines - delta) {
             m_longest = 0;  // a new text
             m_longest_line = 0;
@@ -243,10 +245,12 @@ void RowLayout::update(const Change& c) {
     const std::size_t old_last = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(last) - delta);
     if (delta == 0 && first == last) {
         if (!m_rows.measured(first)) return;  // measured when it is shown
+        const std::uint32_t before = m_rows.rows(first);
         if (m_rows.starts(first)) {
             update_long_line(first, c);
         } else {
             m_rows.set(first, lay_out_line(first));
+            if (m_rows.rows(first) == before) m_touched.last = m_touched.first + before - 1;
         }
         return;
     }
@@ -275,6 +279,8 @@ void RowLayout::update_long_line(std::size_t line, const Change& c) {
     std::vector<std::size_t> fresh(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(k) + 1);
     std::size_t pos = old[k];
     std::size_t window = 64 * 1024;
+    const std::size_t line_row = m_touched.first;
+    m_touched = {line_row + k, std::nullopt};
     Bytes chunk;
     std::size_t chunk_start = 0;
     auto load = [&] {
@@ -298,6 +304,9 @@ void RowLayout::update_long_line(std::size_t line, const Change& c) {
             const std::size_t was = end - c.inserted + c.removed;
             const auto it = std::lower_bound(old.begin() + static_cast<std::ptrdiff_t>(k), old.end(), was);
             if (it != old.end() && *it == was) {
+                // From here on the rows are the old ones; if as many come before, they stay put.
+                const std::size_t same = fresh.size() - 1;
+                if (static_cast<std::size_t>(it - old.begin()) == same) m_touched.last = line_row + same - 1;
                 for (auto j = it + 1; j != old.end(); ++j) fresh.push_back(*j + c.inserted - c.removed);
                 break;
             }
@@ -305,6 +314,7 @@ void RowLayout::update_long_line(std::size_t line, const Change& c) {
         if (pos - chunk_start > window / 2) load();
     }
     const auto rows = static_cast<std::uint32_t>(fresh.size());
+    if (!m_touched.last && rows == old.size()) m_touched.last = line_row + rows - 1;
     if (length >= kLongLine && rows > 1) {
         old = std::move(fresh);
     } else {

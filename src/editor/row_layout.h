@@ -52,6 +52,14 @@ public:
     // Relays out the lines a change touched; call it after every change of the document.
     void update(const Change& c);
 
+    // The display rows the last update may have changed: first..last, or first to the end of
+    // the text when the rows after them moved. Every other row shows what it showed before.
+    struct Touched {
+        std::size_t first = 0;
+        std::optional<std::size_t> last;
+    };
+    Touched touched() const { return m_touched; }
+
     std::size_t row_count() const;
     // The display row offset lies in; an offset at a soft break starts the next row.
     std::size_t row_of(std::size_t offset) const;
@@ -116,6 +124,7 @@ private:
     LineRows m_rows;            // every line's display rows, while wrapping
     std::size_t m_next = 0;     // no line before this one is unmeasured
     std::size_t m_longest = 0;
+    Touched m_touched;
     std::size_t m_longest_line = 0;
     std::size_t m_lines = 0;  // while word wrap is off: the line count as last seen
 };

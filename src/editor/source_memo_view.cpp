@@ -111,6 +111,8 @@ void SourceMemoView::on_change(const Change& c) {
         ++it;
     }
     m_layout.update(c);
+    const RowLayout::Touched touched = m_layout.touched();
+    const std::size_t rows = m_layout.row_count();
     if (!m_wrap) {
         // A new text is measured now; edits once they pause, the range only growing till then.
         if (c.start == 0 && c.inserted == m_doc.size()) measure_widest(true);
@@ -123,8 +125,19 @@ void SourceMemoView::on_change(const Change& c) {
     measure_near(m_doc.selection().caret);
     update_scroll_bars();
     lay_out_later();
-    restart_blink();
-    viewport()->update();
+    restart_blink(false);
+    // Only the rows the edit changed are drawn again: a screen of text costs more to draw than
+    // a keystroke costs to lay out. A selection, or lines measured just now, redraw it all.
+    const Selection s = m_doc.selection();
+    if (s.anchor != s.caret || m_layout.row_count() != rows || !m_preedit.isEmpty()) return viewport()->update();
+    const int lh = m_advances->line_height();
+    const auto top = static_cast<qint64>(top_row());
+    const qint64 from = std::max<qint64>(static_cast<qint64>(touched.first) - top, 0);
+    const qint64 to = touched.last ? static_cast<qint64>(*touched.last) - top + 1 : visible_rows() + 1;
+    if (to <= from) return;
+    const qint64 y = from == 0 ? 0 : kTopMargin + from * lh;
+    const qint64 bottom = std::min<qint64>(kTopMargin + to * lh, viewport()->height());
+    viewport()->update(QRect(0, static_cast<int>(y), viewport()->width(), static_cast<int>(bottom - y)));
 }
 
 int SourceMemoView::visible_rows() const {
@@ -405,12 +418,12 @@ void SourceMemoView::ensure_caret_visible() {
     else if (x > h->value() + room) h->setValue(static_cast<int>(std::ceil(x - room / 2)));
 }
 
-void SourceMemoView::restart_blink() {
+void SourceMemoView::restart_blink(bool repaint) {
     m_caret_on = true;
     const int flash = QApplication::cursorFlashTime();
     if (flash > 0 && hasFocus()) m_blink.start(flash / 2, this);
     else m_blink.stop();
-    viewport()->update();
+    if (repaint) viewport()->update();
 }
 
 void SourceMemoView::timerEvent(QTimerEvent* e) {

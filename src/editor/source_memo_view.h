@@ -159,7 +159,8 @@ private:
     void offer_x_selection() const;
     // The bytes a drop of data would insert: none for a local file.
     static Bytes dropped_bytes(const QMimeData& data);
-    void restart_blink();
+    // repaint: the whole viewport, for a caret or selection that moved.
+    void restart_blink(bool repaint = true);
     std::int64_t now_ms() const { return m_clock.elapsed(); }
 
     Document m_doc;

@@ -283,13 +283,17 @@ void SourceMemoView::delete_selection() { edit_selection({}, false); }
 void SourceMemoView::undo() {
     close_open_step();
     m_doc.end_typing();
-    if (m_doc.undo()) ensure_caret_visible();
+    if (!m_doc.undo()) return;
+    ensure_caret_visible();
+    viewport()->update();  // the selection comes back after the edits are told
 }
 
 void SourceMemoView::redo() {
     close_open_step();
     m_doc.end_typing();
-    if (m_doc.redo()) ensure_caret_visible();
+    if (!m_doc.redo()) return;
+    ensure_caret_visible();
+    viewport()->update();
 }
 
 void SourceMemoView::select_all() {
