@@ -17,8 +17,9 @@ packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgtes
 # The validators of the installed files, the .deb's tools (dpkg-shlibdeps, gzip, groff), and an
 # X server for the test of the X selection.
 test_packages=(desktop-file-utils appstream dpkg-dev file gzip groff-base xvfb)
-# Kate and a virtual X display for kate_compare.sh, which opens the same files in both editors.
-bench_packages=(libbenchmark-dev time bc kate xvfb xauth xdotool x11-utils)
+# Kate, a virtual X display and a window manager for kate_compare.sh, which opens the same
+# files in both editors and times the same keys in each.
+bench_packages=(libbenchmark-dev time bc kate xvfb xauth xdotool x11-utils openbox)
 # clang's sanitizers and libFuzzer, and the symbolizer for their reports.
 sanitizer_packages=(clang libclang-rt-14-dev llvm-14)
 # The real window under a virtual X display, for the README's pictures and the input method.
