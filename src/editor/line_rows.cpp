@@ -107,8 +107,10 @@ void LineRows::set(std::size_t line, std::uint32_t rows) { set_run(line, {rows})
 void LineRows::set_run(std::size_t first, const std::vector<std::uint32_t>& rows) {
     // Sums per block first; many blocks touched rebuild the trees at once.
     std::vector<std::pair<std::size_t, std::int64_t>> changed;
+    if (rows.empty()) return;
+    Place p = locate(first);
+    std::size_t block_first = first - p.local;
     for (std::size_t k = 0; k < rows.size(); ++k) {
-        const Place p = locate(first + k);
         Block& b = m_blocks[p.block];
         const std::int64_t delta = static_cast<std::int64_t>(rows[k]) - b.counts[p.local];
         b.counts[p.local] = rows[k];
@@ -119,10 +121,18 @@ void LineRows::set_run(std::size_t first, const std::vector<std::uint32_t>& rows
             --b.unmeasured;
             --m_unmeasured;
         }
-        if (delta == 0) continue;
-        if (!changed.empty() && changed.back().first == p.block) changed.back().second += delta;
-        else changed.emplace_back(p.block, delta);
+        if (delta != 0) {
+            if (!changed.empty() && changed.back().first == p.block) changed.back().second += delta;
+            else changed.emplace_back(p.block, delta);
+        }
+        if (++p.local == b.counts.size() && k + 1 < rows.size()) {
+            block_first += b.counts.size();
+            ++p.block;
+            p.local = 0;
+        }
     }
+    m_hint_block = p.block;
+    m_hint_first = block_first;
     if (changed.size() * static_cast<std::size_t>(std::bit_width(m_blocks.size())) > m_blocks.size()) {
         const std::size_t block = m_hint_block, line = m_hint_first;
         rebuild_trees();
@@ -310,6 +320,21 @@ void LineRows::set_starts(std::size_t line, Starts starts) {
 void LineRows::drop_starts(std::size_t line) {
     const Place p = locate(line);
     m_blocks[p.block].starts.erase(static_cast<std::uint32_t>(p.local));
+}
+
+void LineRows::drop_starts(std::size_t first, std::size_t last) {
+    if (first > last || first >= m_lines) return;
+    Place p = locate(first);
+    std::size_t block_first = first - p.local;
+    for (std::size_t k = p.block; k < m_blocks.size() && block_first <= last; ++k) {
+        Block& b = m_blocks[k];
+        const std::size_t from = k == p.block ? p.local : 0;
+        const std::size_t to = std::min(b.counts.size(), last - block_first + 1);
+        if (!b.starts.empty())
+            b.starts.erase(b.starts.lower_bound(static_cast<std::uint32_t>(from)),
+                           b.starts.lower_bound(static_cast<std::uint32_t>(to)));
+        block_first += b.counts.size();
+    }
 }
 
 }  // namespace kelpo

@@ -49,6 +49,8 @@ public:
     Starts* starts(std::size_t line);
     void set_starts(std::size_t line, Starts starts);
     void drop_starts(std::size_t line);
+    // Drops the row starts of lines first..last.
+    void drop_starts(std::size_t first, std::size_t last);
 
 private:
     struct Block {

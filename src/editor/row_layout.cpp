@@ -89,8 +89,8 @@ void RowLayout::lay_out_more(std::size_t budget) {
 }
 
 void RowLayout::lay_out_in_order(std::size_t first, std::size_t last, const TakeRows& take) {
+    m_rows.drop_starts(first, last);
     scan_lines(first, last, [&](std::size_t line, BytesView b) {
-        m_rows.drop_starts(line);
         take(line, lay_out_line(line, b), b.size());
     });
 }
@@ -115,11 +115,11 @@ void RowLayout::lay_out_on_threads(std::size_t first, std::size_t last, const Ta
         runs.push_back({m_doc.row_start(a) - start, b - a});
     }
     std::vector<MeasuredLine> rows = wrap_lines(text, runs, m_wrap->room, *m_wrap->width, kLongLine);
+    m_rows.drop_starts(first, last);
     const auto unmeasured = std::count_if(rows.begin(), rows.end(), [](const MeasuredLine& m) { return m.needs_measure; });
     m_widths_cold = static_cast<std::size_t>(unmeasured) * 4 > rows.size();
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const std::size_t line = first + k;
-        m_rows.drop_starts(line);
         if (rows[k].needs_measure) {
             take(line, lay_out_line(line, rows[k].bytes), rows[k].bytes.size());
             continue;

@@ -106,9 +106,13 @@ TEST_P(LineRowsModel, MatchesAPlainList) {
                 for (std::size_t k = 0; k < n; ++k) s[k] = k * 10 + line;
                 rows.set_starts(line, s);
                 model[line].starts = s;
-            } else {
+            } else if (rng() % 2) {
                 rows.drop_starts(line);
                 model[line].starts.reset();
+            } else {  // a batch measured again drops what its lines kept
+                const std::size_t last = std::min(model.size() - 1, line + rng() % 2500);
+                rows.drop_starts(line, last);
+                for (std::size_t l = line; l <= last; ++l) model[l].starts.reset();
             }
             break;
         }
