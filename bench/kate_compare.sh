@@ -345,10 +345,11 @@ steps_part() {
     done
     cp "$line" "$work/kelpo-line.txt"
     if open_for_steps kelpo "$work/kelpo-line.txt"; then
-        settle "$pgdn100"
+        # Inside a row: typed at a row's start, a letter may join the row above, off screen.
+        settle "$pgdn100" "key End Left Left Left"
         timed kelpo "key, 20 MB line start" "type a"
         timed kelpo "Backspace, 20 MB line start" "key BackSpace"
-        settle "key ctrl+End" "$pgup100"
+        settle "key ctrl+End" "$pgup100" "key End Left Left Left"
         timed kelpo "key, 20 MB line end" "type a"
         timed kelpo "Backspace, 20 MB line end" "key BackSpace"
         stop_app
