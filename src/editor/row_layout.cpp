@@ -257,7 +257,8 @@ void RowLayout::update(const Change& c) {
     // The changed lines take the place of the old ones; those after keep their counts and
     // row starts. A few are measured now; many (a load, a whole-text command) later.
     const std::size_t fresh_lines = last - first + 1;
-    m_rows.replace(first, old_last - first + 1, fresh_lines);
+    if (first == 0 && old_last + 1 == m_rows.size()) m_rows.assign(fresh_lines);  // a new text
+    else m_rows.replace(first, old_last - first + 1, fresh_lines);
     if (fresh_lines <= m_measure_now) {
         std::vector<std::uint32_t> fresh;
         fresh.reserve(fresh_lines);
