@@ -114,18 +114,21 @@ void RowLayout::lay_out_on_threads(std::size_t first, std::size_t last, const Ta
         const std::size_t a = first + lines * t / threads, b = first + lines * (t + 1) / threads;
         runs.push_back({m_doc.row_start(a) - start, b - a});
     }
-    std::vector<MeasuredLine> rows = wrap_lines(text, runs, m_wrap->room, *m_wrap->width, kLongLine);
+    MeasuredLines measured = wrap_lines(text, runs, m_wrap->room, *m_wrap->width, kLongLine);
     m_rows.drop_starts(first, last);
+    const std::vector<MeasuredLine>& rows = measured.lines;
     const auto unmeasured = std::count_if(rows.begin(), rows.end(), [](const MeasuredLine& m) { return m.needs_measure; });
     m_widths_cold = static_cast<std::size_t>(unmeasured) * 4 > rows.size();
+    auto kept = measured.long_lines.begin();
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const std::size_t line = first + k;
+        const BytesView bytes = text.substr(rows[k].offset, rows[k].size);
         if (rows[k].needs_measure) {
-            take(line, lay_out_line(line, rows[k].bytes), rows[k].bytes.size());
+            take(line, lay_out_line(line, bytes), bytes.size());
             continue;
         }
-        if (rows[k].rows > 1 && !rows[k].starts.empty()) m_rows.set_starts(line, std::move(rows[k].starts));
-        take(line, rows[k].rows, rows[k].bytes.size());
+        if (kept != measured.long_lines.end() && kept->index == k) m_rows.set_starts(line, std::move(kept++->starts));
+        take(line, rows[k].rows, bytes.size());
     }
 }
 
