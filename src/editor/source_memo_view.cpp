@@ -126,10 +126,13 @@ void SourceMemoView::on_change(const Change& c) {
     update_scroll_bars();
     lay_out_later();
     restart_blink(false);
-    // Only the rows the edit changed are drawn again: a screen of text costs more to draw than
-    // a keystroke costs to lay out. A selection, or lines measured just now, redraw it all.
+    // Only the rows the edit changed are drawn again, and the caret where it was drawn: a
+    // screen of text costs more to draw than a keystroke costs to lay out. A selection shown
+    // or to show, or lines measured just now, redraw it all.
     const Selection s = m_doc.selection();
-    if (s.anchor != s.caret || m_layout.row_count() != rows || !m_preedit.isEmpty()) return viewport()->update();
+    if (s.anchor != s.caret || m_drew_selection || m_layout.row_count() != rows || !m_preedit.isEmpty())
+        return viewport()->update();
+    viewport()->update(m_drawn_caret);
     const int lh = m_advances->line_height();
     const auto top = static_cast<qint64>(top_row());
     const qint64 from = std::max<qint64>(static_cast<qint64>(touched.first) - top, 0);
@@ -287,8 +290,11 @@ void SourceMemoView::paintEvent(QPaintEvent* e) {
     const std::size_t last =
         std::min(rows, top + static_cast<std::size_t>(std::max(0, (area.bottom() - kTopMargin) / lh)) + 1);
     for (std::size_t r = first; r < last; ++r) paint_row(p, r, row_y(r), area);
+    const Selection s = m_doc.selection();
+    m_drew_selection = s.anchor != s.caret;
     if (!hasFocus() && m_preedit.isEmpty()) return;
     const QRect caret = caret_rect();
+    m_drawn_caret = caret.adjusted(-1, 0, 1, 0);
     if (!m_preedit.isEmpty()) {
         const QFontMetricsF metrics(m_advances->font());
         const QRectF box(caret.left(), caret.top(), metrics.horizontalAdvance(m_preedit), lh);

@@ -181,6 +181,8 @@ private:
     QPoint m_drag_at;           // where it is held
     QBasicTimer m_width_timer;  // measures the longest line once edits pause
     double m_widest = 0;        // pixels, while word wrap is off
+    bool m_drew_selection = false;  // the last paint showed a selection
+    QRect m_drawn_caret;            // where the last paint drew the caret
     bool m_step_open = false;
     QString m_preedit;
     // x of every few thousand bytes of long unwrapped lines, by line start; valid in order.
