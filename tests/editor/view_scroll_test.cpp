@@ -1,6 +1,8 @@
 // The view's scrolling where the mouse, the text's width and the font decide it: a drag held
 // beyond an edge, the horizontal range of unwrapped lines, a font change on a wrapped line.
 
+#include <QApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <cmath>
@@ -116,6 +118,51 @@ private slots:
         editor().load_text("short");
         QCOMPARE(scrolled_width(), std::max(width_of(widest_of("short")), view().viewport()->width()));
         QCOMPARE(view().horizontalScrollBar()->maximum(), 0);
+    }
+
+    // Edits redraw only the rows they change: what the screen then shows is what a full redraw
+    // shows, in a wrapped long line, over short lines and with a selection replaced.
+    void partial_redraws_leave_nothing_stale_data() {
+        QTest::addColumn<Bytes>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<int>("selected");
+        Bytes line;
+        while (line.size() < 20'000) line += kZhong + "ab " + kZhong;
+        Bytes rows;
+        for (int i = 0; i < 40; ++i) rows += "row " + std::to_string(i) + " " + repeated(kZhong, i % 7) + "\r\n";
+        QTest::newRow("long line") << line << 6000 << 0;
+        QTest::newRow("short lines") << rows << 30 << 0;
+        QTest::newRow("selection replaced") << rows << 30 << 12;
+    }
+
+    void partial_redraws_leave_nothing_stale() {
+        QFETCH(Bytes, text);
+        QFETCH(int, caret);
+        QFETCH(int, selected);
+        QApplication::setCursorFlashTime(0);  // the caret stays drawn
+        editor().set_word_wrap(true);
+        editor().load_text(text);
+        editor().set_selection({static_cast<std::size_t>(caret), static_cast<std::size_t>(selected)});
+        editor().ensure_caret_visible();
+        const auto shown = [&] {
+            QApplication::processEvents();
+            return view().screen()->grabWindow(view().winId()).toImage();
+        };
+        shown();
+        for (const auto& [key, text] : {std::pair{Qt::Key_Q, "q"}, {Qt::Key_Space, " "}, {Qt::Key_Backspace, ""},
+                                         {Qt::Key_W, "w"}, {Qt::Key_Delete, ""}}) {
+            QTest::keyClick(&view(), key, {}, QString::fromLatin1(text).isEmpty() ? 0 : text[0]);
+            const QImage partial = shown();
+            QVERIFY(!partial.isNull());
+            view().viewport()->update();
+            QVERIFY2(shown() == partial, text);
+        }
+        // Replaced away from the caret, as the search dialog does: the caret moves there.
+        editor().replace_range({editor().caret() + 200, 1}, "z");
+        const QImage partial = shown();
+        view().viewport()->update();
+        QVERIFY(shown() == partial);
+        QApplication::setCursorFlashTime(1000);
     }
 
     void font_change_keeps_the_caret_in_view_data() {
