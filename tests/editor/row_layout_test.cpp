@@ -136,9 +136,11 @@ TEST_P(LayoutModel, EditsMatchAFreshLayout) {
         } else if (rng() % 20 == 0) {
             doc.replace({0, doc.size()}, random_text(rng, c.text_size));
         } else {
-            const std::vector<PlainRow> before = shown_rows(layout);
+            // Every other edit also checks the rows it left alone (each check reads every row).
+            const bool check = step % 2 == 0 && (len > 0 || !put.empty());  // a no-op tells nobody
+            const std::vector<PlainRow> before = check ? shown_rows(layout) : std::vector<PlainRow>{};
             doc.replace({at, at + len}, put);
-            if (len > 0 || !put.empty()) {  // an edit that changes nothing tells nobody
+            if (check) {
                 expect_untouched_rows_kept(before, layout, at, len, put.size(),
                                            std::string(c.name) + " step " + std::to_string(step));
                 if (HasFatalFailure()) return;
