@@ -134,6 +134,9 @@ private:
     void measure_near(std::size_t offset) const;
     std::optional<WrapSettings> wrap_settings() const;
     void update_scroll_bars();
+    // While word wrap is off: the width of the longest line, measured now (the widest so far
+    // unless the text is new).
+    void measure_widest(bool fresh);
     int visible_rows() const;
     // The viewport y of a display row's top.
     int row_y(std::size_t row) const;
@@ -157,7 +160,8 @@ private:
     void offer_x_selection() const;
     // The bytes a drop of data would insert: none for a local file.
     static Bytes dropped_bytes(const QMimeData& data);
-    void restart_blink();
+    // repaint: the whole viewport, for a caret or selection that moved.
+    void restart_blink(bool repaint = true);
     std::int64_t now_ms() const { return m_clock.elapsed(); }
 
     Document m_doc;
@@ -174,6 +178,12 @@ private:
     QBasicTimer m_blink;
     QElapsedTimer m_clock;
     bool m_dragging = false;
+    QBasicTimer m_drag_scroll;  // while the mouse is held beyond an edge
+    QPoint m_drag_at;           // where it is held
+    QBasicTimer m_width_timer;  // measures the longest line once edits pause
+    double m_widest = 0;        // pixels, while word wrap is off
+    bool m_drew_selection = false;  // the last paint showed a selection
+    QRect m_drawn_caret;            // where the last paint drew the caret
     bool m_step_open = false;
     QString m_preedit;
     // x of every few thousand bytes of long unwrapped lines, by line start; valid in order.

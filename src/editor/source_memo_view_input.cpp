@@ -283,13 +283,17 @@ void SourceMemoView::delete_selection() { edit_selection({}, false); }
 void SourceMemoView::undo() {
     close_open_step();
     m_doc.end_typing();
-    if (m_doc.undo()) ensure_caret_visible();
+    if (!m_doc.undo()) return;
+    ensure_caret_visible();
+    viewport()->update();  // the selection comes back after the edits are told
 }
 
 void SourceMemoView::redo() {
     close_open_step();
     m_doc.end_typing();
-    if (m_doc.redo()) ensure_caret_visible();
+    if (!m_doc.redo()) return;
+    ensure_caret_visible();
+    viewport()->update();
 }
 
 void SourceMemoView::select_all() {
@@ -417,11 +421,19 @@ void SourceMemoView::dropEvent(QDropEvent* e) {
 
 void SourceMemoView::mouseMoveEvent(QMouseEvent* e) {
     if (!m_dragging || !(e->buttons() & Qt::LeftButton)) return;
-    move_caret(offset_at(e->position().toPoint()), true);
+    m_drag_at = e->position().toPoint();
+    move_caret(offset_at(m_drag_at), true);
+    // Held beyond an edge, the selection goes on growing (and the view scrolling) on a timer,
+    // the faster the farther out.
+    constexpr int kDragScrollMs = 50;
+    if (viewport()->rect().contains(m_drag_at)) m_drag_scroll.stop();
+    else if (!m_drag_scroll.isActive()) m_drag_scroll.start(kDragScrollMs, this);
 }
 
 void SourceMemoView::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) m_dragging = false;
+    if (e->button() != Qt::LeftButton) return;
+    m_dragging = false;
+    m_drag_scroll.stop();
 }
 
 void SourceMemoView::mouseDoubleClickEvent(QMouseEvent* e) {
