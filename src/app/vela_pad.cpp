@@ -12,6 +12,7 @@
 
 #include "app/early_read.h"
 #include "app/memo_search.h"
+#include "app/messages.h"
 #include "app/num.h"
 #include "app/password_dialog.h"
 #include "app/prompts.h"
@@ -96,7 +97,7 @@ void TVela_pad::guarded(const std::function<void()>& command) {
     try {
         command();
     } catch (const std::exception& e) {
-        m_prompts.error(QString::fromLocal8Bit(e.what()));
+        m_prompts.error(QString::fromUtf8(chinese_error_text(e)));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/options.h"
+#include "cli/terminal_text.h"
 #include "text/encoding.h"
 #include "text/line_breaks.h"
 #include "text/text_file.h"
@@ -73,7 +74,7 @@ int run(const std::vector<std::string>& words) {
         read_as = read.encoding;
         input = std::move(read.text);
     } catch (const std::exception& e) {
-        throw cli::CliError(2, e.what());
+        throw cli::CliError(2, cli::error_text(e));
     }
     std::ostringstream diag;
     // The text leaves in the encoding chosen; a report (find's offsets) as it is made.
@@ -94,7 +95,7 @@ int run(const std::vector<std::string>& words) {
     try {
         out.finish();
     } catch (const EncodingError& e) {
-        throw cli::CliError(2, e.what());
+        throw cli::CliError(2, cli::error_text(e));
     }
     std::cerr << diag.str();
     return status;
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
         std::cerr << "kelpo-text: " << e.what() << "\n";
         return e.status();
     } catch (const std::exception& e) {
-        std::cerr << "kelpo-text: " << e.what() << "\n";
+        std::cerr << "kelpo-text: " << kelpo::cli::error_text(e) << "\n";
         return 2;
     }
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/messages.h"
 #include "cli/verbs.h"
 #include "text/encoding.h"
 #include "text/gbk.h"
@@ -84,6 +85,11 @@ Bytes gbk_from_terminal(std::string_view utf8, const std::string& what) {
         out += gbk;
     }
     return out;
+}
+
+std::string error_text(const std::exception& e) {
+    static const bool chinese = chinese_locale_from_environment();
+    return chinese ? chinese_error_text(e) : std::string(e.what());
 }
 
 }  // namespace kelpo::cli

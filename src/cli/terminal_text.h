@@ -1,6 +1,7 @@
 #pragma once
 // Text typed on the command line (UTF-8, the terminal's encoding) as the editor's GBK bytes.
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,9 @@ namespace kelpo::cli {
 // one-byte form the editor does not take, among them), is a usage error naming `what` and
 // the character.
 Bytes gbk_from_terminal(std::string_view utf8, const std::string& what);
+
+// What a library error says on standard error: English, or Chinese when the locale is
+// Chinese (LC_ALL, LC_MESSAGES or LANG).
+std::string error_text(const std::exception& e);
 
 }  // namespace kelpo::cli

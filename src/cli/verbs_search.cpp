@@ -30,7 +30,7 @@ Bytes text_option(const Options& options, const std::string& name) {
     try {
         return read_text_bytes(file->second, kMemoCapacity);
     } catch (const std::exception& e) {
-        throw CliError(2, file_opt + ": " + e.what());
+        throw CliError(2, file_opt + ": " + error_text(e));
     }
 }
 

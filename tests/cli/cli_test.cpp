@@ -73,6 +73,34 @@ TEST_F(CliTest, FailuresExitTwoWithOneLineAndWriteNothing) {
     EXPECT_FALSE(fs::exists(path("out.txt")));
 }
 
+// A terminal tool speaks English; under a Chinese locale its file errors are Chinese.
+TEST_F(CliTest, FileErrorsFollowTheLocale) {
+    using Env = std::vector<std::pair<std::string, std::string>>;
+    const std::string missing = path("missing.txt");
+    const std::string english = "kelpo-text: Cannot open file \"" + missing + "\". No such file or directory\n";
+    const std::string chinese = "kelpo-text: 无法打开文件“" + missing + "”：没有那个文件或目录。\n";
+    struct Case {
+        Env env;
+        std::string err;
+    } cases[] = {
+        {{}, english},
+        {{{"LANG", "zh_CN.UTF-8"}}, chinese},
+        {{{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "zh_TW.UTF-8"}}, chinese},
+        {{{"LANG", "zh_CN.UTF-8"}, {"LC_ALL", "C"}}, english},
+    };
+    for (const auto& c : cases) {
+        m_locale = c.env;
+        const CliRun r = run({"normalize", missing});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err);
+    }
+    m_locale = {{"LANG", "zh_CN.UTF-8"}};
+    const CliRun zero = run({"normalize", fixture("zero_byte.txt")});
+    EXPECT_NE(zero.err.find("偏移 1 处有一个零字节"), Bytes::npos) << zero.err;
+    // Usage errors stay English: they quote the options as typed.
+    EXPECT_NE(run({"frobnicate"}).err.find("unknown command"), Bytes::npos);
+}
+
 TEST_F(CliTest, HelpListsEveryCommandAndVersionPrintsOne) {
     const CliRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);
