@@ -17,6 +17,7 @@
 #include "app/password_dialog.h"
 #include "app/prompts.h"
 #include "app/readme_path.h"
+#include "app/status_access.h"
 #include "app/status_panels.h"
 #include "app/window_frame.h"
 #include "editor/source_memo_view.h"
@@ -84,6 +85,9 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     MemoSearch1->setMemo(&m_editor);
     connect(StatusBar1, &StatusPanels::mouse_moved, this, &TVela_pad::StatusBar1MouseMove);
     connect(StatusBar1, &StatusPanels::clicked, this, [this] { guarded([this] { StatusBar1Click(); }); });
+    StatusBar1->set_pressable_panels(kQuickPanelCount);
+    StatusBar1->set_item_namer([this](int item) { return status_item_name(item, m_quick_glyphs); });
+    new CaretPanel(*source_memo, *StatusBar1, this);
     FormCreate(args);
     // The two dialogs live as long as the window: created once, after it.
     password = new Tpassword(m_prompts, this);
@@ -157,6 +161,9 @@ void TVela_pad::set_encoding(TextEncoding encoding) {
 void TVela_pad::set_current_path(const QString& path) {
     m_path = path;
     StatusBar1->set_panel_text(kPathPanel, path);
+    // A screen reader names the editor after its file, as the caption does.
+    source_memo->setAccessibleName(QFileInfo(path).fileName());
+    source_memo->setAccessibleDescription(QFileInfo::exists(path) ? QFileInfo(path).absoluteFilePath() : path);
 }
 
 void TVela_pad::set_quick_glyph(int panel, std::string_view glyph) {
