@@ -67,6 +67,11 @@ public:
     // The selection, or the character before / after the caret, is erased.
     void erase_backward();
     void erase_forward();
+    // The selection, or back / on to the word boundary (Ctrl+Backspace, Ctrl+Delete).
+    void erase_word_backward();
+    void erase_word_forward();
+    // The hard line at offset, with its line break, becomes the selection.
+    void select_line_at(std::size_t offset);
     void delete_selection();
     void undo();
     void redo();
@@ -173,6 +178,8 @@ private:
     QBasicTimer m_blink;
     QElapsedTimer m_clock;
     bool m_dragging = false;
+    QElapsedTimer m_double_clicked;  // since the last double-click, for a third click
+    QPoint m_double_click_at;
     bool m_step_open = false;
     QString m_preedit;
     // x of every few thousand bytes of long unwrapped lines, by line start; valid in order.
