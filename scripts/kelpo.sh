@@ -15,8 +15,10 @@ build="$here/build"
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev
           fonts-noto-cjk fonts-arphic-uming qt6-translations-l10n)
 # The validators of the installed files, the .deb's tools (dpkg-shlibdeps, gzip, groff) and
-# its checker (lintian), and an X server for the test of the X selection.
-test_packages=(desktop-file-utils appstream dpkg-dev file gzip groff-base lintian xvfb)
+# its checker (lintian), an X server for the test of the X selection, and a window manager,
+# a session bus and AT-SPI for reading the window as a screen reader does.
+test_packages=(desktop-file-utils appstream dpkg-dev file gzip groff-base lintian xvfb
+               openbox xdotool dbus at-spi2-core python3-pyatspi)
 # Kate and a virtual X display for kate_compare.sh, which opens the same files in both editors.
 bench_packages=(libbenchmark-dev time bc kate xvfb xauth xdotool x11-utils)
 # clang's sanitizers and libFuzzer, and the symbolizer for their reports.
