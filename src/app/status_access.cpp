@@ -47,22 +47,25 @@ QString caret_text(LineColumn at) {
 }
 
 CaretPanel::CaretPanel(SourceMemoView& view, StatusPanels& bar, QObject* parent)
-    : QObject(parent), m_view(view), m_bar(bar) {
-    m_listener = m_view.document().subscribe([this](const Change& c) { m_counter.changed(c.start); });
+    : QObject(parent), m_view(&view), m_bar(&bar) {
+    m_listener = view.document().subscribe([this](const Change& c) { m_counter.changed(c.start); });
     if (auto* loop = QAbstractEventDispatcher::instance(thread()))
         connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, &CaretPanel::refresh);
     refresh();
 }
 
-CaretPanel::~CaretPanel() { m_view.document().unsubscribe(m_listener); }
+CaretPanel::~CaretPanel() {
+    if (m_view) m_view->document().unsubscribe(m_listener);
+}
 
 void CaretPanel::refresh() {
-    const Document& doc = m_view.document();
+    if (!m_view || !m_bar) return;
+    const Document& doc = m_view->document();
     const std::size_t caret = doc.selection().caret;
     if (doc.revision() == m_revision && caret == m_caret) return;
     m_revision = doc.revision();
     m_caret = caret;
-    m_bar.set_position(caret_text(m_counter.at(doc, caret)), QStringLiteral("字节偏移 %1").arg(caret));
+    m_bar->set_position(caret_text(m_counter.at(doc, caret)), QStringLiteral("字节偏移 %1").arg(caret));
 }
 
 }  // namespace kelpo

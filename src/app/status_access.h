@@ -3,6 +3,7 @@
 // the caret's place, kept up to date once per turn of the event loop.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <string>
@@ -35,8 +36,9 @@ public:
     void refresh();
 
 private:
-    SourceMemoView& m_view;
-    StatusPanels& m_bar;
+    // The window may delete the view first: it is then left alone.
+    QPointer<SourceMemoView> m_view;
+    QPointer<StatusPanels> m_bar;
     CaretPosition m_counter;
     int m_listener = -1;
     std::uint64_t m_revision = ~std::uint64_t{0};
