@@ -87,7 +87,7 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     connect(StatusBar1, &StatusPanels::clicked, this, [this] { guarded([this] { StatusBar1Click(); }); });
     StatusBar1->set_pressable_panels(kQuickPanelCount);
     StatusBar1->set_item_namer([this](int item) { return status_item_name(item, m_quick_glyphs); });
-    new CaretPanel(*source_memo, *StatusBar1, this);
+    m_caret_panel = std::make_unique<CaretPanel>(*source_memo, *StatusBar1);
     FormCreate(args);
     // The two dialogs live as long as the window: created once, after it.
     password = new Tpassword(m_prompts, this);
