@@ -23,15 +23,6 @@ namespace kelpo {
 
 namespace {
 
-// What Ctrl+arrows and a double-click treat as one word: a run of one kind of character.
-enum class CharKind { Blank, Word, Wide, Break };
-
-CharKind kind_of(unsigned char b) {
-    if (b == ' ' || b == '\t') return CharKind::Blank;
-    if (b == '\r') return CharKind::Break;
-    return b >= 0x80 ? CharKind::Wide : CharKind::Word;
-}
-
 // Text an input method may see around the caret: at most this many bytes either side.
 constexpr std::size_t kSurroundingBytes = 512;
 
@@ -219,14 +210,11 @@ void SourceMemoView::select_word_at(std::size_t offset) {
     if (n == 0) return;
     offset = m_doc.char_start(std::min(offset, n));
     if (offset == n) offset = m_doc.prev_char(offset);
-    const CharKind k = kind_of(m_doc.at(offset));
-    std::size_t from = offset, to = m_doc.next_char(offset);
-    if (k != CharKind::Break) {
-        while (from > 0 && kind_of(m_doc.at(m_doc.prev_char(from))) == k) from = m_doc.prev_char(from);
-        while (to < n && kind_of(m_doc.at(to)) == k) to = m_doc.next_char(to);
-    }
-    move_caret(from, false);
-    move_caret(to, true);
+    const std::size_t from = m_doc.char_start(offset > kWordReach ? offset - kWordReach : 0);
+    const auto [start, end] =
+        word_at(m_doc.read({from, std::min(n, offset + kWordReach + kFormReach)}), offset - from);
+    move_caret(from + start, false);
+    move_caret(from + end, true);
 }
 
 void SourceMemoView::close_open_step() {

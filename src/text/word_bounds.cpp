@@ -83,4 +83,18 @@ std::size_t word_start(BytesView text, std::size_t pos) {
     return b[i];
 }
 
+std::pair<std::size_t, std::size_t> word_at(BytesView text, std::size_t pos) {
+    const std::size_t n = text.size();
+    if (pos >= n) return {n, n};
+    const std::vector<std::size_t> b = boundaries_to(text, pos);
+    const auto kind_at = [&](std::size_t at) { return word_kind(text, at, char_length(text, at)); };
+    const WordKind k = kind_at(pos);
+    std::size_t to = pos + char_length(text, pos);
+    if (k == WordKind::line_break) return {pos, to};
+    while (to < n && kind_at(to) == k) to += char_length(text, to);
+    std::size_t i = b.size() - 1;  // b[i] == pos
+    while (i > 0 && kind_at(b[i - 1]) == k) --i;
+    return {b[i], to};
+}
+
 }  // namespace kelpo

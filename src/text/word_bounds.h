@@ -1,5 +1,6 @@
 #pragma once
-// Where a word ends and starts for the word keys (Ctrl+Left/Right, Ctrl+Backspace/Delete):
+// Where a word ends and starts for the word keys (Ctrl+Left/Right, Ctrl+Backspace/Delete)
+// and a double-click:
 // runs of one kind of character, so the keys stop at punctuation and where hanzi, letters
 // and digits meet.
 //
@@ -7,6 +8,7 @@
 // takes them (gb18030_char_length), CR LF as one.
 
 #include <cstddef>
+#include <utility>
 
 #include "text/bytes.h"
 
@@ -33,5 +35,9 @@ std::size_t word_end(BytesView text, std::size_t pos);
 // run of the kind before them; a line break is a word of its own, and so are the blanks
 // that start a line. 0 when pos is.
 std::size_t word_start(BytesView text, std::size_t pos);
+
+// The run of one kind that holds the character at pos (a boundary before text.size()), as
+// [first, second): what a double-click selects. A line break is a run of its own.
+std::pair<std::size_t, std::size_t> word_at(BytesView text, std::size_t pos);
 
 }  // namespace kelpo

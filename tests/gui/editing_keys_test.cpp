@@ -86,6 +86,20 @@ private slots:
         QCOMPARE(editor().text(), Bytes("one two"));
     }
 
+    // A double-click takes the run under the pointer: hanzi stop at punctuation too.
+    void a_double_click_selects_the_run_of_one_kind() {
+        editor().load_text(kNi + kHao + kComma + kShi + "ab12");
+        struct Case {
+            std::size_t at;
+            Bytes selected;
+        } cases[] = {{2, kNi + kHao}, {9, Bytes("ab")}, {4, kComma}, {10, Bytes("12")}, {6, kShi}};
+        // Each far enough from the one before that its first click is no third click.
+        for (const auto& c : cases) {
+            QTest::mouseDClick(memo()->viewport(), Qt::LeftButton, {}, centre_of(c.at));
+            QCOMPARE(editor().selected_text(), c.selected);
+        }
+    }
+
     void a_triple_click_selects_the_hard_line() {
         const Bytes long_line(400, 'x');  // wrapped over several display rows
         editor().load_text("ab\r\n" + long_line + "\r\ncd");

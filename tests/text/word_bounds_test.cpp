@@ -68,7 +68,28 @@ TEST(WordBounds, StopsAtPunctuationAndWhereKindsMeet) {
     }
 }
 
-// Any bytes: every stop is a character boundary strictly past (or before) where it started.
+// A double-click's word: the run of the kind under the pointer, never past punctuation.
+TEST(WordBounds, TheWordAtACharacterIsItsRun) {
+    struct Case {
+        const char* name;
+        Bytes text;
+        std::size_t pos;
+        std::pair<std::size_t, std::size_t> want;
+    } cases[] = {
+        {"hanzi before punctuation", NI HAO COMMA SHI JIE, 2, {0, 4}},
+        {"the punctuation itself", NI HAO COMMA SHI JIE, 4, {4, 6}},
+        {"hanzi after punctuation", NI HAO COMMA SHI JIE, 8, {6, 10}},
+        {"letters between digits", "12abc34", 3, {2, 5}},
+        {"blanks", "a   b", 2, {1, 4}},
+        {"a line break", "a\r\nb", 1, {1, 3}},
+        {"a four-byte character with hanzi", NI FORM, 2, {0, 6}},
+        {"past the end", "ab", 2, {2, 2}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(word_at(c.text, c.pos), c.want) << c.name;
+}
+
+// Any bytes: every stop is a character boundary strictly past (or before) where it started,
+// and the word at a character holds it.
 TEST(WordBounds, StopsAreBoundariesAndAlwaysMove) {
     std::mt19937 rng(7);
     const unsigned char bytes[] = {'a', '1', ' ', '.', '\r', '\n', 0x81, 0x30, 0xA1, 0xA3, 0xB0, 0xFF, 0x80};
@@ -85,6 +106,10 @@ TEST(WordBounds, StopsAreBoundariesAndAlwaysMove) {
             if (!boundary[p]) continue;
             const std::size_t r = word_end(t, p), l = word_start(t, p);
             ASSERT_TRUE(boundary[r] && boundary[l]) << round << " at " << p;
+            if (p < t.size()) {
+                const auto [from, to] = word_at(t, p);
+                ASSERT_TRUE(boundary[from] && boundary[to] && from <= p && p < to) << round << " at " << p;
+            }
             ASSERT_TRUE(p == t.size() ? r == p : r > p) << round << " at " << p;
             ASSERT_TRUE(p == 0 ? l == 0 : l < p) << round << " at " << p;
         }
