@@ -97,8 +97,29 @@ TEST_F(CliTest, FileErrorsFollowTheLocale) {
     m_locale = {{"LANG", "zh_CN.UTF-8"}};
     const CliRun zero = run({"normalize", fixture("zero_byte.txt")});
     EXPECT_NE(zero.err.find("偏移 1 处有一个零字节"), Bytes::npos) << zero.err;
-    // Usage errors stay English: they quote the options as typed.
-    EXPECT_NE(run({"frobnicate"}).err.find("unknown command"), Bytes::npos);
+}
+
+TEST_F(CliTest, UsageErrorsFollowTheLocale) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string english, chinese;
+    } cases[] = {
+        {{"frobnicate"}, "unknown command 'frobnicate'", "没有命令“frobnicate”（见 kelpo-text --help）"},
+        {{"normalize", "-o"}, "option -o needs a value", "选项 -o 需要一个值"},
+        {{"normalize", "-o", "a", "-o", "b"}, "option -o given twice", "选项 -o 给出了两次"},
+        {{"scramble", "--by", "rows"}, "option --password N is required", "需要选项 --password N"},
+        {{"find", "--pattern", "\xE2\x82\xAC"}, "has no GBK form", "选项 --pattern：字符 €（U+20AC）没有 GBK 编码"},
+    };
+    for (const auto& c : cases) {
+        m_locale = {};
+        const CliRun en = run(c.args);
+        EXPECT_EQ(en.status, 2);
+        EXPECT_NE(en.err.find(c.english), Bytes::npos) << en.err;
+        m_locale = {{"LANG", "zh_CN.UTF-8"}};
+        const CliRun zh = run(c.args);
+        EXPECT_EQ(zh.status, 2);
+        EXPECT_NE(zh.err.find("kelpo-text: " + c.chinese), Bytes::npos) << zh.err;
+    }
 }
 
 TEST_F(CliTest, HelpListsEveryCommandAndVersionPrintsOne) {
