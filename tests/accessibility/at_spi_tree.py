@@ -82,6 +82,12 @@ def main():
         after = editors[0][4].queryText().getText(0, -1) if editors else ""
         check(before != after, "pressing 横读变竖读 changed the text")
         check(bar[0].name == "竖读变横读", f"after the press the button is {bar[0].name!r}")
+        # The caret moved by the screen reader: the caret panel follows.
+        if editors:
+            editors[0][4].queryText().setCaretOffset(1)
+            time.sleep(0.5)
+            check(bar[7].name == "行 1，列 2", f"the caret panel says {bar[7].name!r}")
+            check(bar[7].description == "字节偏移 2", f"its description is {bar[7].description!r}")
     print("AT-SPI:", "ok" if not fail else "failed")
     return fail
 
