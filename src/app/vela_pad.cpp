@@ -85,6 +85,7 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     MemoSearch1->setMemo(&m_editor);
     connect(StatusBar1, &StatusPanels::mouse_moved, this, &TVela_pad::StatusBar1MouseMove);
     connect(StatusBar1, &StatusPanels::clicked, this, [this] { guarded([this] { StatusBar1Click(); }); });
+    StatusBar1->setAccessibleName(QStringLiteral("状态栏"));
     StatusBar1->set_pressable_panels(kQuickPanelCount);
     StatusBar1->set_item_namer([this](int item) { return status_item_name(item, m_quick_glyphs); });
     m_caret_panel = std::make_unique<CaretPanel>(*source_memo, *StatusBar1);

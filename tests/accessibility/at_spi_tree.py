@@ -36,7 +36,8 @@ def walk(node, depth, out):
         line += f" ({desc!r})"
     try:
         action = node.queryAction()
-        line += " actions=" + ",".join(action.getName(i) for i in range(action.nActions))
+        if action.nActions:
+            line += " actions=" + ",".join(action.getName(i) for i in range(action.nActions))
     except NotImplementedError:
         pass
     out.append((depth, role, name, desc, node))
@@ -64,7 +65,7 @@ def main():
     editors = [n for n in nodes if n[1] == "text" and n[2]]
     check(any(n[2] == "poems.txt" for n in editors), "the editor is named poems.txt")
     bars = [n for n in nodes if n[1] == "status bar"]
-    check(len(bars) == 1, "one status bar")
+    check(len(bars) == 1 and bars[0][2] == "状态栏", "one status bar, named 状态栏")
     if bars:
         bar = bars[0][4]
         items = [(c.getRoleName(), c.name, c.description) for c in bar]

@@ -107,6 +107,7 @@ private slots:
         turn();
         QAccessibleInterface* b = bar_access();
         QCOMPARE(b->role(), QAccessible::StatusBar);
+        QCOMPARE(b->text(QAccessible::Name), QStringLiteral("状态栏"));
         QCOMPARE(item_names(), (QStringList{"横读变竖读", "去空行", "加空列", "左右置换", "恢复特别处理",
                                             "路径", "编码", "行 1，列 1"}));
         for (int i = 0; i < b->childCount(); ++i) {
