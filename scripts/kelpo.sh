@@ -14,9 +14,12 @@ build="$here/build"
 
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev
           fonts-noto-cjk fonts-arphic-uming qt6-translations-l10n)
-# The validators of the installed files, the .deb's tools (dpkg-shlibdeps, gzip, groff), and an
-# X server and a second program (xclip) for the test of the X selection.
-test_packages=(desktop-file-utils appstream dpkg-dev file gzip groff-base xvfb xclip)
+# The validators of the installed files, the .deb's tools (dpkg-shlibdeps, gzip, groff) and
+# its checker (lintian), an X server and a second program (xclip) for the test of the X
+# selection, and a window manager, a session bus and AT-SPI for reading the window as a screen
+# reader does.
+test_packages=(desktop-file-utils appstream dpkg-dev file gzip groff-base lintian xvfb xclip
+               openbox xdotool dbus at-spi2-core python3-pyatspi)
 # Kate and a virtual X display for kate_compare.sh, which opens the same files in both editors;
 # a window manager and a second program reading the X selection for x_selection_compare.sh.
 bench_packages=(libbenchmark-dev time bc kate xvfb xauth xdotool x11-utils openbox xclip)

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/gbk_codec.h"
+#include "app/messages.h"
 #include "app/search_dialog.h"
 #include "app/shortcut_value.h"
 #include "editor/editor_adapter.h"
@@ -220,7 +221,7 @@ void TMemoSearch::guarded(const std::function<void()>& step) {
     try {
         step();
     } catch (const std::exception& e) {
-        m_prompts.error(QString::fromLocal8Bit(e.what()));
+        m_prompts.error(QString::fromUtf8(chinese_error_text(e)));
     }
 }
 

@@ -12,10 +12,12 @@
 
 #include "app/early_read.h"
 #include "app/memo_search.h"
+#include "app/messages.h"
 #include "app/num.h"
 #include "app/password_dialog.h"
 #include "app/prompts.h"
 #include "app/readme_path.h"
+#include "app/status_access.h"
 #include "app/status_panels.h"
 #include "app/window_frame.h"
 #include "editor/source_memo_view.h"
@@ -83,6 +85,10 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     MemoSearch1->setMemo(&m_editor);
     connect(StatusBar1, &StatusPanels::mouse_moved, this, &TVela_pad::StatusBar1MouseMove);
     connect(StatusBar1, &StatusPanels::clicked, this, [this] { guarded([this] { StatusBar1Click(); }); });
+    StatusBar1->setAccessibleName(QStringLiteral("状态栏"));
+    StatusBar1->set_pressable_panels(kQuickPanelCount);
+    StatusBar1->set_item_namer([this](int item) { return status_item_name(item, m_quick_glyphs); });
+    m_caret_panel = std::make_unique<CaretPanel>(*source_memo, *StatusBar1);
     FormCreate(args);
     // The two dialogs live as long as the window: created once, after it.
     password = new Tpassword(m_prompts, this);
@@ -96,7 +102,7 @@ void TVela_pad::guarded(const std::function<void()>& command) {
     try {
         command();
     } catch (const std::exception& e) {
-        m_prompts.error(QString::fromLocal8Bit(e.what()));
+        m_prompts.error(QString::fromUtf8(chinese_error_text(e)));
     }
 }
 
@@ -156,6 +162,9 @@ void TVela_pad::set_encoding(TextEncoding encoding) {
 void TVela_pad::set_current_path(const QString& path) {
     m_path = path;
     StatusBar1->set_panel_text(kPathPanel, path);
+    // A screen reader names the editor after its file, as the caption does.
+    source_memo->setAccessibleName(QFileInfo(path).fileName());
+    source_memo->setAccessibleDescription(QFileInfo::exists(path) ? QFileInfo(path).absoluteFilePath() : path);
 }
 
 void TVela_pad::set_quick_glyph(int panel, std::string_view glyph) {

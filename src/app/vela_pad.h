@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,7 @@ class QMenuBar;
 
 namespace kelpo {
 
+class CaretPanel;
 class Prompts;
 class SourceMemoView;
 class StatusPanels;
@@ -161,6 +163,8 @@ private:
     SourceMemoView* source_memo;
     StatusPanels* StatusBar1;
     EditorAdapter m_editor;
+    // Goes with the window's members, while the editor it reads still stands.
+    std::unique_ptr<CaretPanel> m_caret_panel;
     Tpassword* password = nullptr;
     TMemoSearch* MemoSearch1 = nullptr;
     std::map<QString, QAction*> m_items;

@@ -16,6 +16,7 @@
 
 #include "app/fonts.h"
 #include "app/gbk_codec.h"
+#include "app/messages.h"
 #include "app/prompts.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
@@ -182,7 +183,7 @@ void TVela_pad::print_rows(const ByteLines& rows) {
     QPrinter printer(QPrinter::HighResolution);
     if (m_settings.print_to_pdf.isEmpty()) {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull()) throw std::runtime_error("There is no default printer currently selected");
+        if (info.isNull()) throw ShownError(kNoPrinterText);
         printer.setPrinterName(info.printerName());
     } else {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -192,7 +193,7 @@ void TVela_pad::print_rows(const ByteLines& rows) {
     const PageLayout layout =
         layout_pages(static_cast<std::size_t>(rows.count()), printer.logicalDpiX(), printer.height());
     QPainter canvas;
-    if (!canvas.begin(&printer)) throw std::runtime_error("Printing could not be started");
+    if (!canvas.begin(&printer)) throw ShownError(kPrintNotStartedText);
     canvas.setFont(print_font());
     const GbkCodec& codec = GbkCodec::instance();
     for (std::size_t p = 0; p < layout.pages.size(); ++p) {

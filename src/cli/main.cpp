@@ -9,6 +9,7 @@
 
 #include "cli/options.h"
 #include "cli/stream_verbs.h"
+#include "cli/terminal_text.h"
 #include "text/encoding.h"
 #include "text/file_descriptor.h"
 #include "text/line_breaks.h"
@@ -67,7 +68,7 @@ int run_whole(const kelpo::cli::Invocation& inv, std::optional<kelpo::Bytes> raw
         read_as = read.encoding;
         input = std::move(read.text);
     } catch (const std::exception& e) {
-        throw cli::CliError(2, e.what());
+        throw cli::CliError(2, cli::error_text(e));
     }
     std::ostringstream diag;
     // The text leaves in the encoding chosen; a report (find's offsets) as it is made.
@@ -88,7 +89,7 @@ int run_whole(const kelpo::cli::Invocation& inv, std::optional<kelpo::Bytes> raw
     try {
         out.finish();
     } catch (const EncodingError& e) {
-        throw cli::CliError(2, e.what());
+        throw cli::CliError(2, cli::error_text(e));
     }
     std::cerr << diag.str();
     return status;
@@ -201,7 +202,7 @@ int main(int argc, char** argv) {
         std::cerr << "kelpo-text: " << e.what() << "\n";
         return e.status();
     } catch (const std::exception& e) {
-        std::cerr << "kelpo-text: " << e.what() << "\n";
+        std::cerr << "kelpo-text: " << kelpo::cli::error_text(e) << "\n";
         return 2;
     }
 }

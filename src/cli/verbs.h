@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/output.h"
+#include "cli/terminal_text.h"
 #include "text/byte_lines.h"
 
 namespace kelpo::cli {
@@ -25,6 +26,10 @@ private:
 };
 
 inline CliError usage_error(const std::string& message) { return CliError(2, message); }
+// The English message, or the Chinese one under a Chinese locale.
+inline CliError usage_error(const std::string& english, const std::string& chinese) {
+    return CliError(2, in_terminal_language(english, chinese));
+}
 
 struct OptionSpec {
     const char* name;  // with its leading "--"

@@ -68,6 +68,11 @@ public:
     // The selection, or the character before / after the caret, is erased.
     void erase_backward();
     void erase_forward();
+    // The selection, or back / on to the word boundary (Ctrl+Backspace, Ctrl+Delete).
+    void erase_word_backward();
+    void erase_word_forward();
+    // The hard line at offset, with its line break, becomes the selection.
+    void select_line_at(std::size_t offset);
     void delete_selection();
     void undo();
     void redo();
@@ -184,6 +189,8 @@ private:
     double m_widest = 0;        // pixels, while word wrap is off
     bool m_drew_selection = false;  // the last paint showed a selection
     QRect m_drawn_caret;            // where the last paint drew the caret
+    QElapsedTimer m_double_clicked;  // since the last double-click, for a third click
+    QPoint m_double_click_at;
     bool m_step_open = false;
     QString m_preedit;
     // x of every few thousand bytes of long unwrapped lines, by line start; valid in order.

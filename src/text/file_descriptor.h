@@ -14,8 +14,12 @@
 
 namespace kelpo::file_detail {
 
-[[noreturn]] inline void fail(const char* what, const std::string& path, int err) {
-    throw FileError(std::string(what) + " \"" + path + "\". " + std::strerror(err));
+[[noreturn]] inline void fail(FileFailure failure, const std::string& path, int err) {
+    const char* what = failure == FileFailure::open     ? "Cannot open file"
+                       : failure == FileFailure::read   ? "Cannot read file"
+                       : failure == FileFailure::create ? "Cannot create file"
+                                                        : "Cannot write file";
+    throw FileError(failure, path, err, std::string(what) + " \"" + path + "\". " + std::strerror(err));
 }
 
 // false with errno set when a write fails part-way.

@@ -27,8 +27,10 @@ constexpr std::size_t kChunk = std::size_t{1} << 16;
 // head: the text's first bytes, which name a wide encoding that explains the zero.
 [[noreturn]] void refuse_zero_byte(const std::string& name, std::size_t offset, BytesView head) {
     refuse_wide_encoding(head, name);
-    throw FileError("Cannot open file \"" + name + "\". It holds a zero byte at offset " +
-                    std::to_string(offset) + ", so it is not a text file.");
+    throw FileError(FileFailure::zero_byte, name, 0,
+                    "Cannot open file \"" + name + "\". It holds a zero byte at offset " +
+                        std::to_string(offset) + ", so it is not a text file.")
+        .with_offset(offset);
 }
 
 // Reads fd to its end into out, at most max_bytes; with stop_at_zero the first zero byte ends
@@ -53,7 +55,7 @@ Bytes read_bounded(int fd, const std::string& name, std::size_t max_bytes, bool 
         const ssize_t n = ::read(fd, buf, want);
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail("Cannot read file", name, errno);
+            fail(FileFailure::read, name, errno);
         }
         if (n == 0) break;
         const auto got = static_cast<std::size_t>(n);
@@ -72,9 +74,9 @@ Bytes read_bounded(int fd, const std::string& name, std::size_t max_bytes, bool 
 
 Descriptor open_for_reading(const std::string& path, struct stat& st) {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) fail("Cannot open file", path, errno);
-    if (::fstat(fd.get(), &st) != 0) fail("Cannot open file", path, errno);
-    if (S_ISDIR(st.st_mode)) fail("Cannot open file", path, EISDIR);
+    if (fd.get() < 0) fail(FileFailure::open, path, errno);
+    if (::fstat(fd.get(), &st) != 0) fail(FileFailure::open, path, errno);
+    if (S_ISDIR(st.st_mode)) fail(FileFailure::open, path, EISDIR);
     return fd;
 }
 
@@ -130,7 +132,7 @@ Bytes load_text_file(const std::string& path, std::size_t max_bytes, FileStamp* 
 }
 
 void write_descriptor(int fd, BytesView bytes, const std::string& name) {
-    if (!file_detail::write_all(fd, bytes)) fail("Cannot write file", name, errno);
+    if (!file_detail::write_all(fd, bytes)) fail(FileFailure::write, name, errno);
 }
 
 namespace file_detail {

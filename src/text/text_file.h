@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "text/bytes.h"
 #include "text/capacity.h"
@@ -13,10 +14,38 @@
 
 namespace kelpo {
 
-// A file could not be read or written; the message names the file and the reason.
+// Which step on a file failed. copy_kept: a write in place failed and its old bytes could
+// not be put back, they stay in a copy beside the file; zero_byte: a text holds a zero byte.
+enum class FileFailure { other, open, read, create, write, copy_kept, zero_byte };
+
+// A file could not be read or written. what() names the file and the reason in English (the
+// terminal's words); the fields let a front end say it in its own.
 class FileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    FileError(FileFailure failure, std::string path, int error_number, const std::string& what)
+        : std::runtime_error(what), m_failure(failure), m_path(std::move(path)),
+          m_error_number(error_number) {}
+
+    FileFailure failure() const { return m_failure; }
+    // The path as given, or the name of a stream.
+    const std::string& path() const { return m_path; }
+    // errno of the failed call; 0 for zero_byte and other.
+    int error_number() const { return m_error_number; }
+    // zero_byte: the offset of the first zero byte.
+    std::size_t offset() const { return m_offset; }
+    // copy_kept: the copy holding the old bytes.
+    const std::string& copy() const { return m_copy; }
+
+    FileError& with_offset(std::size_t offset) { m_offset = offset; return *this; }
+    FileError& with_copy(std::string copy) { m_copy = std::move(copy); return *this; }
+
+private:
+    FileFailure m_failure = FileFailure::other;
+    std::string m_path;
+    int m_error_number = 0;
+    std::size_t m_offset = 0;
+    std::string m_copy;
 };
 
 // What a load or a save saw of a file: another program's write changes one of these.

@@ -45,11 +45,11 @@ std::string resolve_links(const std::string& path) {
         if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
         std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
         const ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
-        if (n < 0) fail("Cannot create file", path, errno);
+        if (n < 0) fail(FileFailure::create, path, errno);
         target.resize(static_cast<std::size_t>(n));
         p = (!target.empty() && target[0] == '/') ? target : parent_of(p) + "/" + target;
     }
-    fail("Cannot create file", path, ELOOP);
+    fail(FileFailure::create, path, ELOOP);
 }
 
 bool may_write(const struct stat& st, const std::string& path) {
@@ -130,10 +130,10 @@ std::size_t remove_stale_temporaries(const std::string& dir) {
 FileWriter::FileWriter(const std::string& path) : m_shown(path) {
     struct stat given {};
     if (::stat(path.c_str(), &given) == 0 && !S_ISREG(given.st_mode)) {
-        if (S_ISDIR(given.st_mode)) fail("Cannot create file", path, EISDIR);
+        if (S_ISDIR(given.st_mode)) fail(FileFailure::create, path, EISDIR);
         // A device or a pipe is written in place as given.
         m_fd.reset(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-        if (m_fd.get() < 0) fail("Cannot create file", path, errno);
+        if (m_fd.get() < 0) fail(FileFailure::create, path, errno);
         m_kind = Kind::in_place;
         return;
     }
@@ -141,7 +141,7 @@ FileWriter::FileWriter(const std::string& path) : m_shown(path) {
     struct stat old {};
     const bool exists = ::stat(m_target.c_str(), &old) == 0;
     if (exists) {
-        if (!may_write(old, m_target)) fail("Cannot create file", path, EACCES);
+        if (!may_write(old, m_target)) fail(FileFailure::create, path, EACCES);
         if (old.st_nlink > 1) {
             open_linked();
             return;
@@ -160,22 +160,22 @@ FileWriter::FileWriter(const std::string& path) : m_shown(path) {
 void FileWriter::open_linked() {
     m_kind = Kind::linked;
     m_fd.reset(::open(m_target.c_str(), O_RDWR | O_CLOEXEC));
-    if (m_fd.get() < 0) fail("Cannot create file", m_shown, errno);
+    if (m_fd.get() < 0) fail(FileFailure::create, m_shown, errno);
     const std::string dir = parent_of(m_target);
     for (int attempt = 0; attempt < 100 && m_copy_fd.get() < 0; ++attempt) {
         m_copy = hidden_name(dir, name_of(m_target), kCopyMark);
         m_copy_fd.reset(::open(m_copy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (m_copy_fd.get() < 0 && errno != EEXIST) fail("Cannot create file", m_shown, errno);
+        if (m_copy_fd.get() < 0 && errno != EEXIST) fail(FileFailure::create, m_shown, errno);
     }
     if (m_copy_fd.get() < 0) {
         m_copy.clear();
-        fail("Cannot create file", m_shown, EEXIST);
+        fail(FileFailure::create, m_shown, EEXIST);
     }
     if (!copy_contents(m_fd.get(), m_copy_fd.get())) {
         const int err = errno;
         ::unlink(m_copy.c_str());
         m_copy.clear();
-        fail("Cannot write file", m_shown, err);
+        fail(FileFailure::write, m_shown, err);
     }
     sync_folder(dir);
     if (::lseek(m_fd.get(), 0, SEEK_SET) != 0) fail_linked(errno);
@@ -189,19 +189,19 @@ void FileWriter::open_replacement() {
     if (m_fd.get() >= 0) return;
     // Refused by the file system, not for the folder: a named file instead.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        fail("Cannot create file", m_shown, errno);
+        fail(FileFailure::create, m_shown, errno);
     for (int attempt = 0; attempt < 100 && m_fd.get() < 0; ++attempt) {
         m_temp = hidden_name(dir, name_of(m_target), kTempMark);
         m_fd.reset(::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (m_fd.get() < 0 && errno != EEXIST) {
             const int err = errno;
             m_temp.clear();
-            fail("Cannot create file", m_shown, err);
+            fail(FileFailure::create, m_shown, err);
         }
     }
     if (m_fd.get() < 0) {
         m_temp.clear();
-        fail("Cannot create file", m_shown, EEXIST);
+        fail(FileFailure::create, m_shown, EEXIST);
     }
 }
 
@@ -209,17 +209,19 @@ void FileWriter::open_replacement() {
 void FileWriter::fail_linked(int err) {
     m_done = true;
     if (!copy_contents(m_copy_fd.get(), m_fd.get()))
-        throw FileError("Cannot write file \"" + m_shown + "\". " + std::strerror(err) +
-                        " Its old text is kept in \"" + m_copy + "\".");
+        throw FileError(FileFailure::copy_kept, m_shown, err,
+                        "Cannot write file \"" + m_shown + "\". " + std::strerror(err) +
+                            " Its old text is kept in \"" + m_copy + "\".")
+            .with_copy(m_copy);
     ::unlink(m_copy.c_str());
-    fail("Cannot write file", m_shown, err);
+    fail(FileFailure::write, m_shown, err);
 }
 
 void FileWriter::abandon(int err) {
     m_done = true;
     if (m_kind == Kind::linked) fail_linked(err);
     if (!m_temp.empty()) ::unlink(m_temp.c_str());
-    fail("Cannot write file", m_shown, err);
+    fail(FileFailure::write, m_shown, err);
 }
 
 FileWriter::~FileWriter() {
@@ -240,7 +242,7 @@ FileStamp FileWriter::commit() {
     if (m_kind == Kind::in_place) {
         m_done = true;
         const FileStamp stamp = stamp_of_descriptor(m_fd.get());
-        if (::close(m_fd.release()) != 0) fail("Cannot write file", m_shown, errno);
+        if (::close(m_fd.release()) != 0) fail(FileFailure::write, m_shown, errno);
         return stamp;
     }
     if (m_kind == Kind::linked) {
@@ -277,7 +279,7 @@ FileStamp FileWriter::commit() {
     if (::rename(m_temp.c_str(), m_target.c_str()) != 0) abandon(errno);
     m_done = true;
     const FileStamp stamp = stamp_of_descriptor(fd);
-    if (::close(m_fd.release()) != 0) fail("Cannot write file", m_shown, errno);
+    if (::close(m_fd.release()) != 0) fail(FileFailure::write, m_shown, errno);
     sync_folder(dir);
     return stamp;
 }
