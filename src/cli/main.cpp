@@ -144,7 +144,7 @@ int run_streamed(const kelpo::cli::Invocation& inv, kelpo::cli::StreamRun stream
     try {
         in.emplace(inv.input, inv.input_encoding);
     } catch (const std::exception& e) {
-        throw cli::CliError(2, e.what());
+        throw cli::CliError(2, cli::error_text(e));
     }
     if (in->whole()) return run_whole(inv, std::move(*in->whole()));
     {

@@ -146,11 +146,11 @@ StreamInput::StreamInput(const std::string& input, EncodingChoice choice)
         m_fd = STDIN_FILENO;
     } else {
         m_fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
-        if (m_fd < 0) file_detail::fail("Cannot open file", input, errno);
+        if (m_fd < 0) file_detail::fail(FileFailure::open, input, errno);
         m_own_fd = true;
         struct stat st {};
-        if (::fstat(m_fd, &st) != 0) file_detail::fail("Cannot open file", input, errno);
-        if (S_ISDIR(st.st_mode)) file_detail::fail("Cannot open file", input, EISDIR);
+        if (::fstat(m_fd, &st) != 0) file_detail::fail(FileFailure::open, input, errno);
+        if (S_ISDIR(st.st_mode)) file_detail::fail(FileFailure::open, input, EISDIR);
     }
     m_raw = std::make_unique<DescriptorSource>(m_fd, m_name, kMemoCapacity);
     decide(choice);
@@ -198,7 +198,7 @@ void StreamInput::decide(EncodingChoice choice) {
         return;
     }
     if (seekable) {
-        if (!m_raw->rewind()) file_detail::fail("Cannot read file", m_name, errno);
+        if (!m_raw->rewind()) file_detail::fail(FileFailure::read, m_name, errno);
     } else {
         m_prefixed = std::make_unique<PrefixedSource>(std::move(m_head), m_raw.get());
     }

@@ -22,6 +22,10 @@ namespace kelpo::file_detail {
     throw FileError(failure, path, err, std::string(what) + " \"" + path + "\". " + std::strerror(err));
 }
 
+// The refusal of a text with a zero byte at offset; head, the text's first bytes, may name a
+// wide encoding that explains the zero instead.
+[[noreturn]] void refuse_zero_byte(const std::string& name, std::size_t offset, BytesView head);
+
 // false with errno set when a write fails part-way.
 bool write_all(int fd, BytesView bytes);
 

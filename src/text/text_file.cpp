@@ -18,20 +18,20 @@ namespace kelpo {
 
 using file_detail::Descriptor;
 using file_detail::fail;
+using file_detail::refuse_zero_byte;
 using file_detail::stamp_of;
 
-namespace {
-
-constexpr std::size_t kChunk = std::size_t{1} << 16;
-
-// head: the text's first bytes, which name a wide encoding that explains the zero.
-[[noreturn]] void refuse_zero_byte(const std::string& name, std::size_t offset, BytesView head) {
+void file_detail::refuse_zero_byte(const std::string& name, std::size_t offset, BytesView head) {
     refuse_wide_encoding(head, name);
     throw FileError(FileFailure::zero_byte, name, 0,
                     "Cannot open file \"" + name + "\". It holds a zero byte at offset " +
                         std::to_string(offset) + ", so it is not a text file.")
         .with_offset(offset);
 }
+
+namespace {
+
+constexpr std::size_t kChunk = std::size_t{1} << 16;
 
 // Reads fd to its end into out, at most max_bytes; with stop_at_zero the first zero byte ends
 // the read with the refusal. A regular file's size reserves the room at once.

@@ -104,14 +104,11 @@ std::size_t DescriptorSource::read(char* buf, std::size_t n) {
     do {
         got = ::read(m_fd, buf, want);
     } while (got < 0 && errno == EINTR);
-    if (got < 0) file_detail::fail("Cannot read file", m_name, errno);
+    if (got < 0) file_detail::fail(FileFailure::read, m_name, errno);
     const auto size = static_cast<std::size_t>(got);
     if (m_head.size() < 4) m_head.append(buf, std::min(size, 4 - m_head.size()));
     if (const auto* z = static_cast<const char*>(std::memchr(buf, 0, size))) {
-        refuse_wide_encoding(m_head, m_name);
-        throw FileError("Cannot open file \"" + m_name + "\". It holds a zero byte at offset " +
-                        std::to_string(m_offset + static_cast<std::size_t>(z - buf)) +
-                        ", so it is not a text file.");
+        file_detail::refuse_zero_byte(m_name, m_offset + static_cast<std::size_t>(z - buf), m_head);
     }
     if (size > room) throw CapacityError();
     m_offset += size;
