@@ -16,9 +16,11 @@
 #include "app/password_dialog.h"
 #include "app/prompts.h"
 #include "app/readme_path.h"
+#include "app/recovery_keeper.h"
 #include "app/status_panels.h"
 #include "app/window_frame.h"
 #include "editor/source_memo_view.h"
+#include "recovery/journal_files.h"
 #include "text/path_name.h"
 #include "text/text_file.h"
 
@@ -83,6 +85,7 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     MemoSearch1->setMemo(&m_editor);
     connect(StatusBar1, &StatusPanels::mouse_moved, this, &TVela_pad::StatusBar1MouseMove);
     connect(StatusBar1, &StatusPanels::clicked, this, [this] { guarded([this] { StatusBar1Click(); }); });
+    m_recovery = std::make_unique<RecoveryKeeper>(source_memo->document(), recovery_folder());
     FormCreate(args);
     // The two dialogs live as long as the window: created once, after it.
     password = new Tpassword(m_prompts, this);
@@ -90,7 +93,7 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     source_memo->setFocus();
 }
 
-TVela_pad::~TVela_pad() = default;
+TVela_pad::~TVela_pad() { m_recovery->finish(file_changed); }
 
 void TVela_pad::guarded(const std::function<void()>& command) {
     try {
@@ -112,6 +115,7 @@ void TVela_pad::FormCreate(const QStringList& args) {
                 set_current_path(path);
                 file_untitled = false;
                 set_caption_from_path();
+                set_recovery_base();
                 opened = true;
             });
         } else {
@@ -124,8 +128,10 @@ void TVela_pad::FormCreate(const QStringList& args) {
         set_encoding(TextEncoding::gbk);
         file_untitled = true;
         setWindowTitle(kNewFileName + QStringLiteral(" ") + kCaptionSuffix);
+        set_recovery_base();
     }
     file_changed = false;
+    guarded([this] { offer_recovery(); });
 }
 
 void TVela_pad::load_file(const QString& path) {

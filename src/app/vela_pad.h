@@ -8,6 +8,8 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,7 @@ class QMenuBar;
 namespace kelpo {
 
 class Prompts;
+class RecoveryKeeper;
 class SourceMemoView;
 class StatusPanels;
 class TMemoSearch;
@@ -98,6 +101,8 @@ public:
     Tpassword* password_dialog() const { return password; }
     TForm_num* form_num_dialog() const { return Form_num; }
     TMemoSearch* memo_search() const { return MemoSearch1; }
+    // The journal of the unsaved edits.
+    RecoveryKeeper& recovery() { return *m_recovery; }
     // The current path, which status panel 5 shows.
     QString current_path() const { return m_path; }
     // The encoding the document came in and a save writes; shown after the path.
@@ -155,6 +160,11 @@ private:
     void set_quick_glyph(int panel, std::string_view glyph);
     void set_encoding(TextEncoding encoding);
     void set_caption_from_path();
+    // The document now matches its file (or is new): a new journal base (vela_pad_recovery.cpp);
+    // text_hash when the caller has it, else the text is hashed.
+    void set_recovery_base(std::optional<std::uint64_t> text_hash = {});
+    // A journal a process that is gone left for this document: asks, then recovers or deletes.
+    void offer_recovery();
 
     Prompts& m_prompts;
     AppSettings m_settings;
@@ -174,6 +184,7 @@ private:
     TextEncoding m_encoding = TextEncoding::gbk;
     // The font dialog's last choice, on which it opens again.
     QFont m_font_choice = sans_serif_typeface(11);
+    std::unique_ptr<RecoveryKeeper> m_recovery;
 };
 
 }  // namespace kelpo

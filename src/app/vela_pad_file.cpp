@@ -17,6 +17,7 @@
 #include "app/fonts.h"
 #include "app/gbk_codec.h"
 #include "app/prompts.h"
+#include "app/recovery_keeper.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
 #include "editor/dropped_file.h"
@@ -49,7 +50,10 @@ void TVela_pad::check_save_file() {
         QStringLiteral("文件已经改变，是否保存“") + current_path() + QStringLiteral("”?");
     switch (m_prompts.question(text, Buttons::YesNoCancel)) {
         case Answer::Yes: n_quitsaveClick(); break;
-        case Answer::No: file_changed = false; break;
+        case Answer::No:
+            m_recovery->discard();
+            file_changed = false;
+            break;
         default: break;
     }
 }
@@ -67,6 +71,7 @@ void TVela_pad::creat_new_file() {
     file_changed = false;
     set_current_path(kNewFileName);
     set_caption_from_path();
+    set_recovery_base();
 }
 
 void TVela_pad::n_openClick() {
@@ -90,6 +95,8 @@ void TVela_pad::open_chosen(const QString& path) {
     file_changed = false;
     set_current_path(path);
     set_caption_from_path();
+    set_recovery_base();
+    offer_recovery();
 }
 
 void TVela_pad::dragEnterEvent(QDragEnterEvent* e) {
@@ -118,6 +125,7 @@ void TVela_pad::n_quitsaveClick() {
     if (!may_overwrite(current_path())) return;
     m_disk_stamp = save_file_atomic(path_bytes(current_path()), file_bytes(m_encoding));
     file_changed = false;
+    set_recovery_base();
 }
 
 Bytes TVela_pad::file_bytes(TextEncoding encoding) const {
@@ -174,6 +182,7 @@ void TVela_pad::save_as_chosen(const QString& path, TextEncoding encoding, bool&
     set_caption_from_path();
     file_untitled = false;
     file_changed = false;
+    set_recovery_base();
 }
 
 void TVela_pad::n_printClick() { print_rows(m_editor.rows()); }
@@ -219,7 +228,8 @@ void TVela_pad::connect_session_manager() {
     auto* app = qobject_cast<QGuiApplication*>(QGuiApplication::instance());
     if (!app) return;
     connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-        if (!manager.allowsInteraction()) return;
+        // No question may be asked: the journal keeps the edits for the next start.
+        if (!manager.allowsInteraction()) return m_recovery->flush();
         const bool may_quit = FormCloseQuery();
         manager.release();
         if (!may_quit) manager.cancel();

@@ -1,0 +1,132 @@
+// The recovery journal of TVela_pad: its base after every load, new document and save, and
+// the offer to recover the unsaved edits a process that is gone left for this document.
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <unistd.h>
+
+#include "app/prompts.h"
+#include "app/recovery_keeper.h"
+#include "app/vela_pad.h"
+#include "document/document.h"
+#include "editor/source_memo_view.h"
+#include "recovery/journal_files.h"
+#include "recovery/journal_replay.h"
+#include "text/fast_hash.h"
+
+namespace kelpo {
+
+namespace {
+
+class DocumentTarget final : public ReplayTarget {
+public:
+    explicit DocumentTarget(Document& d) : m_document(d) {}
+    std::size_t size() const override { return m_document.size(); }
+    void replace(std::size_t offset, std::size_t removed, BytesView inserted) override {
+        m_document.replace({offset, offset + removed}, inserted);
+    }
+
+private:
+    Document& m_document;
+};
+
+std::string absolute_bytes(const QString& path) {
+    return QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+}
+
+QString shown_time(std::int64_t ms) {
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// What a damaged journal gave back, for the user.
+QString damage_note(const JournalContents& c, std::size_t applied) {
+    return QStringLiteral("恢复记录已损坏，只恢复了前 %1 项修改（记录共 %2 字节，完好的 %3 字节）。")
+        .arg(applied)
+        .arg(c.total_bytes)
+        .arg(c.whole_bytes);
+}
+
+}  // namespace
+
+void TVela_pad::set_recovery_base(std::optional<std::uint64_t> text_hash) {
+    const std::string path = file_untitled ? std::string() : absolute_bytes(current_path());
+    const Document& doc = source_memo->document();
+    JournalHeader base = journal_base(path, static_cast<int>(m_encoding), m_disk_stamp.device,
+                                      m_disk_stamp.inode, m_disk_stamp.size, m_disk_stamp.mtime_ns,
+                                      text_hash ? BytesView() : m_editor.text_view());
+    if (text_hash) base.base_hash = *text_hash;
+    base.base_size = doc.size();
+    m_recovery->set_base(std::move(base));
+}
+
+void TVela_pad::offer_recovery() {
+    const std::string path = file_untitled ? std::string() : absolute_bytes(current_path());
+    std::optional<LeftJournal> left;
+    for (LeftJournal& j : find_left_journals(m_recovery->folder())) {
+        if (j.header.new_document == file_untitled && j.header.path == path) {
+            left = std::move(j);
+            break;
+        }
+    }
+    if (!left) return;
+    const QString ask = QStringLiteral("发现“") + current_path() + QStringLiteral("”上次未保存的修改（") +
+                        shown_time(left->modified_ms) + QStringLiteral("），是否恢复？");
+    if (m_prompts.question(ask, Buttons::YesNo) != Answer::Yes) {
+        ::unlink(left->file.c_str());
+        return;
+    }
+    const Bytes data = read_journal_file(left->file);
+    const JournalContents contents = read_journal(data);
+    if (contents.records.empty()) {
+        ::unlink(left->file.c_str());
+        m_prompts.warning(QStringLiteral("提示讯息"), damage_note(contents, 0));
+        return;
+    }
+    std::vector<JournalRecord> records = contents.records;
+    const Document& doc = source_memo->document();
+    const BytesView now = m_editor.text_view();
+    const bool base_matches = doc.size() == left->header.base_size && fast_hash(now) == left->header.base_hash;
+    // The file is no longer what the edits were made on: the text is rebuilt from a snapshot
+    // on, never from the file, and becomes a new document, so a save overwrites nothing.
+    const bool as_new = !base_matches;
+    Document rebuilt;
+    if (as_new && needs_base(records)) {
+        const auto snapshot = std::find_if(records.rbegin(), records.rend(), [](const JournalRecord& r) {
+            return r.kind == RecordKind::snapshot;
+        });
+        if (snapshot == records.rend()) {
+            m_prompts.warning(QStringLiteral("提示讯息"),
+                              QStringLiteral("“") + current_path() +
+                                  QStringLiteral("”在上次编辑之后已被其他程序修改，上次未保存的修改无法恢复。"));
+            ::unlink(left->file.c_str());
+            return;
+        }
+        records.erase(records.begin(), snapshot.base() - 1);
+    } else if (needs_base(records)) {
+        rebuilt.load(Bytes(now));
+    }
+    DocumentTarget target(rebuilt);
+    const std::size_t applied = replay(records, target);
+    const std::size_t skipped = contents.records.size() - records.size();
+    if (as_new) {
+        creat_new_file();
+        const auto encoding = static_cast<TextEncoding>(left->header.encoding);
+        if (encoding == TextEncoding::utf8 || encoding == TextEncoding::utf8_bom) set_encoding(encoding);
+    }
+    m_editor.replace_text(rebuilt.text());
+    m_editor.set_caret(0);
+    file_changed = true;
+    // The recovered text is journaled again before the old journal goes.
+    m_recovery->flush();
+    ::unlink(left->file.c_str());
+    if (as_new)
+        m_prompts.warning(QStringLiteral("提示讯息"),
+                          QStringLiteral("“") + QFile::decodeName(QByteArray::fromStdString(left->header.path)) +
+                              QStringLiteral("”在上次编辑之后已被其他程序修改，恢复的文本作为新文件打开。"));
+    if (contents.damage != JournalDamage::none || applied < records.size())
+        m_prompts.warning(QStringLiteral("提示讯息"), damage_note(contents, skipped + applied));
+}
+
+}  // namespace kelpo
