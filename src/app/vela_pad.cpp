@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "app/early_read.h"
 #include "app/memo_search.h"
@@ -36,6 +37,19 @@ std::vector<StatusPanels::Panel> design_panels() {
     for (const std::string& glyph : kQuickGlyphs) panels.push_back({QString::fromStdString(glyph), 25, Qt::AlignHCenter});
     panels.push_back({QStringLiteral("file"), 250, Qt::AlignLeft});
     return panels;
+}
+
+// A pipe, socket or device could hold the window for ever: it is refused, saying what it is.
+QString not_regular_message(const QString& path, NotRegularFileError::Kind kind) {
+    QString what;
+    switch (kind) {
+        case NotRegularFileError::Kind::fifo: what = QStringLiteral("管道"); break;
+        case NotRegularFileError::Kind::socket: what = QStringLiteral("套接字"); break;
+        case NotRegularFileError::Kind::device: what = QStringLiteral("设备"); break;
+        default: what = QStringLiteral("特殊文件"); break;
+    }
+    return QStringLiteral("无法打开“") + path + QStringLiteral("”：它是") + what +
+           QStringLiteral("，不是普通文件。墨舟只打开普通文本文件。");
 }
 
 constexpr int kPathPanel = 5;
@@ -141,11 +155,15 @@ void TVela_pad::load_file(const QString& path) {
     FileStamp seen;
     const std::string name = QFile::encodeName(path).toStdString();
     Bytes bytes;
-    if (auto early = take_early_read(name, m_settings.max_document_bytes)) {
-        bytes = std::move(early->bytes);
-        seen = early->seen;
-    } else {
-        bytes = load_text_file(name, m_settings.max_document_bytes, &seen);
+    try {
+        if (auto early = take_early_read(name, m_settings.max_document_bytes)) {
+            bytes = std::move(early->bytes);
+            seen = early->seen;
+        } else {
+            bytes = load_text_file(name, m_settings.max_document_bytes, &seen, FileKinds::regular);
+        }
+    } catch (const NotRegularFileError& e) {
+        throw std::runtime_error(not_regular_message(path, e.kind()).toStdString());
     }
     DecodedText read = decode_text(std::move(bytes), EncodingChoice::detect, name);
     kelpo::check_capacity(read.text.size(), m_settings.max_document_bytes);

@@ -70,11 +70,31 @@ Bytes read_bounded(int fd, const std::string& name, std::size_t max_bytes, bool 
     return out;
 }
 
-Descriptor open_for_reading(const std::string& path, struct stat& st) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+NotRegularFileError::Kind kind_of(mode_t mode) {
+    if (S_ISFIFO(mode)) return NotRegularFileError::Kind::fifo;
+    if (S_ISSOCK(mode)) return NotRegularFileError::Kind::socket;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return NotRegularFileError::Kind::device;
+    return NotRegularFileError::Kind::other;
+}
+
+void refuse_unless_regular(const std::string& path, const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) fail("Cannot open file", path, EISDIR);
+    if (!S_ISREG(st.st_mode)) throw NotRegularFileError(path, kind_of(st.st_mode));
+}
+
+Descriptor open_for_reading(const std::string& path, struct stat& st, FileKinds kinds = FileKinds::any) {
+    if (kinds == FileKinds::regular) {
+        // Told before opening: opening a socket fails, a FIFO without a writer blocks.
+        struct stat named {};
+        if (::stat(path.c_str(), &named) == 0) refuse_unless_regular(path, named);
+    }
+    // Non-blocking, so a FIFO swapped in after the check cannot hold the open either.
+    const int flags = O_RDONLY | O_CLOEXEC | (kinds == FileKinds::regular ? O_NONBLOCK : 0);
+    Descriptor fd(::open(path.c_str(), flags));
     if (fd.get() < 0) fail("Cannot open file", path, errno);
     if (::fstat(fd.get(), &st) != 0) fail("Cannot open file", path, errno);
     if (S_ISDIR(st.st_mode)) fail("Cannot open file", path, EISDIR);
+    if (kinds == FileKinds::regular) refuse_unless_regular(path, st);
     return fd;
 }
 
@@ -85,6 +105,9 @@ Bytes normalised_within(Bytes raw, std::size_t max_bytes) {
 }
 
 }  // namespace
+
+NotRegularFileError::NotRegularFileError(const std::string& path, Kind kind)
+    : FileError("Cannot open file \"" + path + "\". It is not a regular file."), m_kind(kind) {}
 
 FileStamp file_stamp(const std::string& path) {
     struct stat st {};
@@ -122,9 +145,9 @@ Bytes load_text_descriptor(int fd, const std::string& name, std::size_t max_byte
     return normalised_within(read_bounded(fd, name, max_bytes, true), max_bytes);
 }
 
-Bytes load_text_file(const std::string& path, std::size_t max_bytes, FileStamp* seen) {
+Bytes load_text_file(const std::string& path, std::size_t max_bytes, FileStamp* seen, FileKinds kinds) {
     struct stat st {};
-    Descriptor fd = open_for_reading(path, st);
+    Descriptor fd = open_for_reading(path, st, kinds);
     if (seen) *seen = stamp_of(st);
     return normalised_within(read_bounded(fd.get(), path, max_bytes, true), max_bytes);
 }

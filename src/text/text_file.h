@@ -29,6 +29,21 @@ struct FileStamp {
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
+// A file that is no regular file where only one is taken (the editor's open): a pipe, a
+// socket or a device, which could block the reader or never end.
+class NotRegularFileError : public FileError {
+public:
+    enum class Kind { fifo, socket, device, other };
+    NotRegularFileError(const std::string& path, Kind kind);
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+// Which files a load takes: any that can be read, or regular files only.
+enum class FileKinds { any, regular };
+
 // The stamp of the file path names now (symbolic links followed); exists false when there is
 // no such file.
 FileStamp file_stamp(const std::string& path);
@@ -53,10 +68,12 @@ Bytes read_text_descriptor(int fd, const std::string& name,
 // message gives the offset; reading stops there), refused with CapacityError when the file
 // or its normalised text is larger than max_bytes (a regular file before it is read, any
 // other as soon as that much has come), otherwise its bytes with line breaks normalised.
-// seen, when given, gets the file's stamp as the read began.
+// seen, when given, gets the file's stamp as the read began. With FileKinds::regular
+// anything but a regular file is refused with NotRegularFileError at once, never waiting
+// for a pipe's writer.
 Bytes load_text_file(const std::string& path,
                      std::size_t max_bytes = std::numeric_limits<std::size_t>::max(),
-                     FileStamp* seen = nullptr);
+                     FileStamp* seen = nullptr, FileKinds kinds = FileKinds::any);
 // The same rules on an open descriptor (standard input, a pipe); name is used in messages.
 Bytes load_text_descriptor(int fd, const std::string& name,
                            std::size_t max_bytes = std::numeric_limits<std::size_t>::max());

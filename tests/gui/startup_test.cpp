@@ -119,7 +119,7 @@ private slots:
             QString message_part;
         } cases[] = {
             {m_dir.path(), QStringLiteral("Is a directory")},
-            {m_dir.filePath("zero-link.txt"), QStringLiteral("zero byte at offset 0")},
+            {m_dir.filePath("zero-link.txt"), QStringLiteral("它是设备，不是普通文件")},
         };
         for (const auto& c : cases) {
             FakePrompts prompts;
