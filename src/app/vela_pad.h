@@ -123,8 +123,6 @@ protected:
 private:
     void FormCreate(const QStringList& args);
     void save_as_chosen(const QString& path, TextEncoding encoding, bool& done);
-    // The editor's bytes as a file in encoding; a text that encoding cannot hold throws.
-    Bytes file_bytes(TextEncoding encoding) const;
     // Whether a save may write path: yes unless the file there is no longer what the last
     // load or save saw (another program wrote it) and the user answers No.
     bool may_overwrite(const QString& path);

@@ -20,7 +20,9 @@
 #include "app/recovery_keeper.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
+#include "document/document_save.h"
 #include "editor/dropped_file.h"
+#include "editor/source_memo_view.h"
 #include "text/page_layout.h"
 #include "text/text_file.h"
 
@@ -123,13 +125,10 @@ void TVela_pad::n_quitsaveClick() {
         return;
     }
     if (!may_overwrite(current_path())) return;
-    m_disk_stamp = save_file_atomic(path_bytes(current_path()), file_bytes(m_encoding));
+    const SavedDocument saved = save_document(source_memo->document(), path_bytes(current_path()), m_encoding);
+    m_disk_stamp = saved.stamp;
     file_changed = false;
-    set_recovery_base();
-}
-
-Bytes TVela_pad::file_bytes(TextEncoding encoding) const {
-    return encode_text(m_editor.text(), encoding);
+    set_recovery_base(saved.text_hash);
 }
 
 bool TVela_pad::may_overwrite(const QString& path) {
@@ -176,13 +175,14 @@ void TVela_pad::save_as_chosen(const QString& path, TextEncoding encoding, bool&
     done = true;
     // Onto the document's own file the outside change counts; onto another file it does not.
     if (!file_untitled && path == current_path() && !may_overwrite(path)) return;
-    m_disk_stamp = save_file_atomic(path_bytes(path), file_bytes(encoding));
+    const SavedDocument saved = save_document(source_memo->document(), path_bytes(path), encoding);
+    m_disk_stamp = saved.stamp;
     set_encoding(encoding);
     set_current_path(path);
     set_caption_from_path();
     file_untitled = false;
     file_changed = false;
-    set_recovery_base();
+    set_recovery_base(saved.text_hash);
 }
 
 void TVela_pad::n_printClick() { print_rows(m_editor.rows()); }

@@ -141,8 +141,9 @@ void JournalWriter::run() {
                 continue;
             }
         }
-        // Typing goes on: wait for a pause, but never past the longest wait.
-        while (!m_stop && !m_flush_now) {
+        // Typing goes on: wait for a pause, but never past the longest wait. A snapshot (a
+        // whole-text command) goes at once.
+        while (!m_stop && !m_flush_now && !m_pending.snapshot) {
             const auto due = std::min(m_last_added + m_timing.pause, m_first_pending + m_timing.longest_wait);
             if (Clock::now() >= due) break;
             m_wake.wait_until(lock, due);
