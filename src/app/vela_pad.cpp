@@ -155,8 +155,10 @@ void TVela_pad::load_file(const QString& path) {
     FileStamp seen;
     const std::string name = QFile::encodeName(path).toStdString();
     Bytes bytes;
+    // Old bytes put back from a copy make the early read stale: it is dropped.
+    const bool restored = offer_save_copies(path, false);
     try {
-        if (auto early = take_early_read(name, m_settings.max_document_bytes)) {
+        if (auto early = take_early_read(name, restored ? 0 : m_settings.max_document_bytes)) {
             bytes = std::move(early->bytes);
             seen = early->seen;
         } else {

@@ -163,6 +163,10 @@ private:
     void set_recovery_base(std::optional<std::uint64_t> text_hash = {});
     // A journal a process that is gone left for this document: asks, then recovers or deletes.
     void offer_recovery();
+    // The copies of path's old bytes that killed in-place saves left: before an open, whether
+    // to put the old bytes back (true when they were) or delete the copy; before a save,
+    // whether to delete it.
+    bool offer_save_copies(const QString& path, bool saving);
 
     Prompts& m_prompts;
     AppSettings m_settings;

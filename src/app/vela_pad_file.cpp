@@ -125,6 +125,7 @@ void TVela_pad::n_quitsaveClick() {
         return;
     }
     if (!may_overwrite(current_path())) return;
+    offer_save_copies(current_path(), true);
     const SavedDocument saved = save_document(source_memo->document(), path_bytes(current_path()), m_encoding);
     m_disk_stamp = saved.stamp;
     file_changed = false;
@@ -132,7 +133,9 @@ void TVela_pad::n_quitsaveClick() {
 }
 
 bool TVela_pad::may_overwrite(const QString& path) {
-    const FileStamp now = file_stamp(path_bytes(path));
+    FileStamp now = file_stamp(path_bytes(path));
+    // Same size and time: only the bytes tell an in-place write that kept both.
+    if (now.exists && now == m_disk_stamp && m_disk_stamp.hash) now = hashed_file_stamp(path_bytes(path));
     if (!now.exists || now == m_disk_stamp) return true;
     const QString ask = QStringLiteral("文件已被其他程序修改，是否覆盖？");
     return m_prompts.question(ask, Buttons::YesNo) == Answer::Yes;
@@ -175,6 +178,7 @@ void TVela_pad::save_as_chosen(const QString& path, TextEncoding encoding, bool&
     done = true;
     // Onto the document's own file the outside change counts; onto another file it does not.
     if (!file_untitled && path == current_path() && !may_overwrite(path)) return;
+    offer_save_copies(path, true);
     const SavedDocument saved = save_document(source_memo->document(), path_bytes(path), encoding);
     m_disk_stamp = saved.stamp;
     set_encoding(encoding);

@@ -15,6 +15,7 @@
 #include "recovery/journal_files.h"
 #include "recovery/journal_replay.h"
 #include "text/fast_hash.h"
+#include "text/text_file.h"
 
 namespace kelpo {
 
@@ -49,6 +50,27 @@ QString damage_note(const JournalContents& c, std::size_t applied) {
 }
 
 }  // namespace
+
+bool TVela_pad::offer_save_copies(const QString& path, bool saving) {
+    bool restored = false;
+    const std::string target = QFile::encodeName(path).toStdString();
+    for (const std::string& copy : find_save_copies(target)) {
+        const QString shown = QFile::decodeName(QByteArray::fromStdString(copy));
+        const QString ask =
+            saving ? QStringLiteral("发现上次保存中断时留下的原文副本“") + shown +
+                         QStringLiteral("”，其中是那次保存之前的内容。现在的保存不需要它，是否删除？")
+                   : QStringLiteral("发现上次保存中断时留下的原文副本“") + shown + QStringLiteral("”，“") + path +
+                         QStringLiteral("”可能没有保存完整。是否用副本恢复原文？选择“否”将删除副本。");
+        const Answer a = m_prompts.question(ask, Buttons::YesNo);
+        if (saving ? a == Answer::Yes : a == Answer::No) {
+            ::unlink(copy.c_str());
+        } else if (!saving && !restored) {
+            restore_save_copy(copy, target);
+            restored = true;
+        }
+    }
+    return restored;
+}
 
 void TVela_pad::set_recovery_base(std::optional<std::uint64_t> text_hash) {
     const std::string path = file_untitled ? std::string() : absolute_bytes(current_path());

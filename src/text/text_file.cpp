@@ -33,7 +33,8 @@ constexpr std::size_t kChunk = std::size_t{1} << 16;
 
 // Reads fd to its end into out, at most max_bytes; with stop_at_zero the first zero byte ends
 // the read with the refusal. A regular file's size reserves the room at once.
-Bytes read_bounded(int fd, const std::string& name, std::size_t max_bytes, bool stop_at_zero) {
+Bytes read_bounded(int fd, const std::string& name, std::size_t max_bytes, bool stop_at_zero,
+                   FastHash* hash = nullptr) {
     Bytes out;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
@@ -66,6 +67,7 @@ Bytes read_bounded(int fd, const std::string& name, std::size_t max_bytes, bool 
         }
         if (got > room) throw CapacityError();
         out.append(buf, got);
+        if (hash) hash->add(BytesView(buf, got));
     }
     return out;
 }
@@ -115,6 +117,24 @@ FileStamp file_stamp(const std::string& path) {
     return stamp_of(st);
 }
 
+FileStamp hashed_file_stamp(const std::string& path) {
+    FileStamp stamp = file_stamp(path);
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (!stamp.exists || fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return stamp;
+    FastHash hash;
+    char buf[kChunk];
+    while (true) {
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return stamp;
+        if (n == 0) break;
+        hash.add(BytesView(buf, static_cast<std::size_t>(n)));
+    }
+    stamp.hash = hash.value();
+    return stamp;
+}
+
 Bytes read_descriptor(int fd, const std::string& name, std::size_t max_bytes) {
     return read_bounded(fd, name, max_bytes, false);
 }
@@ -148,8 +168,13 @@ Bytes load_text_descriptor(int fd, const std::string& name, std::size_t max_byte
 Bytes load_text_file(const std::string& path, std::size_t max_bytes, FileStamp* seen, FileKinds kinds) {
     struct stat st {};
     Descriptor fd = open_for_reading(path, st, kinds);
-    if (seen) *seen = stamp_of(st);
-    return normalised_within(read_bounded(fd.get(), path, max_bytes, true), max_bytes);
+    FastHash hash;
+    Bytes raw = read_bounded(fd.get(), path, max_bytes, true, S_ISREG(st.st_mode) ? &hash : nullptr);
+    if (seen) {
+        *seen = stamp_of(st);
+        if (S_ISREG(st.st_mode)) seen->hash = hash.value();
+    }
+    return normalised_within(std::move(raw), max_bytes);
 }
 
 void write_descriptor(int fd, BytesView bytes, const std::string& name) {
