@@ -76,7 +76,11 @@ void RecoveryKeeper::on_change(const Change& c) {
     if (c.load || (!c.removed && !c.inserted)) return;
     bool first = false;
     if (!m_writer) {
-        if (!make_private_folder(m_folder)) return;
+        // Without a folder there is no journal; trying again at every key would not help.
+        if (m_no_folder || !make_private_folder(m_folder)) {
+            m_no_folder = true;
+            return;
+        }
         JournalHeader h = m_base;
         h.pid = static_cast<std::uint32_t>(::getpid());
         h.started_ms = now_ms();

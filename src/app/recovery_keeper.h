@@ -47,6 +47,7 @@ private:
     RecordRule m_rule;
     std::unique_ptr<JournalWriter> m_writer;
     int m_listener = -1;
+    bool m_no_folder = false;  // the folder could not be made: no journal in this window
 };
 
 // Header fields of a document: absolute path as bytes (empty for a new document), its
