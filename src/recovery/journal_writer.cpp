@@ -74,19 +74,23 @@ void JournalWriter::stop_thread() {
 
 void JournalWriter::add_edit(std::uint64_t offset, std::uint64_t removed, BytesView inserted) {
     std::size_t grown;
+    bool first;
     {
         std::lock_guard lock(m_mutex);
         const std::size_t before = m_pending.edits.size();
         append_edit(m_pending.edits, offset, removed, inserted);
         grown = m_pending.edits.size() - before;
         const auto now = Clock::now();
-        if (!m_has_pending) m_first_pending = now;
+        first = !m_has_pending;
+        if (first) m_first_pending = now;
         m_has_pending = true;
         m_last_added = now;
         m_pending.sequence = ++m_added;
     }
     m_size += grown;
-    m_wake.notify_one();
+    // Only the first edit of a batch wakes the thread; it finds the later ones when its wait
+    // for a pause ends, so a keystroke costs no switch to it.
+    if (first) m_wake.notify_one();
 }
 
 void JournalWriter::add_snapshot(Bytes text) {
