@@ -68,6 +68,12 @@ void RecoveryKeeper::finish(bool unsaved) {
     flush();
 }
 
+void RecoveryKeeper::tell_failure() {
+    if (m_failure_told) return;
+    m_failure_told = true;
+    if (m_on_failure) m_on_failure();
+}
+
 std::string RecoveryKeeper::journal_path() const { return m_writer ? m_writer->path() : std::string(); }
 
 bool RecoveryKeeper::failed() const { return m_writer && m_writer->failed(); }
@@ -79,6 +85,7 @@ void RecoveryKeeper::on_change(const Change& c) {
         // Without a folder there is no journal; trying again at every key would not help.
         if (m_no_folder || !make_private_folder(m_folder)) {
             m_no_folder = true;
+            tell_failure();
             return;
         }
         JournalHeader h = m_base;
@@ -87,6 +94,7 @@ void RecoveryKeeper::on_change(const Change& c) {
         m_writer = std::make_unique<JournalWriter>(new_journal_path(m_folder), std::move(h));
         first = true;
     }
+    if (m_writer->failed()) tell_failure();
     const std::size_t size = m_document.size();
     if ((first && size <= kSnapshotBase) ||
         choose_record(c.inserted, size, m_writer->size(), m_rule) == RecordChoice::snapshot) {

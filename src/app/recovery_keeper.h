@@ -2,6 +2,7 @@
 // Keeps the journal of one window's unsaved edits: started at the first edit after a load or
 // a save, fed every change of the document, removed when the edits are saved or given up.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,10 @@ public:
     // The window goes: with unsaved edits the journal stays for the next start, flushed.
     void finish(bool unsaved);
 
+    // Called once, from an edit, when edits can no longer be journaled (the folder cannot be
+    // made, a write failed): the user should know that a crash would lose them.
+    void set_failure_handler(std::function<void()> handler) { m_on_failure = std::move(handler); }
+
     const std::string& folder() const { return m_folder; }
     // The journal being written, empty when there is none.
     std::string journal_path() const;
@@ -40,6 +45,7 @@ public:
 
 private:
     void on_change(const Change& c);
+    void tell_failure();
 
     Document& m_document;
     std::string m_folder;
@@ -48,6 +54,8 @@ private:
     std::unique_ptr<JournalWriter> m_writer;
     int m_listener = -1;
     bool m_no_folder = false;  // the folder could not be made: no journal in this window
+    std::function<void()> m_on_failure;
+    bool m_failure_told = false;
 };
 
 // Header fields of a document: absolute path as bytes (empty for a new document), its

@@ -100,6 +100,7 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     connect(StatusBar1, &StatusPanels::mouse_moved, this, &TVela_pad::StatusBar1MouseMove);
     connect(StatusBar1, &StatusPanels::clicked, this, [this] { guarded([this] { StatusBar1Click(); }); });
     m_recovery = std::make_unique<RecoveryKeeper>(source_memo->document(), recovery_folder());
+    m_recovery->set_failure_handler([this] { QMetaObject::invokeMethod(this, [this] { recovery_failed(); }, Qt::QueuedConnection); });
     FormCreate(args);
     // The two dialogs live as long as the window: created once, after it.
     password = new Tpassword(m_prompts, this);

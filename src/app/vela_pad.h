@@ -167,6 +167,8 @@ private:
     // to put the old bytes back (true when they were) or delete the copy; before a save,
     // whether to delete it.
     bool offer_save_copies(const QString& path, bool saving);
+    // Edits can no longer be journaled: says so, once.
+    void recovery_failed();
 
     Prompts& m_prompts;
     AppSettings m_settings;

@@ -72,6 +72,12 @@ bool TVela_pad::offer_save_copies(const QString& path, bool saving) {
     return restored;
 }
 
+void TVela_pad::recovery_failed() {
+    m_prompts.warning(QStringLiteral("提示讯息"),
+                      QStringLiteral("无法在“") + QFile::decodeName(QByteArray::fromStdString(m_recovery->folder())) +
+                          QStringLiteral("”中保存恢复记录：程序意外退出时，未保存的修改将会丢失。请及时保存。"));
+}
+
 void TVela_pad::set_recovery_base(std::optional<std::uint64_t> text_hash) {
     const std::string path = file_untitled ? std::string() : absolute_bytes(current_path());
     const Document& doc = source_memo->document();

@@ -132,6 +132,22 @@ private slots:
         QVERIFY(journals(folder()).isEmpty());
     }
 
+    // Without a journal the user hears of it once, after the first edit.
+    void a_journal_that_cannot_be_kept_is_told_once() {
+        qputenv("XDG_STATE_HOME", "/proc/no-journal-here");
+        auto w = window();
+        w->editor().replace_selection("a");
+        w->editor().replace_selection("b");
+        QTest::qWait(0);
+        QCOMPARE(m_prompts.shown.size(), 1);
+        QCOMPARE(m_prompts.shown[0].kind, QStringLiteral("warning"));
+        QCOMPARE(m_prompts.shown[0].text, QStringLiteral("无法在“/proc/no-journal-here/kelpo/recovery”中保存恢复记录："
+                                                         "程序意外退出时，未保存的修改将会丢失。请及时保存。"));
+        w->file_changed = false;
+        w.reset();
+        qputenv("XDG_STATE_HOME", m_state.toLocal8Bit());
+    }
+
     void no_to_the_save_question_removes_the_journal() {
         for (const char* caller : {"new", "open", "close"}) {
             QTest::qWait(0);
