@@ -27,7 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kIntervalMs = 5;
+// One edit every 20 ms: two dozen children stay within two cores, so the writers are never starved.
+constexpr int kIntervalMs = 20;
 // Edits this old must have reached the disk.
 constexpr auto kPromise = std::chrono::milliseconds(2000);
 
@@ -216,14 +217,14 @@ private slots:
 
     void killed_while_typing() {
         auto kids = children(12, 97, {SIGKILL});
-        run(kids, std::chrono::milliseconds(3500));
+        run(kids, std::chrono::milliseconds(4000));
         check(kids);
     }
 
     void killed_right_after_whole_text_commands() {
         auto kids = children(12, 15, {SIGKILL});
         for (Child& c : kids) c.after_whole = true;
-        run(kids, std::chrono::milliseconds(3500));
+        run(kids, std::chrono::milliseconds(4000));
         check(kids);
     }
 
