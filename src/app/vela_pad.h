@@ -91,6 +91,9 @@ public:
     void creat_new_file();
     // Whether the window may close: the save prompt has been answered and not cancelled.
     bool FormCloseQuery();
+    // The session manager's logout: the close query where a question may be asked, else the
+    // journal flushed; whether the logout may go on.
+    bool commit_data(bool may_ask);
 
     // The menu item of the given design name (n_open, word_wrap, ...), nullptr if none.
     QAction* menu_item(const QString& name) const;

@@ -232,12 +232,23 @@ void TVela_pad::connect_session_manager() {
     auto* app = qobject_cast<QGuiApplication*>(QGuiApplication::instance());
     if (!app) return;
     connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-        // No question may be asked: the journal keeps the edits for the next start.
-        if (!manager.allowsInteraction()) return m_recovery->flush();
-        const bool may_quit = FormCloseQuery();
+        if (!manager.allowsInteraction()) {
+            commit_data(false);
+            return;
+        }
+        const bool may_quit = commit_data(true);
         manager.release();
         if (!may_quit) manager.cancel();
     });
+}
+
+bool TVela_pad::commit_data(bool may_ask) {
+    // No question may be asked: the journal keeps the edits for the next start.
+    if (!may_ask) {
+        m_recovery->flush();
+        return true;
+    }
+    return FormCloseQuery();
 }
 
 }  // namespace kelpo

@@ -1,6 +1,6 @@
 // Child Kelpos editing a file are killed at random moments; the next start must offer the
 // journal and give back every edit older than two seconds (kill -9), or every edit made
-// (SIGTERM, SIGHUP, which also leave no temporary folder). The children run side by side,
+// (SIGTERM, SIGHUP, SIGINT, which also leave no temporary folder). The children run side by side,
 // so many kills cost a few seconds.
 
 #include <QDir>
@@ -228,8 +228,8 @@ private slots:
         check(kids);
     }
 
-    void sigterm_and_sighup_lose_nothing() {
-        auto kids = children(4, 40, {SIGTERM, SIGHUP});
+    void sigterm_sighup_and_sigint_lose_nothing() {
+        auto kids = children(6, 40, {SIGTERM, SIGHUP, SIGINT});
         run(kids, std::chrono::milliseconds(1500));
         check(kids);
     }

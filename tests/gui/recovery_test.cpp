@@ -18,6 +18,7 @@
 #include "fake_prompts.h"
 #include "recovery/journal_files.h"
 #include "recovery/journal_format.h"
+#include "recovery/journal_replay.h"
 #include "temp_folder.h"
 #include "text/fast_hash.h"
 
@@ -146,6 +147,24 @@ private slots:
         w->file_changed = false;
         w.reset();
         qputenv("XDG_STATE_HOME", m_state.toLocal8Bit());
+    }
+
+    // A logout that allows no question keeps the edits in the journal, on the disk; one that
+    // does asks the save question, and No lets it go on without them.
+    void a_logout_keeps_the_journal_or_asks() {
+        auto w = window();
+        w->editor().replace_selection("typed before logout");
+        QVERIFY(w->commit_data(false));
+        QVERIFY(m_prompts.shown.isEmpty());
+        const QString file = QString::fromStdString(w->recovery().journal_path());
+        const kelpo::JournalContents c = kelpo::read_journal(read(file).toStdString());
+        QCOMPARE(kelpo::replay_text("", c.records), Bytes("typed before logout"));
+        m_prompts.answers = {Answer::Cancel};
+        QVERIFY(!w->commit_data(true));
+        m_prompts.answers = {Answer::No};
+        QVERIFY(w->commit_data(true));
+        QCOMPARE(questions().size(), 2);
+        QVERIFY(journals(folder()).isEmpty());
     }
 
     void no_to_the_save_question_removes_the_journal() {
