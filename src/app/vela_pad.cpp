@@ -121,6 +121,7 @@ void TVela_pad::guarded(const std::function<void()>& command) {
 void TVela_pad::FormCreate(const QStringList& args) {
     set_current_path(kNewFileName);
     bool opened = false;
+    QString missing;
     if (!args.isEmpty()) {
         const QString& path = args.first();
         // Anything there is opened, so a folder or a device says what it is.
@@ -136,6 +137,7 @@ void TVela_pad::FormCreate(const QStringList& args) {
         } else {
             m_prompts.warning(QStringLiteral("提示讯息"),
                               QStringLiteral("找不到指定的文本文件:") + path);
+            missing = path;
         }
     }
     if (!opened) {
@@ -146,7 +148,9 @@ void TVela_pad::FormCreate(const QStringList& args) {
         set_recovery_base();
     }
     file_changed = false;
-    guarded([this] { offer_recovery(); });
+    guarded([&] {
+        if (missing.isEmpty() || !offer_recovery(missing)) offer_recovery();
+    });
 }
 
 void TVela_pad::load_file(const QString& path) {

@@ -164,8 +164,9 @@ private:
     // The document now matches its file (or is new): a new journal base (vela_pad_recovery.cpp);
     // text_hash when the caller has it, else the text is hashed.
     void set_recovery_base(std::optional<std::uint64_t> text_hash = {});
-    // A journal a process that is gone left for this document: asks, then recovers or deletes.
-    void offer_recovery();
+    // A journal a process that is gone left for this document (or for missing, a file named
+    // at start-up that is not there): asks, then recovers (true) or deletes.
+    bool offer_recovery(const QString& missing = {});
     // The copies of path's old bytes that killed in-place saves left: before an open, whether
     // to put the old bytes back (true when they were) or delete the copy; before a save,
     // whether to delete it.

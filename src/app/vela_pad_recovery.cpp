@@ -89,28 +89,31 @@ void TVela_pad::set_recovery_base(std::optional<std::uint64_t> text_hash) {
     m_recovery->set_base(std::move(base));
 }
 
-void TVela_pad::offer_recovery() {
-    const std::string path = file_untitled ? std::string() : absolute_bytes(current_path());
+bool TVela_pad::offer_recovery(const QString& missing) {
+    // A file named at start-up that is gone: its edits can only come back as a new document.
+    const QString shown = missing.isEmpty() ? current_path() : missing;
+    const bool new_document = missing.isEmpty() && file_untitled;
+    const std::string path = new_document ? std::string() : absolute_bytes(shown);
     std::optional<LeftJournal> left;
     for (LeftJournal& j : find_left_journals(m_recovery->folder())) {
-        if (j.header.new_document == file_untitled && j.header.path == path) {
+        if (j.header.new_document == new_document && j.header.path == path) {
             left = std::move(j);
             break;
         }
     }
-    if (!left) return;
-    const QString ask = QStringLiteral("发现“") + current_path() + QStringLiteral("”上次未保存的修改（") +
+    if (!left) return false;
+    const QString ask = QStringLiteral("发现“") + shown + QStringLiteral("”上次未保存的修改（") +
                         shown_time(left->modified_ms) + QStringLiteral("），是否恢复？");
     if (m_prompts.question(ask, Buttons::YesNo) != Answer::Yes) {
         ::unlink(left->file.c_str());
-        return;
+        return false;
     }
     const Bytes data = read_journal_file(left->file);
     const JournalContents contents = read_journal(data);
     if (contents.records.empty()) {
         ::unlink(left->file.c_str());
         m_prompts.warning(QStringLiteral("提示讯息"), damage_note(contents, 0));
-        return;
+        return false;
     }
     std::vector<JournalRecord> records = contents.records;
     const Document& doc = source_memo->document();
@@ -118,7 +121,7 @@ void TVela_pad::offer_recovery() {
     const bool base_matches = doc.size() == left->header.base_size && fast_hash(now) == left->header.base_hash;
     // The file is no longer what the edits were made on: the text is rebuilt from a snapshot
     // on, never from the file, and becomes a new document, so a save overwrites nothing.
-    const bool as_new = !base_matches;
+    const bool as_new = !base_matches || !missing.isEmpty();
     Document rebuilt;
     if (as_new && needs_base(records)) {
         const auto snapshot = std::find_if(records.rbegin(), records.rend(), [](const JournalRecord& r) {
@@ -126,10 +129,10 @@ void TVela_pad::offer_recovery() {
         });
         if (snapshot == records.rend()) {
             m_prompts.warning(QStringLiteral("提示讯息"),
-                              QStringLiteral("“") + current_path() +
+                              QStringLiteral("“") + shown +
                                   QStringLiteral("”在上次编辑之后已被其他程序修改，上次未保存的修改无法恢复。"));
             ::unlink(left->file.c_str());
-            return;
+            return false;
         }
         records.erase(records.begin(), snapshot.base() - 1);
     } else if (needs_base(records)) {
@@ -155,6 +158,7 @@ void TVela_pad::offer_recovery() {
                               QStringLiteral("”在上次编辑之后已被其他程序修改，恢复的文本作为新文件打开。"));
     if (contents.damage != JournalDamage::none || applied < records.size())
         m_prompts.warning(QStringLiteral("提示讯息"), damage_note(contents, skipped + applied));
+    return true;
 }
 
 }  // namespace kelpo

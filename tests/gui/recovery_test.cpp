@@ -275,6 +275,25 @@ private slots:
         next->file_changed = false;
     }
 
+    // The file is gone: its edits come back as a new document.
+    void a_deleted_file_gives_its_edits_as_a_new_document() {
+        const QString doc = write("gone.txt", "short text");
+        auto w = window({doc});
+        w->editor().set_caret(10);
+        w->editor().replace_selection(", edited");
+        die(std::move(w));
+        QFile::remove(doc);
+        m_prompts.answers = {Answer::Yes};
+        auto next = window({doc});
+        QCOMPARE(questions().size(), 1);
+        QVERIFY(questions()[0].text.startsWith(QStringLiteral("发现“") + doc + QStringLiteral("”上次未保存的修改")));
+        QCOMPARE(next->editor().text(), Bytes("short text, edited"));
+        QVERIFY(next->file_changed);
+        QVERIFY(next->file_untitled);
+        QVERIFY(!QFile::exists(doc));
+        next->file_changed = false;
+    }
+
     void edits_without_a_snapshot_are_never_applied_to_another_base() {
         const QString doc = write("doc.txt", "now different");
         Bytes records;
