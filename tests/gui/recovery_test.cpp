@@ -157,7 +157,8 @@ private slots:
         QVERIFY(w->commit_data(false));
         QVERIFY(m_prompts.shown.isEmpty());
         const QString file = QString::fromStdString(w->recovery().journal_path());
-        const kelpo::JournalContents c = kelpo::read_journal(read(file).toStdString());
+        const Bytes data = read(file).toStdString();  // the records view these bytes
+        const kelpo::JournalContents c = kelpo::read_journal(data);
         QCOMPARE(kelpo::replay_text("", c.records), Bytes("typed before logout"));
         m_prompts.answers = {Answer::Cancel};
         QVERIFY(!w->commit_data(true));
