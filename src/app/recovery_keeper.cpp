@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <exception>
 
 #include "document/document.h"
 #include "recovery/journal_files.h"
@@ -51,6 +52,7 @@ RecoveryKeeper::~RecoveryKeeper() {
 void RecoveryKeeper::set_base(JournalHeader base) {
     discard();
     m_base = std::move(base);
+    m_stopped = false;
 }
 
 void RecoveryKeeper::discard() {
@@ -79,7 +81,19 @@ std::string RecoveryKeeper::journal_path() const { return m_writer ? m_writer->p
 bool RecoveryKeeper::failed() const { return m_writer && m_writer->failed(); }
 
 void RecoveryKeeper::on_change(const Change& c) {
-    if (c.load || (!c.removed && !c.inserted)) return;
+    if (c.load || (!c.removed && !c.inserted) || m_stopped) return;
+    // A listener must not throw into the edit that called it: a journal that missed a change
+    // stops where it is (it still rebuilds the text as it was then).
+    try {
+        record(c);
+    } catch (const std::exception&) {
+        m_stopped = true;
+        if (m_writer) m_writer->flush();
+        tell_failure();
+    }
+}
+
+void RecoveryKeeper::record(const Change& c) {
     bool first = false;
     if (!m_writer) {
         // Without a folder there is no journal; trying again at every key would not help.

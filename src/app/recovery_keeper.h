@@ -45,6 +45,7 @@ public:
 
 private:
     void on_change(const Change& c);
+    void record(const Change& c);
     void tell_failure();
 
     Document& m_document;
@@ -56,6 +57,7 @@ private:
     bool m_no_folder = false;  // the folder could not be made: no journal in this window
     std::function<void()> m_on_failure;
     bool m_failure_told = false;
+    bool m_stopped = false;  // a change could not be journaled: none after it is, until a new base
 };
 
 // Header fields of a document: absolute path as bytes (empty for a new document), its
