@@ -10,6 +10,7 @@
 
 #include "app/app_setup.h"
 #include "app/early_read.h"
+#include "app/exit_signals.h"
 #include "app/prompts.h"
 #include "app/settings.h"
 #include "app/vela_pad.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     args.removeFirst();
     kelpo::TVela_pad Vela_pad(prompts, args);
     prompts.set_parent(&Vela_pad);
+    kelpo::end_on_signals(app, Vela_pad);
     Vela_pad.show();
     return app.exec();
 }

@@ -31,7 +31,7 @@ void Document::load(Bytes&& bytes) {
     m_table.load(std::move(buffer));
     m_history.clear();
     m_selection = {};
-    notify(0, old_size, size());
+    notify(0, old_size, size(), true);
 }
 
 Bytes Document::read(ByteRange r) const {
@@ -178,9 +178,9 @@ void Document::unsubscribe(int id) {
     std::erase_if(m_listeners, [id](const auto& l) { return l.first == id; });
 }
 
-void Document::notify(std::size_t start, std::size_t removed, std::size_t inserted) {
+void Document::notify(std::size_t start, std::size_t removed, std::size_t inserted, bool load) {
     forget_marks_from(start);
-    const Change c{start, removed, inserted, ++m_revision};
+    const Change c{start, removed, inserted, ++m_revision, load};
     const auto listeners = m_listeners;  // a listener may unsubscribe
     for (const auto& [id, f] : listeners) f(c);
 }

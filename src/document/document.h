@@ -34,11 +34,13 @@ struct ByteRange {
 };
 
 // [start, start + removed) of the text before became inserted bytes; revision after it.
+// load: the change is a new text (load), not an edit of the one before.
 struct Change {
     std::size_t start = 0;
     std::size_t removed = 0;
     std::size_t inserted = 0;
     std::uint64_t revision = 0;
+    bool load = false;
     friend bool operator==(const Change&, const Change&) = default;
 };
 
@@ -136,7 +138,7 @@ private:
     void check_range(ByteRange r) const;
     void apply(ByteRange r, const Piece* added, std::size_t added_length,
                std::optional<Selection> after, const Typed* typed);
-    void notify(std::size_t start, std::size_t removed, std::size_t inserted);
+    void notify(std::size_t start, std::size_t removed, std::size_t inserted, bool load = false);
     // Boundaries (document_chars.cpp).
     std::size_t char_length_at(std::size_t c) const;
     bool char_form_at(std::size_t i) const;

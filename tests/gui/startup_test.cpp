@@ -119,7 +119,7 @@ private slots:
             QString message_part;
         } cases[] = {
             {m_dir.path(), QStringLiteral("”：这是一个目录。")},
-            {m_dir.filePath("zero-link.txt"), QStringLiteral("”：偏移 0 处有一个零字节，这不是文本文件。")},
+            {m_dir.filePath("zero-link.txt"), QStringLiteral("它是设备，不是普通文件")},
         };
         for (const auto& c : cases) {
             FakePrompts prompts;
