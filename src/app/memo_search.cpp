@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/gbk_codec.h"
+#include "app/messages.h"
 #include "app/search_dialog.h"
 #include "app/shortcut_value.h"
 #include "editor/editor_adapter.h"
@@ -121,6 +122,10 @@ void TMemoSearch::free_dialog() {
     dlg->deleteLater();
 }
 
+EditorState TMemoSearch::editor_state() const {
+    return {{}, engine_selection(m_memo->selection()), nullptr, &m_memo->search_text()};
+}
+
 TMemoSearch::StepInput TMemoSearch::step_input() const {
     return {m_dlg->FindText(), m_dlg->ReplaceText(), m_dlg->Options()};
 }
@@ -139,9 +144,7 @@ void TMemoSearch::show_result(const SearchMessage& box) {
 void TMemoSearch::DoFind() {
     if (!m_memo || !m_dlg) return;
     const StepInput in = step_input();
-    const BytesView text = m_memo->text_view();
-    const FindStep step =
-        do_find(m_state, in.view(), {text, engine_selection(m_memo->selection())});
+    const FindStep step = do_find(m_state, in.view(), editor_state());
     request_hide();
     if (step.select) {
         m_memo->set_selection(editor_selection(*step.select));
@@ -159,12 +162,16 @@ void TMemoSearch::DoReplace() {
     // Every replacement of one call is one undo step.
     UndoStep undo = UndoStep::New;
     for (;;) {
-        const BytesView text = m_memo->text_view();
-        const EditorState editor{text, engine_selection(m_memo->selection())};
+        const EditorState editor = editor_state();
         if (!m_prompt_replace) {
             const ReplaceOutcome r = call.replace_rest(dialog, editor);
             request_hide();
             if (r.edit) m_memo->replace_range({r.edit->start, r.edit->length}, r.edit->bytes, undo);
+            // From the last, so the offsets of the ones before stay; all one undo step.
+            for (auto e = r.edits.rbegin(); e != r.edits.rend(); ++e) {
+                m_memo->replace_range({e->start, e->length}, e->bytes, undo);
+                undo = UndoStep::JoinPrevious;
+            }
             if (r.selection) {
                 m_memo->set_selection(editor_selection(*r.selection));
                 m_memo->ensure_caret_visible();
@@ -214,7 +221,7 @@ void TMemoSearch::guarded(const std::function<void()>& step) {
     try {
         step();
     } catch (const std::exception& e) {
-        m_prompts.error(QString::fromLocal8Bit(e.what()));
+        m_prompts.error(QString::fromUtf8(chinese_error_text(e)));
     }
 }
 

@@ -9,16 +9,21 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "app/early_read.h"
 #include "app/memo_search.h"
+#include "app/messages.h"
 #include "app/num.h"
 #include "app/password_dialog.h"
 #include "app/prompts.h"
 #include "app/readme_path.h"
+#include "app/status_access.h"
+#include "app/recovery_keeper.h"
 #include "app/status_panels.h"
 #include "app/window_frame.h"
 #include "editor/source_memo_view.h"
+#include "recovery/journal_files.h"
 #include "text/path_name.h"
 #include "text/text_file.h"
 
@@ -34,6 +39,19 @@ std::vector<StatusPanels::Panel> design_panels() {
     for (const std::string& glyph : kQuickGlyphs) panels.push_back({QString::fromStdString(glyph), 25, Qt::AlignHCenter});
     panels.push_back({QStringLiteral("file"), 250, Qt::AlignLeft});
     return panels;
+}
+
+// A pipe, socket or device could hold the window for ever: it is refused, saying what it is.
+QString not_regular_message(const QString& path, NotRegularFileError::Kind kind) {
+    QString what;
+    switch (kind) {
+        case NotRegularFileError::Kind::fifo: what = QStringLiteral("管道"); break;
+        case NotRegularFileError::Kind::socket: what = QStringLiteral("套接字"); break;
+        case NotRegularFileError::Kind::device: what = QStringLiteral("设备"); break;
+        default: what = QStringLiteral("特殊文件"); break;
+    }
+    return QStringLiteral("无法打开“") + path + QStringLiteral("”：它是") + what +
+           QStringLiteral("，不是普通文件。墨舟只打开普通文本文件。");
 }
 
 constexpr int kPathPanel = 5;
@@ -83,6 +101,12 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     MemoSearch1->setMemo(&m_editor);
     connect(StatusBar1, &StatusPanels::mouse_moved, this, &TVela_pad::StatusBar1MouseMove);
     connect(StatusBar1, &StatusPanels::clicked, this, [this] { guarded([this] { StatusBar1Click(); }); });
+    StatusBar1->setAccessibleName(QStringLiteral("状态栏"));
+    StatusBar1->set_pressable_panels(kQuickPanelCount);
+    StatusBar1->set_item_namer([this](int item) { return status_item_name(item, m_quick_glyphs); });
+    m_caret_panel = std::make_unique<CaretPanel>(*source_memo, *StatusBar1);
+    m_recovery = std::make_unique<RecoveryKeeper>(source_memo->document(), recovery_folder());
+    m_recovery->set_failure_handler([this] { QMetaObject::invokeMethod(this, [this] { recovery_failed(); }, Qt::QueuedConnection); });
     FormCreate(args);
     // The two dialogs live as long as the window: created once, after it.
     password = new Tpassword(m_prompts, this);
@@ -90,19 +114,20 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     source_memo->setFocus();
 }
 
-TVela_pad::~TVela_pad() = default;
+TVela_pad::~TVela_pad() { m_recovery->finish(file_changed); }
 
 void TVela_pad::guarded(const std::function<void()>& command) {
     try {
         command();
     } catch (const std::exception& e) {
-        m_prompts.error(QString::fromLocal8Bit(e.what()));
+        m_prompts.error(QString::fromUtf8(chinese_error_text(e)));
     }
 }
 
 void TVela_pad::FormCreate(const QStringList& args) {
     set_current_path(kNewFileName);
     bool opened = false;
+    QString missing;
     if (!args.isEmpty()) {
         const QString& path = args.first();
         // Anything there is opened, so a folder or a device says what it is.
@@ -112,11 +137,13 @@ void TVela_pad::FormCreate(const QStringList& args) {
                 set_current_path(path);
                 file_untitled = false;
                 set_caption_from_path();
+                set_recovery_base();
                 opened = true;
             });
         } else {
             m_prompts.warning(QStringLiteral("提示讯息"),
                               QStringLiteral("找不到指定的文本文件:") + path);
+            missing = path;
         }
     }
     if (!opened) {
@@ -124,8 +151,12 @@ void TVela_pad::FormCreate(const QStringList& args) {
         set_encoding(TextEncoding::gbk);
         file_untitled = true;
         setWindowTitle(kNewFileName + QStringLiteral(" ") + kCaptionSuffix);
+        set_recovery_base();
     }
     file_changed = false;
+    guarded([&] {
+        if (missing.isEmpty() || !offer_recovery(missing)) offer_recovery();
+    });
 }
 
 void TVela_pad::load_file(const QString& path, EncodingChoice choice) {
@@ -135,11 +166,17 @@ void TVela_pad::load_file(const QString& path, EncodingChoice choice) {
     FileStamp seen;
     const std::string name = QFile::encodeName(path).toStdString();
     Bytes bytes;
-    if (auto early = take_early_read(name, m_settings.max_document_bytes)) {
-        bytes = std::move(early->bytes);
-        seen = early->seen;
-    } else {
-        bytes = load_text_file(name, m_settings.max_document_bytes, &seen);
+    // Old bytes put back from a copy make the early read stale: it is dropped.
+    const bool restored = offer_save_copies(path, false);
+    try {
+        if (auto early = take_early_read(name, restored ? 0 : m_settings.max_document_bytes)) {
+            bytes = std::move(early->bytes);
+            seen = early->seen;
+        } else {
+            bytes = load_text_file(name, m_settings.max_document_bytes, &seen, FileKinds::regular);
+        }
+    } catch (const NotRegularFileError& e) {
+        throw std::runtime_error(not_regular_message(path, e.kind()).toStdString());
     }
     DecodedText read = decode_text(std::move(bytes), choice, name);
     kelpo::check_capacity(read.text.size(), m_settings.max_document_bytes);
@@ -156,6 +193,9 @@ void TVela_pad::set_encoding(TextEncoding encoding) {
 void TVela_pad::set_current_path(const QString& path) {
     m_path = path;
     StatusBar1->set_panel_text(kPathPanel, path);
+    // A screen reader names the editor after its file, as the caption does.
+    source_memo->setAccessibleName(QFileInfo(path).fileName());
+    source_memo->setAccessibleDescription(QFileInfo::exists(path) ? QFileInfo(path).absoluteFilePath() : path);
 }
 
 void TVela_pad::set_quick_glyph(int panel, std::string_view glyph) {

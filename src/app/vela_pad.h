@@ -8,6 +8,8 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,7 +26,10 @@ class QMenuBar;
 
 namespace kelpo {
 
+class CaretPanel;
+struct JournalHeader;
 class Prompts;
+class RecoveryKeeper;
 class SourceMemoView;
 class StatusPanels;
 class TMemoSearch;
@@ -88,6 +93,9 @@ public:
     void creat_new_file();
     // Whether the window may close: the save prompt has been answered and not cancelled.
     bool FormCloseQuery();
+    // The session manager's logout: the close query where a question may be asked, else the
+    // journal flushed; whether the logout may go on.
+    bool commit_data(bool may_ask);
 
     // The menu item of the given design name (n_open, word_wrap, ...), nullptr if none.
     QAction* menu_item(const QString& name) const;
@@ -98,6 +106,8 @@ public:
     Tpassword* password_dialog() const { return password; }
     TForm_num* form_num_dialog() const { return Form_num; }
     TMemoSearch* memo_search() const { return MemoSearch1; }
+    // The journal of the unsaved edits.
+    RecoveryKeeper& recovery() { return *m_recovery; }
     // The current path, which status panel 5 shows.
     QString current_path() const { return m_path; }
     // The encoding the document came in and a save writes; shown after the path.
@@ -118,8 +128,6 @@ protected:
 private:
     void FormCreate(const QStringList& args);
     void save_as_chosen(const QString& path, TextEncoding encoding, bool& done);
-    // The editor's bytes as a file in encoding; a text that encoding cannot hold throws.
-    Bytes file_bytes(TextEncoding encoding) const;
     // Whether a save may write path: yes unless the file there is no longer what the last
     // load or save saw (another program wrote it) and the user answers No.
     bool may_overwrite(const QString& path);
@@ -155,12 +163,29 @@ private:
     void set_quick_glyph(int panel, std::string_view glyph);
     void set_encoding(TextEncoding encoding);
     void set_caption_from_path();
+    // The document now matches its file (or is new): a new journal base (vela_pad_recovery.cpp);
+    // text_hash when the caller has it, else the text is hashed.
+    void set_recovery_base(std::optional<std::uint64_t> text_hash = {});
+    // A journal a process that is gone left for this document (or for missing, a file named
+    // at start-up that is not there): asks, then recovers (true) or deletes.
+    bool offer_recovery(const QString& missing = {});
+    // Before recovering edits to the file there: reads it again in the journal's encoding
+    // when detection could not have found it (UTF-16 without a zero byte, Big5).
+    void reread_as_journaled(const JournalHeader& header, bool file_there);
+    // The copies of path's old bytes that killed in-place saves left: before an open, whether
+    // to put the old bytes back (true when they were) or delete the copy; before a save,
+    // whether to delete it.
+    bool offer_save_copies(const QString& path, bool saving);
+    // Edits can no longer be journaled: says so, once.
+    void recovery_failed();
 
     Prompts& m_prompts;
     AppSettings m_settings;
     SourceMemoView* source_memo;
     StatusPanels* StatusBar1;
     EditorAdapter m_editor;
+    // Goes with the window's members, while the editor it reads still stands.
+    std::unique_ptr<CaretPanel> m_caret_panel;
     Tpassword* password = nullptr;
     TMemoSearch* MemoSearch1 = nullptr;
     std::map<QString, QAction*> m_items;
@@ -174,6 +199,7 @@ private:
     TextEncoding m_encoding = TextEncoding::gbk;
     // The font dialog's last choice, on which it opens again.
     QFont m_font_choice = sans_serif_typeface(11);
+    std::unique_ptr<RecoveryKeeper> m_recovery;
 };
 
 }  // namespace kelpo

@@ -16,11 +16,15 @@
 #include <stdexcept>
 
 #include "app/fonts.h"
+#include "app/messages.h"
 #include "app/prompts.h"
+#include "app/recovery_keeper.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
+#include "document/document_save.h"
 #include "editor/dropped_file.h"
 #include "editor/row_painter.h"
+#include "editor/source_memo_view.h"
 #include "text/page_layout.h"
 #include "text/text_file.h"
 
@@ -67,7 +71,10 @@ void TVela_pad::check_save_file() {
         QStringLiteral("文件已经改变，是否保存“") + current_path() + QStringLiteral("”?");
     switch (m_prompts.question(text, Buttons::YesNoCancel)) {
         case Answer::Yes: n_quitsaveClick(); break;
-        case Answer::No: file_changed = false; break;
+        case Answer::No:
+            m_recovery->discard();
+            file_changed = false;
+            break;
         default: break;
     }
 }
@@ -85,6 +92,7 @@ void TVela_pad::creat_new_file() {
     file_changed = false;
     set_current_path(kNewFileName);
     set_caption_from_path();
+    set_recovery_base();
 }
 
 void TVela_pad::n_openClick() {
@@ -110,6 +118,8 @@ void TVela_pad::open_chosen(const QString& path, EncodingChoice choice) {
     file_changed = false;
     set_current_path(path);
     set_caption_from_path();
+    set_recovery_base();
+    offer_recovery();
 }
 
 void TVela_pad::dragEnterEvent(QDragEnterEvent* e) {
@@ -136,16 +146,17 @@ void TVela_pad::n_quitsaveClick() {
         return;
     }
     if (!may_overwrite(current_path())) return;
-    m_disk_stamp = save_file_atomic(path_bytes(current_path()), file_bytes(m_encoding));
+    offer_save_copies(current_path(), true);
+    const SavedDocument saved = save_document(source_memo->document(), path_bytes(current_path()), m_encoding);
+    m_disk_stamp = saved.stamp;
     file_changed = false;
-}
-
-Bytes TVela_pad::file_bytes(TextEncoding encoding) const {
-    return encode_text(m_editor.text(), encoding);
+    set_recovery_base(saved.text_hash);
 }
 
 bool TVela_pad::may_overwrite(const QString& path) {
-    const FileStamp now = file_stamp(path_bytes(path));
+    FileStamp now = file_stamp(path_bytes(path));
+    // Same size and time: only the bytes tell an in-place write that kept both.
+    if (now.exists && now == m_disk_stamp && m_disk_stamp.hash) now = hashed_file_stamp(path_bytes(path));
     if (!now.exists || now == m_disk_stamp) return true;
     const QString ask = QStringLiteral("文件已被其他程序修改，是否覆盖？");
     return m_prompts.question(ask, Buttons::YesNo) == Answer::Yes;
@@ -187,12 +198,15 @@ void TVela_pad::save_as_chosen(const QString& path, TextEncoding encoding, bool&
     done = true;
     // Onto the document's own file the outside change counts; onto another file it does not.
     if (!file_untitled && path == current_path() && !may_overwrite(path)) return;
-    m_disk_stamp = save_file_atomic(path_bytes(path), file_bytes(encoding));
+    offer_save_copies(path, true);
+    const SavedDocument saved = save_document(source_memo->document(), path_bytes(path), encoding);
+    m_disk_stamp = saved.stamp;
     set_encoding(encoding);
     set_current_path(path);
     set_caption_from_path();
     file_untitled = false;
     file_changed = false;
+    set_recovery_base(saved.text_hash);
 }
 
 void TVela_pad::n_printClick() { print_rows(m_editor.rows()); }
@@ -201,7 +215,7 @@ void TVela_pad::print_rows(const ByteLines& rows) {
     QPrinter printer(QPrinter::HighResolution);
     if (m_settings.print_to_pdf.isEmpty()) {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull()) throw std::runtime_error("There is no default printer currently selected");
+        if (info.isNull()) throw ShownError(kNoPrinterText);
         printer.setPrinterName(info.printerName());
     } else {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -211,7 +225,7 @@ void TVela_pad::print_rows(const ByteLines& rows) {
     const PageLayout layout =
         layout_pages(static_cast<std::size_t>(rows.count()), printer.logicalDpiX(), printer.height());
     QPainter canvas;
-    if (!canvas.begin(&printer)) throw std::runtime_error("Printing could not be started");
+    if (!canvas.begin(&printer)) throw ShownError(kPrintNotStartedText);
     const QFont font = print_font();
     canvas.setClipRect(QRect(0, 0, printer.width(), printer.height()));
     for (std::size_t p = 0; p < layout.pages.size(); ++p) {
@@ -236,11 +250,23 @@ void TVela_pad::connect_session_manager() {
     auto* app = qobject_cast<QGuiApplication*>(QGuiApplication::instance());
     if (!app) return;
     connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-        if (!manager.allowsInteraction()) return;
-        const bool may_quit = FormCloseQuery();
+        if (!manager.allowsInteraction()) {
+            commit_data(false);
+            return;
+        }
+        const bool may_quit = commit_data(true);
         manager.release();
         if (!may_quit) manager.cancel();
     });
+}
+
+bool TVela_pad::commit_data(bool may_ask) {
+    // No question may be asked: the journal keeps the edits for the next start.
+    if (!may_ask) {
+        m_recovery->flush();
+        return true;
+    }
+    return FormCloseQuery();
 }
 
 }  // namespace kelpo

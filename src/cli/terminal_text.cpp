@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/messages.h"
 #include "cli/verbs.h"
 #include "text/encoding.h"
 #include "text/gb18030.h"
@@ -29,13 +30,14 @@ std::string u_plus(unsigned long c) {
 
 }  // namespace
 
-Bytes gbk_from_terminal(std::string_view utf8, const std::string& what) {
+Bytes gbk_from_terminal(std::string_view utf8, const std::string& option) {
     Bytes out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         const std::size_t n = utf8_char_length(utf8.substr(i));
         if (n == 0)
-            throw usage_error(what + " is not UTF-8 text (byte " + std::to_string(i) + ")");
+            throw usage_error("option " + option + " is not UTF-8 text (byte " + std::to_string(i) + ")",
+                              "选项 " + option + " 不是 UTF-8 文本（第 " + std::to_string(i) + " 字节）");
         const std::string_view one = utf8.substr(i, n);
         i += n;
         if (n == 1) {
@@ -44,11 +46,26 @@ Bytes gbk_from_terminal(std::string_view utf8, const std::string& what) {
         }
         const Gb18030Form form = form_of(static_cast<char32_t>(code_point(one)));
         if (form.length != 2)
-            throw usage_error(what + ": the character " + std::string(one) + " (" +
-                              u_plus(code_point(one)) + ") has no GBK form");
+            throw usage_error("option " + option + ": the character " + std::string(one) + " (" +
+                                  u_plus(code_point(one)) + ") has no GBK form",
+                              "选项 " + option + "：字符 " + std::string(one) + "（" +
+                                  u_plus(code_point(one)) + "）没有 GBK 编码");
         form.append_to(out);
     }
     return out;
+}
+
+bool chinese_terminal() {
+    static const bool chinese = chinese_locale_from_environment();
+    return chinese;
+}
+
+std::string in_terminal_language(const std::string& english, const std::string& chinese) {
+    return chinese_terminal() ? chinese : english;
+}
+
+std::string error_text(const std::exception& e) {
+    return chinese_terminal() ? chinese_error_text(e) : std::string(e.what());
 }
 
 }  // namespace kelpo::cli

@@ -208,7 +208,8 @@ std::size_t utf8_char_length(BytesView s) {
 
 void refuse_wide_encoding(BytesView head, const std::string& name) {
     if (!head.starts_with(BytesView("\xFF\xFE\0\0", 4)) && !head.starts_with(BytesView("\0\0\xFE\xFF", 4))) return;
-    throw EncodingError("Cannot open file \"" + name +
+    throw EncodingError(EncodingFailure::wide_encoding, name, "UTF-32",
+                        "Cannot open file \"" + name +
                         "\". It is UTF-32 text (it starts with a UTF-32 byte-order mark); Kelpo reads "
                         "GBK, UTF-8, UTF-16 and Big5 files.");
 }
@@ -317,19 +318,36 @@ Utf8Read document_from_utf8(BytesView body, Bytes& text, bool& non_ascii) {
 }
 
 [[noreturn]] void refuse_zero_byte(const std::string& name, std::size_t offset) {
-    throw EncodingError("Cannot open file \"" + name + "\". It holds a zero byte at offset " +
-                        std::to_string(offset) + ", so it is not a text file.");
+    throw EncodingError(EncodingFailure::zero_byte, name, "",
+                        "Cannot open file \"" + name + "\". It holds a zero byte at offset " +
+                            std::to_string(offset) + ", so it is not a text file.")
+        .at(0, std::to_string(offset));
 }
 
 [[noreturn]] void refuse_read(const char* encoding, const std::string& name, const iconv_text::Fault& f) {
-    throw EncodingError(std::string("无法以 ") + encoding + " 读取“" + name + "”：第 " + std::to_string(f.line) +
-                        " 行" + f.why + "。");
+    std::string why;
+    switch (f.failure) {
+        case EncodingFailure::zero_character: why = "it holds the character U+0000"; break;
+        case EncodingFailure::lone_surrogate: why = "it holds the unpaired surrogate " + f.code; break;
+        case EncodingFailure::odd_length: why = "it ends in half a character (its length is odd)"; break;
+        case EncodingFailure::not_big5: why = "the bytes " + f.code + " are no Big5 character"; break;
+        case EncodingFailure::big5_other_form:
+            why = "Big5 writes the bytes " + f.code + " as " + f.other + ", so a save would change the file";
+            break;
+        default: why = "it does not convert"; break;
+    }
+    throw EncodingError(f.failure, name, encoding,
+                        std::string("Cannot read \"") + name + "\" as " + encoding + ": line " +
+                            std::to_string(f.line) + ": " + why + ".")
+        .at(f.line, f.code, f.other);
 }
 
 // A UTF-16 text after its mark; given says the choice was UTF-16, not found.
 DecodedText decode_utf16(const Bytes& bytes, bool given, const std::string& name) {
     if (!starts_with_utf16_mark(bytes))
-        throw EncodingError("无法以 UTF-16 读取“" + name + "”：它不以 UTF-16 字节顺序标记（FF FE 或 FE FF）开头。");
+        throw EncodingError(EncodingFailure::no_utf16_mark, name, "UTF-16",
+                            "Cannot read \"" + name +
+                                "\" as UTF-16: it does not start with a UTF-16 byte-order mark (FF FE or FE FF).");
     const bool le = byte_at(bytes, 0) == 0xFF;
     Bytes utf8;
     if (const auto fault = iconv_text::utf16_to_utf8(BytesView(bytes).substr(2), le, utf8)) {
@@ -340,7 +358,8 @@ DecodedText decode_utf16(const Bytes& bytes, bool given, const std::string& name
     Bytes text;
     bool non_ascii = false;
     if (document_from_utf8(utf8, text, non_ascii) != Utf8Read::ok)
-        throw EncodingError("无法以 UTF-16 读取“" + name + "”：它含有 GB18030 没有的字符。");
+        throw EncodingError(EncodingFailure::no_form, name, "UTF-16",
+                            "Cannot read \"" + name + "\" as UTF-16: it holds a character GB18030 has no form for.");
     return {std::move(text), le ? TextEncoding::utf16le : TextEncoding::utf16be};
 }
 
@@ -352,7 +371,8 @@ DecodedText decode_big5(const Bytes& bytes, const std::string& name) {
     bool non_ascii = false;
     // Big5 has characters of U+F780-U+F7FF of its own: they stay characters.
     if (gb18030_from_utf8(utf8, text, false, no_escapes, non_ascii) != Utf8Read::ok)
-        throw EncodingError("无法以 Big5 读取“" + name + "”：它含有 GB18030 没有的字符。");
+        throw EncodingError(EncodingFailure::no_form, name, "Big5",
+                            "Cannot read \"" + name + "\" as Big5: it holds a character GB18030 has no form for.");
     return {std::move(text), TextEncoding::big5};
 }
 
@@ -366,9 +386,14 @@ DecodedText decode_text(Bytes bytes, EncodingChoice choice, const std::string& n
         // Loaders keep a text after a UTF-16 mark as it was; it is no UTF-16 after all.
         if (const auto zero = bytes.find('\0'); zero != Bytes::npos) {
             if (choice == EncodingChoice::detect) refuse_zero_byte(name, zero);
-            throw EncodingError(std::string("无法以 ") + (choice == EncodingChoice::gbk ? "GBK" : choice == EncodingChoice::utf8 ? "UTF-8" : "Big5") +
-                                " 读取“" + name + "”：它以 UTF-16 字节顺序标记开头，偏移 " + std::to_string(zero) +
-                                " 处是零字节，应以 UTF-16 打开。");
+            const std::string given = choice == EncodingChoice::gbk    ? "GBK"
+                                      : choice == EncodingChoice::utf8 ? "UTF-8"
+                                                                       : "Big5";
+            throw EncodingError(EncodingFailure::marked_zero_byte, name, given,
+                                "Cannot read \"" + name + "\" as " + given +
+                                    ": it starts with a UTF-16 byte-order mark and holds a zero byte at offset " +
+                                    std::to_string(zero) + "; open it as UTF-16.")
+                .at(0, std::to_string(zero));
         }
         bytes = normalize_line_breaks(std::move(bytes));
     }
@@ -377,17 +402,18 @@ DecodedText decode_text(Bytes bytes, EncodingChoice choice, const std::string& n
     refuse_wide_encoding(bytes, name);
     const bool bom = bytes.starts_with(kUtf8Bom);
     const BytesView body = BytesView(bytes).substr(bom ? kUtf8Bom.size() : 0);
-    const auto not_utf8 = [&](const std::string& why) -> DecodedText {
+    const auto not_utf8 = [&](EncodingFailure failure, const std::string& why) -> DecodedText {
         if (choice == EncodingChoice::utf8)
-            throw EncodingError("Cannot read \"" + name + "\" as UTF-8: " + why + ".");
+            throw EncodingError(failure, name, "",
+                                "Cannot read \"" + name + "\" as UTF-8: " + why + ".");
         return {std::move(bytes), TextEncoding::gbk};
     };
     Bytes text;
     bool non_ascii = false;
     const Utf8Read read = document_from_utf8(body, text, non_ascii);
-    if (read == Utf8Read::invalid) return not_utf8("it holds bytes that are not UTF-8");
+    if (read == Utf8Read::invalid) return not_utf8(EncodingFailure::not_utf8, "it holds bytes that are not UTF-8");
     if (!bom && !non_ascii && choice == EncodingChoice::detect) return {std::move(bytes), TextEncoding::gbk};
-    if (read == Utf8Read::no_form) return not_utf8("it holds a character GB18030 has no form for");
+    if (read == Utf8Read::no_form) return not_utf8(EncodingFailure::no_form, "it holds a character GB18030 has no form for");
     return {std::move(text), bom ? TextEncoding::utf8_bom : TextEncoding::utf8};
 }
 
@@ -446,8 +472,11 @@ std::size_t TextEncoder::convert(BytesView t, bool final, Bytes& out) {
         if (!c && big5) {
             char hex[4];
             std::snprintf(hex, sizeof hex, "%02X", b);
-            throw EncodingError("无法以 Big5 保存：第 " + std::to_string(m_lines + line_breaks_in(t.substr(0, i)) + 1) +
-                                " 行的字节 " + hex + " 不是字符，Big5 写不出它。");
+            const std::size_t line = m_lines + line_breaks_in(t.substr(0, i)) + 1;
+            throw EncodingError(EncodingFailure::big5_no_byte, "", "Big5",
+                                "Cannot save as Big5: line " + std::to_string(line) + ": the byte " + hex +
+                                    " is no character, which Big5 cannot write.")
+                .at(line, hex);
         }
         if (!c) {
             w.w() = put_utf8(kEscapeBase + b, w.w());
@@ -456,7 +485,7 @@ std::size_t TextEncoder::convert(BytesView t, bool final, Bytes& out) {
         }
         // Big5's own characters of this range go to it as they are.
         if (c >= kFirstByteEscape && c <= kLastByteEscape && !big5)
-            throw EncodingError(
+            throw EncodingError(EncodingFailure::escape_character, "", "",
                 "The text holds a character of U+F780-U+F7FF, which UTF-8 here keeps for bytes "
                 "that are no character; save it as GBK.");
         // Read back, a text's first U+FEFF would be taken for the mark and dropped.
@@ -480,8 +509,11 @@ void TextEncoder::put_wide(BytesView utf8, Bytes& out) {
     const Bytes one(utf8.substr(taken, len));
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(code_point_of(one)));
-    throw EncodingError("无法以 Big5 保存：第 " + std::to_string(m_wide_lines + line_breaks_in(utf8.substr(0, taken)) + 1) +
-                        " 行的“" + one + "”（" + code + "）Big5 里没有。");
+    const std::size_t line = m_wide_lines + line_breaks_in(utf8.substr(0, taken)) + 1;
+    throw EncodingError(EncodingFailure::big5_no_character, "", "Big5",
+                        "Cannot save as Big5: line " + std::to_string(line) + ": Big5 has no \"" + one +
+                            "\" (" + code + ").")
+        .at(line, one, code);
 }
 
 void TextEncoder::put(BytesView chunk, Bytes& out) {
@@ -538,7 +570,7 @@ Bytes encode_text(BytesView text, TextEncoding encoding) {
     out.assign(encoding == TextEncoding::utf8_bom ? kUtf8Bom : BytesView());
     const Bytes body = to_utf8(text, NoCharAs::escape);
     if (decode_text(Bytes(kUtf8Bom) + body, EncodingChoice::utf8, "").text != text)
-        throw EncodingError(
+        throw EncodingError(EncodingFailure::escape_beside_bytes, "", "",
             "The text holds a character of U+F780-U+F7FF beside bytes that are no character, "
             "which UTF-8 cannot tell apart; save it as GBK.");
     if (encoding == TextEncoding::utf8 && body.starts_with(kUtf8Bom)) out.assign(kUtf8Bom);

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "text/bytes.h"
 
@@ -37,10 +38,59 @@ std::string_view encoding_name(TextEncoding encoding);
 // found, only given; UTF-16 given still needs its mark, which says LE or BE.
 enum class EncodingChoice { detect, gbk, utf8, utf16, big5 };
 
-// A text that cannot be read or written in the encoding asked for.
+// Why a text cannot be read or written in the encoding asked for. no_converter: iconv lacks
+// one (detail names it, "UTF-8 to GB18030"); wide_encoding: a UTF-32 file (detail names it);
+// not_utf8: bytes that are no UTF-8; no_form: a character GB18030 has no form for (detail the
+// encoding read, empty for UTF-8); escape_character: a character of U+F780-U+F7FF, which
+// UTF-8 here keeps for bytes; escape_beside_bytes: such a character beside bytes that are no
+// character.
+// Reading (detail the encoding, line() from 1): zero_byte: a zero byte at offset code(), not
+// text; no_utf16_mark: UTF-16 given, no mark; marked_zero_byte: detail given, but a UTF-16
+// mark and a zero byte at offset code(); zero_character: U+0000 in UTF-16; lone_surrogate:
+// the unit code() ("D800") unpaired; odd_length: half a unit at the end; not_converted: iconv
+// stopped; not_big5: the bytes code() ("FF A1") are no Big5; big5_other_form: Big5 writes the
+// bytes code() back as other(), so a save would change the file.
+// Writing Big5 (line() from 1): big5_no_byte: the byte code() ("80") is no character;
+// big5_no_character: Big5 lacks the character code() (UTF-8), other() its "U+7B80".
+enum class EncodingFailure {
+    other, no_converter, wide_encoding, not_utf8, no_form, escape_character, escape_beside_bytes,
+    zero_byte, no_utf16_mark, marked_zero_byte, zero_character, lone_surrogate, odd_length,
+    not_converted, not_big5, big5_other_form, big5_no_byte, big5_no_character
+};
+
+// A text that cannot be read or written in the encoding asked for. what() says it in English;
+// the fields let a front end say it in its own words.
 class EncodingError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    EncodingError(EncodingFailure failure, std::string name, std::string detail,
+                  const std::string& what)
+        : std::runtime_error(what), m_failure(failure), m_name(std::move(name)),
+          m_detail(std::move(detail)) {}
+
+    EncodingFailure failure() const { return m_failure; }
+    // The file or stream read; empty for a write.
+    const std::string& name() const { return m_name; }
+    const std::string& detail() const { return m_detail; }
+    // The line (from 1) at fault; 0 when none is named.
+    std::size_t line() const { return m_line; }
+    const std::string& code() const { return m_code; }
+    const std::string& other() const { return m_other; }
+
+    EncodingError& at(std::size_t line, std::string code = {}, std::string other = {}) {
+        m_line = line;
+        m_code = std::move(code);
+        m_other = std::move(other);
+        return *this;
+    }
+
+private:
+    EncodingFailure m_failure = EncodingFailure::other;
+    std::string m_name;
+    std::string m_detail;
+    std::size_t m_line = 0;
+    std::string m_code;
+    std::string m_other;
 };
 
 inline constexpr BytesView kUtf8Bom = "\xEF\xBB\xBF";

@@ -28,7 +28,8 @@ std::string hex_bytes(BytesView b) {
 
 Iconv::Iconv(const char* to, const char* from) : m_cd(::iconv_open(to, from)) {
     if (cd_of(m_cd) == reinterpret_cast<iconv_t>(-1))
-        throw EncodingError(std::string("no ") + from + " to " + to + " converter on this system");
+        throw EncodingError(EncodingFailure::no_converter, "", std::string(from) + " to " + to,
+                            std::string("no ") + from + " to " + to + " converter on this system");
 }
 
 Iconv::~Iconv() { ::iconv_close(cd_of(m_cd)); }
@@ -65,7 +66,7 @@ std::optional<Fault> utf16_to_utf8(BytesView units, bool little_endian, Bytes& u
     for (std::size_t k = 0; k < n; ++k) {
         const char16_t u = unit(k);
         if (u == u'\n' || (u == u'\r' && (k + 1 == n || unit(k + 1) != u'\n'))) ++line;
-        if (u == 0) return Fault{line, "有零字符 U+0000"};
+        if (u == 0) return Fault{line, EncodingFailure::zero_character, "U+0000", {}};
         if (u < 0xD800 || u > 0xDFFF) continue;
         if (u <= 0xDBFF && k + 1 < n && unit(k + 1) >= 0xDC00 && unit(k + 1) <= 0xDFFF) {
             ++k;
@@ -73,11 +74,11 @@ std::optional<Fault> utf16_to_utf8(BytesView units, bool little_endian, Bytes& u
         }
         char code[8];
         std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(u));
-        return Fault{line, std::string("有不成对的代理项 ") + code};
+        return Fault{line, EncodingFailure::lone_surrogate, code, {}};
     }
-    if (units.size() % 2) return Fault{line, "末尾只有半个字符（文件的长度是奇数）"};
+    if (units.size() % 2) return Fault{line, EncodingFailure::odd_length, {}, {}};
     Iconv conv("UTF-8", little_endian ? "UTF-16LE" : "UTF-16BE");
-    if (conv.append(units, utf8) != units.size()) return Fault{line, "无法转换"};
+    if (conv.append(units, utf8) != units.size()) return Fault{line, EncodingFailure::not_converted, {}, {}};
     return std::nullopt;
 }
 
@@ -97,7 +98,7 @@ std::optional<Fault> big5_to_utf8(BytesView big5, Bytes& utf8) {
     };
     if (taken != big5.size()) {
         const auto [at, len] = char_at(taken);
-        return Fault{line_of(big5, at), "的 " + hex_bytes(big5.substr(at, len)) + " 不是 Big5 字符"};
+        return Fault{line_of(big5, at), EncodingFailure::not_big5, hex_bytes(big5.substr(at, len)), {}};
     }
     // A few Big5 characters are written twice; iconv writes one of the two back.
     Iconv out("BIG5", "UTF-8");
@@ -106,8 +107,8 @@ std::optional<Fault> big5_to_utf8(BytesView big5, Bytes& utf8) {
     if (back == big5) return std::nullopt;
     const auto first = std::mismatch(big5.begin(), big5.end(), back.begin(), back.end());
     const auto [at, len] = char_at(static_cast<std::size_t>(first.first - big5.begin()));
-    return Fault{line_of(big5, at), "的 " + hex_bytes(big5.substr(at, len)) + " 在 Big5 里另有写法 " +
-                                        hex_bytes(BytesView(back).substr(at, len)) + "，保存后文件会变样"};
+    return Fault{line_of(big5, at), EncodingFailure::big5_other_form, hex_bytes(big5.substr(at, len)),
+                 hex_bytes(BytesView(back).substr(at, len))};
 }
 
 }  // namespace kelpo::iconv_text

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "text/bytes.h"
+#include "text/encoding.h"
 
 namespace kelpo::iconv_text {
 
@@ -27,10 +28,13 @@ private:
     void* m_cd;
 };
 
-// Why a text is not in its encoding: the line (from 1) and what is wrong there, in words.
+// Why a text is not in its encoding: the line (from 1), what is wrong there, and the bytes or
+// unit met (code) with what Big5 writes instead (other), as EncodingError holds them.
 struct Fault {
     std::size_t line;
-    std::string why;
+    EncodingFailure failure;
+    std::string code;
+    std::string other;
 };
 
 // The UTF-8 of a UTF-16 text after its mark (line breaks as they are), or the first fault: an

@@ -63,11 +63,11 @@ TEST_F(CliTest, EncodingFailuresExitTwoWritingNothing) {
         std::string in_message;
     } cases[] = {
         {{"h2v", "--encoding", "utf-8", fixture("utf16.txt")}, "UTF-16"},
-        {{"normalize", "--encoding", "utf-16", fixture("utf16_odd.txt")}, "第 2 行"},
+        {{"normalize", "--encoding", "utf-16", fixture("utf16_odd.txt")}, "line 2"},
         {{"normalize", "--encoding", "utf-16", fixture("utf16_lone_surrogate.txt")}, "D800"},
-        {{"normalize", "--encoding", "utf-16", fixture("poem_utf8.txt")}, "字节顺序标记"},
+        {{"normalize", "--encoding", "utf-16", fixture("poem_utf8.txt")}, "byte-order mark"},
         {{"normalize", fixture("utf16_odd.txt")}, "zero byte"},
-        {{"normalize", "--encoding", "big5", fixture("big5_invalid.txt")}, "第 3 行"},
+        {{"normalize", "--encoding", "big5", fixture("big5_invalid.txt")}, "line 3"},
         {{"normalize", "--output-encoding", "big5", fixture("poem_utf8.txt")}, "Big5"},
         {{"normalize", "--encoding", "utf-8", fixture("invalid_utf8.txt")}, "not UTF-8"},
         {{"normalize", "--encoding", "latin1", fixture("poem_utf8.txt")}, "auto, gbk, utf-8, utf-16 or big5"},
@@ -79,6 +79,56 @@ TEST_F(CliTest, EncodingFailuresExitTwoWritingNothing) {
         const CliRun r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.in_message;
         EXPECT_EQ(r.out, "") << c.in_message;
+        EXPECT_NE(r.err.find(c.in_message), std::string::npos) << r.err;
+    }
+}
+
+// The streamed verbs read UTF-16 and a GBK text that starts FF FE as the whole read does,
+// from a file and from a pipe, at any chunk size.
+TEST_F(CliTest, StreamedInputAfterAUtf16Mark) {
+    using namespace std::string_literals;
+    const struct {
+        Bytes input;
+        std::vector<std::string> args;
+        Bytes expected;
+    } cases[] = {
+        {"\xFF\xFE\xD6\xD0\r\n"s, {"normalize"}, "\xFF\xFE\xD6\xD0\r\n"s},  // GBK, no zero byte
+        {"\xFF\xFE\x2D\x4E\n\0"s, {"normalize", "--output-encoding", "gbk"}, "\xD6\xD0\r\n"s},
+        {"\xFE\xFF\x4E\x2D\0 "s, {"remove-spaces", "--output-encoding", "gbk"}, "\xD6\xD0"s},
+        {"\xFF\xFE\x2D\x4E"s, {"normalize", "--encoding", "big5"}, ""},  // no Big5: refused
+    };
+    for (const char* chunk : {"1", "3", "1048576"}) {
+        ::setenv("KELPO_TEXT_CHUNK", chunk, 1);
+        for (const auto& c : cases) {
+            const std::string in = path("in.txt");
+            std::ofstream(in, std::ios::binary) << c.input;
+            std::vector<std::string> args = c.args;
+            args.push_back(in);
+            const CliRun file = run(args);
+            const CliRun pipe = run(c.args, c.input);
+            EXPECT_EQ(file.out, c.expected) << c.args[0] << " chunk " << chunk << ": " << file.err;
+            EXPECT_EQ(pipe.out, c.expected) << c.args[0] << " chunk " << chunk << ": " << pipe.err;
+            EXPECT_EQ(file.status, c.expected.empty() ? 2 : 0) << file.err;
+            EXPECT_EQ(pipe.status, file.status) << pipe.err;
+        }
+    }
+    ::unsetenv("KELPO_TEXT_CHUNK");
+}
+
+// Under a Chinese locale the same failures say the encoding and the line in Chinese.
+TEST_F(CliTest, EncodingFailuresInChinese) {
+    m_locale = {{"LANG", "zh_CN.UTF-8"}};
+    const struct {
+        std::vector<std::string> args;
+        std::string in_message;
+    } cases[] = {
+        {{"normalize", "--encoding", "utf-16", fixture("utf16_odd.txt")}, "”：第 2 行末尾只有半个字符"},
+        {{"normalize", "--encoding", "big5", fixture("big5_invalid.txt")}, "无法以 Big5 读取"},
+        {{"normalize", "--output-encoding", "big5", fixture("poem_utf8.txt")}, "无法以 Big5 保存：第 "},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.in_message;
         EXPECT_NE(r.err.find(c.in_message), std::string::npos) << r.err;
     }
 }

@@ -464,17 +464,17 @@ TEST(WideEncodings, BadInputNamesTheEncodingAndTheLine) {
         EncodingChoice choice;
         std::vector<std::string> said;
     } cases[] = {
-        {utf16le(lone), EncodingChoice::utf16, {"UTF-16", "第 3 行", "D800", "f.txt"}},
-        {utf16be(low), EncodingChoice::utf16, {"UTF-16", "第 1 行", "DC00"}},
-        {utf16le(u"ab\r\n") + "c", EncodingChoice::utf16, {"UTF-16", "第 2 行", "奇数"}},
-        {utf16le(std::u16string(u"a\r\n\0b", 5)), EncodingChoice::utf16, {"UTF-16", "第 2 行", "U+0000"}},
-        {"ab\r\n", EncodingChoice::utf16, {"UTF-16", "字节顺序标记"}},
+        {utf16le(lone), EncodingChoice::utf16, {"UTF-16", "line 3", "D800", "f.txt"}},
+        {utf16be(low), EncodingChoice::utf16, {"UTF-16", "line 1", "DC00"}},
+        {utf16le(u"ab\r\n") + "c", EncodingChoice::utf16, {"UTF-16", "line 2", "odd"}},
+        {utf16le(std::u16string(u"a\r\n\0b", 5)), EncodingChoice::utf16, {"UTF-16", "line 2", "U+0000"}},
+        {"ab\r\n", EncodingChoice::utf16, {"UTF-16", "byte-order mark"}},
         {utf16le(lone), EncodingChoice::detect, {"zero byte", "offset 3"}},
         {utf16le(u"ab\r\n") + "c", EncodingChoice::detect, {"zero byte"}},
-        {"\xA4\xA4\r\nok\r\n\xFF\xA1\r\n", EncodingChoice::big5, {"Big5", "第 3 行", "FF"}},
-        {"\xA4\xA4\r\n\xA4", EncodingChoice::big5, {"Big5", "第 2 行", "A4"}},  // cut short
+        {"\xA4\xA4\r\nok\r\n\xFF\xA1\r\n", EncodingChoice::big5, {"Big5", "line 3", "FF"}},
+        {"\xA4\xA4\r\n\xA4", EncodingChoice::big5, {"Big5", "line 2", "A4"}},  // cut short
         // Two Big5 forms of one character: saved, the file would change.
-        {"ok\r\n\xF9\xF9", EncodingChoice::big5, {"Big5", "第 2 行", "F9 F9", "A2 A4"}},
+        {"ok\r\n\xF9\xF9", EncodingChoice::big5, {"Big5", "line 2", "F9 F9", "A2 A4"}},
     };
     for (const Case& c : cases) {
         const std::string m = message_of([&] { decode_text(c.file, c.choice, "f.txt"); });
@@ -489,9 +489,9 @@ TEST(WideEncodings, Big5RefusesWhatItLacksNamingTheLine) {
         Bytes document;
         std::vector<std::string> said;
     } cases[] = {
-        {"ok\r\n\xD6\xD0\r\nx\x94\x39\xFC\x36\r\n\xA2\xE3", {"第 3 行", "😀", "U+1F600"}},
-        {"\xD6\xD0\r\n\x80", {"第 2 行", "字节 80"}},
-        {"\xBC\xF2", {"第 1 行", "简", "U+7B80"}},  // a simplified character
+        {"ok\r\n\xD6\xD0\r\nx\x94\x39\xFC\x36\r\n\xA2\xE3", {"line 3", "😀", "U+1F600"}},
+        {"\xD6\xD0\r\n\x80", {"line 2", "byte 80"}},
+        {"\xBC\xF2", {"line 1", "简", "U+7B80"}},  // a simplified character
         {"\xA2\xE3\xD6\xD0", {}},  // € and 中: Big5 has both
     };
     for (const Case& c : cases) {
