@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "text/gb18030.h"
 #include "text/gbk.h"
 
 namespace kelpo {
@@ -86,11 +87,6 @@ char* put_utf8(char32_t c, char* w) {
         *w++ = static_cast<char>(0x80 | (c & 0x3F));
     }
     return w;
-}
-
-void append_utf8(char32_t c, Bytes& out) {
-    char buf[4];
-    out.append(buf, static_cast<std::size_t>(put_utf8(c, buf) - buf));
 }
 
 // A buffer written through a pointer, grown as needed: room(n) before writing n bytes.
@@ -189,81 +185,8 @@ bool copy_ascii(BytesView s, std::size_t& i, Writer& w) {
 
 namespace encoding_detail {
 
-// What glibc's converter says of every BMP character and every two-byte sequence, asked once
-// each and kept, so a text is converted by lookups; only characters past the BMP go to the
-// converter one by one. Every entry reads back as it went in.
-struct Tables {
-    // By BMP code point: its form, two bytes below 0x10000, else four (big-endian); 0: none.
-    std::vector<std::uint32_t> form = std::vector<std::uint32_t>(0x10000, 0);
-    // By lead << 8 | trail: the character whose own form the pair is; 0: none.
-    std::vector<char32_t> pair_char = std::vector<char32_t>(0x10000, 0);
-    // By four_byte_index: the BMP character whose own form the four bytes are; 0: none.
-    std::vector<char16_t> four_char = std::vector<char16_t>(kBmpFourByteForms, 0);
-};
-
-// The two directions of glibc's converter.
-struct Converters {
-    Iconv to_utf8{"UTF-8", "GB18030"};
-    Iconv to_gb18030{"GB18030", "UTF-8"};
-    // Filled on the first character that needs them: a GBK file never asks.
-    const Tables& tables() {
-        if (!m_tables) m_tables = &shared_tables(*this);
-        return *m_tables;
-    }
-
-    // The character of a four-byte sequence past the BMP forms, appended to out as UTF-8,
-    // when the sequence is one and the character's own form is these four bytes (a few
-    // characters also have a two-byte form, which is theirs); false otherwise.
-    bool four_byte_char(BytesView four, Bytes& out) {
-        Bytes utf8;
-        if (!to_utf8.convert_all(four, utf8)) return false;
-        Bytes back;
-        if (!to_gb18030.convert_all(utf8, back) || back != four) return false;
-        out += utf8;
-        return true;
-    }
-
-    static const Tables& shared_tables(Converters& conv);
-
-private:
-    const Tables* m_tables = nullptr;
-};
-
-const Tables& Converters::shared_tables(Converters& conv) {
-    static const Tables tables = [&] {
-        Tables t;
-        for (char32_t c = 0x80; c < 0x10000; ++c) {
-            if (c >= 0xD800 && c < 0xE000) continue;
-            Bytes u, g, back;
-            append_utf8(c, u);
-            if (!conv.to_gb18030.convert_all(u, g) || !conv.to_utf8.convert_all(g, back) || back != u)
-                continue;
-            if (g.size() == 2 && is_gbk_lead(byte_at(g, 0)) && is_gbk_trail(byte_at(g, 1))) {
-                const auto pair = static_cast<std::uint32_t>(byte_at(g, 0) << 8 | byte_at(g, 1));
-                t.form[c] = pair;
-                t.pair_char[pair] = c;
-            } else if (g.size() == 4 && is_gb18030_four_byte(g, 0) && byte_at(g, 0) <= kLastBmpFourByteLead) {
-                const std::uint32_t four = four_bytes_at(g.data());
-                t.form[c] = four;
-                t.four_char[bmp_four_byte_index(four)] = static_cast<char16_t>(c);
-            }
-        }
-        // Pairs whose character lies past the BMP.
-        for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
-            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-                const std::uint32_t pair = lead << 8 | trail;
-                if (!is_gbk_trail(static_cast<unsigned char>(trail)) || t.pair_char[pair]) continue;
-                const char g[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                Bytes u, back;
-                if (!conv.to_utf8.convert_all(BytesView(g, 2), u) || u.size() != 4 ||
-                    !conv.to_gb18030.convert_all(u, back) || back != BytesView(g, 2))
-                    continue;
-                t.pair_char[pair] = code_point_of(u);
-            }
-        return t;
-    }();
-    return tables;
-}
+// The converters a file encoding other than GBK and UTF-8 needs; none yet.
+struct Converters {};
 
 }  // namespace encoding_detail
 
@@ -331,25 +254,17 @@ namespace {
 
 // The character of the unit at offset i of document bytes t (t[i] of 0x80 or more) and its
 // length; 0 when the byte there starts no character, which is then written as an escape.
-char32_t unit_char(BytesView t, std::size_t i, std::size_t& len, Converters& conv) {
-    const unsigned char b = byte_at(t, i);
-    if (is_gbk_lead(b) && i + 1 < t.size() && is_gbk_trail(byte_at(t, i + 1))) {
-        len = 2;
-        return conv.tables().pair_char[static_cast<std::size_t>(b << 8 | byte_at(t, i + 1))];
-    }
-    if (!is_gb18030_four_byte(t, i)) return 0;
-    len = 4;
-    const std::uint32_t four = four_bytes_at(t.data() + i);
-    if (b <= kLastBmpFourByteLead) return conv.tables().four_char[bmp_four_byte_index(four)];
-    Bytes u;
-    return conv.four_byte_char(t.substr(i, 4), u) ? code_point_of(u) : 0;
+char32_t unit_char(BytesView t, std::size_t i, std::size_t& len) {
+    const TextUnit u = unit_at(t, i);
+    len = u.length;
+    return u.character ? u.c : 0;
 }
 
 // Whether byte offset i of the document's bytes t, read from a UTF-8 escape, is written as
 // an escape again.
-bool stays_escape(BytesView t, std::size_t i, Converters& conv) {
+bool stays_escape(BytesView t, std::size_t i) {
     std::size_t len = 1;
-    return unit_char(t, i, len, conv) == 0;
+    return unit_char(t, i, len) == 0;
 }
 
 enum class Utf8Read { ok, invalid, no_form };
@@ -357,7 +272,7 @@ enum class Utf8Read { ok, invalid, no_form };
 // UTF-8 as GB18030 bytes into out. With escapes_as_bytes, U+F780-U+F7FF become their bytes,
 // whose offsets go to escapes. non_ascii tells whether a byte of 0x80 or more was met.
 Utf8Read gb18030_from_utf8(BytesView u, Bytes& out, bool escapes_as_bytes,
-                           std::vector<std::size_t>& escapes, bool& non_ascii, Converters& conv) {
+                           std::vector<std::size_t>& escapes, bool& non_ascii) {
     out.clear();
     Writer w(out, u.size());
     const std::size_t n = u.size();
@@ -372,9 +287,9 @@ Utf8Read gb18030_from_utf8(BytesView u, Bytes& out, bool escapes_as_bytes,
             const unsigned char b1 = byte_at(u, i + 1), b2 = byte_at(u, i + 2);
             if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80) {
                 const char32_t c = (b & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);
-                if (const std::uint32_t f = conv.tables().form[c]; f && f < 0x10000) {
-                    *w.w()++ = static_cast<char>(f >> 8);
-                    *w.w()++ = static_cast<char>(f & 0xFF);
+                if (const Gb18030Form f = form_of(c); f.length == 2) {
+                    *w.w()++ = static_cast<char>(f.bytes >> 8);
+                    *w.w()++ = static_cast<char>(f.bytes & 0xFF);
                     i += 3;
                     continue;
                 }
@@ -382,22 +297,12 @@ Utf8Read gb18030_from_utf8(BytesView u, Bytes& out, bool escapes_as_bytes,
         }
         const std::size_t len = utf8_char_length(u.substr(i, 4));
         if (len == 0) return Utf8Read::invalid;
-        if (len == 4) {
-            Bytes g;
-            if (!conv.to_gb18030.convert_all(u.substr(i, 4), g)) return Utf8Read::no_form;
-            w.append(g);
-            i += 4;
-            continue;
-        }
         const char32_t c = code_point_of(u.substr(i, len));
         if (escapes_as_bytes && c >= kFirstByteEscape && c <= kLastByteEscape) {
             escapes.push_back(w.size());
             *w.w()++ = static_cast<char>(c - kEscapeBase);
-        } else if (const std::uint32_t f = conv.tables().form[c]; f >= 0x10000) {
-            for (int shift = 24; shift >= 0; shift -= 8) *w.w()++ = static_cast<char>(f >> shift & 0xFF);
-        } else if (f) {
-            *w.w()++ = static_cast<char>(f >> 8);
-            *w.w()++ = static_cast<char>(f & 0xFF);
+        } else if (const Gb18030Form f = form_of(c)) {
+            for (int k = f.length - 1; k >= 0; --k) *w.w()++ = static_cast<char>(f.bytes >> (8 * k) & 0xFF);
         } else {
             return Utf8Read::no_form;
         }
@@ -419,19 +324,18 @@ DecodedText decode_text(Bytes bytes, EncodingChoice choice, const std::string& n
             throw EncodingError("Cannot read \"" + name + "\" as UTF-8: " + why + ".");
         return {std::move(bytes), TextEncoding::gbk};
     };
-    Converters conv;
     Bytes text;
     std::vector<std::size_t> escapes;
     bool non_ascii = false;
-    Utf8Read read = gb18030_from_utf8(body, text, true, escapes, non_ascii, conv);
+    Utf8Read read = gb18030_from_utf8(body, text, true, escapes, non_ascii);
     if (read == Utf8Read::invalid) return not_utf8("it holds bytes that are not UTF-8");
     if (!bom && !non_ascii && choice == EncodingChoice::detect) return {std::move(bytes), TextEncoding::gbk};
     const TextEncoding encoding = bom ? TextEncoding::utf8_bom : TextEncoding::utf8;
     for (const std::size_t at : escapes) {
-        if (read != Utf8Read::ok || stays_escape(text, at, conv)) continue;
+        if (read != Utf8Read::ok || stays_escape(text, at)) continue;
         // Not every escape is a byte: they are all characters, as they are in any other reader.
         escapes.clear();
-        read = gb18030_from_utf8(body, text, false, escapes, non_ascii, conv);
+        read = gb18030_from_utf8(body, text, false, escapes, non_ascii);
         break;
     }
     if (read == Utf8Read::no_form) return not_utf8("it holds a character GB18030 has no form for");
@@ -445,7 +349,6 @@ TextEncoder::TextEncoder(TextEncoding encoding) : m_encoding(encoding) {
 TextEncoder::~TextEncoder() = default;
 
 std::size_t TextEncoder::convert(BytesView t, bool final, Bytes& out) {
-    Converters& conv = *m_converters;
     Writer w(out, t.size() + t.size() / 2);
     const std::size_t n = t.size();
     std::size_t i = 0;
@@ -455,7 +358,7 @@ std::size_t TextEncoder::convert(BytesView t, bool final, Bytes& out) {
         const unsigned char b = byte_at(t, i);
         // Most of a Chinese text: a pair whose character has a three-byte UTF-8 form.
         if (is_gbk_lead(b) && i + 1 < n && is_gbk_trail(byte_at(t, i + 1))) {
-            const char32_t c = conv.tables().pair_char[static_cast<std::size_t>(b << 8 | byte_at(t, i + 1))];
+            const char32_t c = codepoint_of(b, byte_at(t, i + 1));
             if (c >= 0x800 && c < 0x10000 && (c < kFirstByteEscape || c > kLastByteEscape)) {
                 *w.w()++ = static_cast<char>(0xE0 | c >> 12);
                 *w.w()++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
@@ -470,7 +373,7 @@ std::size_t TextEncoder::convert(BytesView t, bool final, Bytes& out) {
                                          (i + 2 == n || is_gbk_lead(byte_at(t, i + 2)))));
         if (cut && !final) break;
         std::size_t len = 1;
-        const char32_t c = unit_char(t, i, len, conv);
+        const char32_t c = unit_char(t, i, len);
         if (!c) {
             w.w() = put_utf8(kEscapeBase + b, w.w());
             ++i;
@@ -532,11 +435,9 @@ Bytes encode_text(BytesView text, TextEncoding encoding) {
         // A character of the escape range: written as itself, the UTF-8 text must still
         // read back as these bytes.
     }
-    Converters conv;
     out.assign(encoding == TextEncoding::utf8_bom ? kUtf8Bom : BytesView());
-    Bytes body;
-    if (!conv.to_utf8.convert_all(text, body) ||
-        decode_text(Bytes(kUtf8Bom) + body, EncodingChoice::utf8, "").text != text)
+    const Bytes body = to_utf8(text, NoCharAs::escape);
+    if (decode_text(Bytes(kUtf8Bom) + body, EncodingChoice::utf8, "").text != text)
         throw EncodingError(
             "The text holds a character of U+F780-U+F7FF beside bytes that are no character, "
             "which UTF-8 cannot tell apart; save it as GBK.");
