@@ -6,6 +6,7 @@
 
 #include "web/display_codec.h"
 #include "web/engine.h"
+#include "scramble/scramble_commands.h"
 
 namespace {
 
@@ -76,6 +77,31 @@ std::size_t kelpo_run_size() { return g_run.bytes.size(); }
 const char* kelpo_run_report() { return g_report.c_str(); }
 // Frees the result's bytes once the worker has copied them.
 void kelpo_run_done() { g_run = {}; }
+
+// The scramble menu's items with their password dialog's texts, as JSON (UTF-8).
+const char* kelpo_scramble_texts() {
+    static const std::string json = [] {
+        std::string out = "[";
+        for (const kelpo::ScrambleCommand& c : kelpo::scramble_commands()) {
+            if (out.size() > 1) out += ',';
+            out += "{\"tag\":" + std::to_string(c.tag) + ",\"menu\":";
+            append_json_string(kelpo::web::message_text(c.menu_caption), out);
+            out += ",\"caption\":";
+            append_json_string(kelpo::web::message_text(c.dialog_caption), out);
+            out += ",\"prompt\":";
+            append_json_string(kelpo::web::message_text(c.prompt), out);
+            out += ",\"checkBox\":";
+            append_json_string(kelpo::web::message_text(c.check_box), out);
+            out += "}";
+        }
+        return out + "]";
+    }();
+    return json.c_str();
+}
+
+int kelpo_marker_preset(const char* bytes, std::size_t n) {
+    return kelpo::web::marker_preset_of(kelpo::Bytes(bytes, n));
+}
 
 // The text area's text for n document bytes, kept until the next call: UTF-16 units.
 std::size_t kelpo_to_display(const char* bytes, std::size_t n) {

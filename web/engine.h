@@ -29,6 +29,10 @@ struct RunResult {
 // gbk, utf-8). Never throws: a refusal is status 2 with its message and no bytes.
 RunResult run(std::string_view verb, const Options& options, Bytes input);
 
+// The unscramble dialog's check box for a document's bytes: on when more than half the rows
+// carry a marker.
+bool marker_preset_of(Bytes text);
+
 // The verbs run knows, in the window's menu order.
 const std::vector<std::string_view>& verbs();
 
