@@ -40,7 +40,9 @@ const cases = [
   ['unscramble', {by: 'columns', password: 7, 'no-marker': true}], ['unscramble', {by: 'rows', password: 2718}],
   ['find', {pattern: 'ab'}], ['find', {pattern: 'AB', 'match-case': true, up: true}],
   ['find', {pattern: '墨舟', 'whole-word': true}], ['find', {pattern: '诗'}],
+  ['find', {pattern: 'a a', 'whole-word': true}], ['find', {pattern: 'aa', 'whole-word': true}],
   ['replace', {pattern: 'ab', with: '墨舟'}], ['replace', {pattern: 'a', with: '', 'whole-word': true}],
+  ['replace', {pattern: 'a', with: 'aa', 'match-case': true}], ['replace', {pattern: '墨舟', with: 'Kelpo', up: true}],
   ['h2v', {'output-encoding': 'utf-8'}], ['mirror', {encoding: 'gbk'}], ['normalize', {encoding: 'utf-8'}],
   ['add-columns', {'output-encoding': 'gbk'}],
   // Refusals: the page refuses what kelpo-text refuses.
