@@ -1,5 +1,7 @@
 #include "web/engine.h"
 
+#include <iconv.h>
+
 #include <exception>
 #include <optional>
 
@@ -62,12 +64,10 @@ EncodingChoice output_choice(const Options& o) {
 // there the shared codec converts instead.
 bool c_library_converts() {
     static const bool converts = [] {
-        try {
-            encode_text("\xD6\xD0", TextEncoding::utf8);
-            return true;
-        } catch (const EncodingError&) {
-            return false;
-        }
+        const iconv_t cd = ::iconv_open("GB18030", "UTF-8");
+        if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+        ::iconv_close(cd);
+        return true;
     }();
     return converts;
 }
@@ -258,34 +258,62 @@ bool marker_preset_of(Bytes text) {
     return marker_preset(ByteLines::from_raw_text(std::move(text)));
 }
 
-RunResult run(std::string_view verb, const Options& options, Bytes input) {
+namespace {
+
+RunResult run_throwing(std::string_view verb, const Options& options, Bytes input) {
     RunResult r;
-    try {
-        const EncodingChoice out_choice = output_choice(options);
-        // As a file is read: only up to a zero byte, which never enters the text.
-        if (const auto zero = input.find('\0'); zero != Bytes::npos)
-            throw Refusal{"文本在第 " + std::to_string(zero) + " 字节处有零字节，不能打开。"};
-        DecodedText read = decode(std::move(input), input_choice(options));
-        r.encoding = encoding_name(read.encoding);
-        Outcome out;
-        if (verb == "find" || verb == "replace") {
-            const Bytes text = normalize_line_breaks(std::move(read.text));
-            check_capacity(text.size(), kMemoCapacity);
-            out = verb == "find" ? run_find(text, options, r) : run_replace(text, options, r);
-        } else {
-            ByteLines lines = ByteLines::from_raw_text(std::move(read.text));
-            check_capacity(lines.text_size(), kMemoCapacity);
-            out = run_on_rows(verb, lines, options, r);
-        }
-        r.status = out.status;
-        r.bytes = out.report ? std::move(out.text)
-                             : encode(out.text, chosen_encoding(read.encoding, out_choice));
-    } catch (const Refusal& e) {
-        return refused(e.message);
-    } catch (const std::exception& e) {
-        return refused(e.what());
+    const EncodingChoice out_choice = output_choice(options);
+    // As a file is read: only up to a zero byte, which never enters the text.
+    if (const auto zero = input.find('\0'); zero != Bytes::npos)
+        throw Refusal{"文本在第 " + std::to_string(zero) + " 字节处有零字节，不能打开。"};
+    DecodedText read = decode(std::move(input), input_choice(options));
+    r.encoding = encoding_name(read.encoding);
+    Outcome out;
+    if (verb == "find" || verb == "replace") {
+        const Bytes text = normalize_line_breaks(std::move(read.text));
+        check_capacity(text.size(), kMemoCapacity);
+        out = verb == "find" ? run_find(text, options, r) : run_replace(text, options, r);
+    } else {
+        ByteLines lines = ByteLines::from_raw_text(std::move(read.text));
+        check_capacity(lines.text_size(), kMemoCapacity);
+        out = run_on_rows(verb, lines, options, r);
     }
+    r.status = out.status;
+    r.bytes = out.report ? std::move(out.text) : encode(out.text, chosen_encoding(read.encoding, out_choice));
     return r;
+}
+
+}  // namespace
+
+// The one place that catches. In the WebAssembly build catching is allowed here alone (it
+// slows every call that may unwind), so the frames between a throw and here are left
+// without running their destructors: their memory is lost, which only a refusal costs.
+extern "C" int kelpo_web_guard(void (*work)(void*), void* data, std::string* message) {
+    try {
+        work(data);
+        return 0;
+    } catch (const Refusal& e) {
+        *message = e.message;
+    } catch (const std::exception& e) {
+        *message = e.what();
+    }
+    return 1;
+}
+
+RunResult run(std::string_view verb, const Options& options, Bytes input) {
+    struct Call {
+        std::string_view verb;
+        const Options& options;
+        Bytes input;
+        RunResult result;
+    } call{verb, options, std::move(input), {}};
+    std::string message;
+    const auto work = [](void* p) {
+        auto& c = *static_cast<Call*>(p);
+        c.result = run_throwing(c.verb, c.options, std::move(c.input));
+    };
+    if (kelpo_web_guard(work, &call, &message)) return refused(std::move(message));
+    return std::move(call.result);
 }
 
 }  // namespace kelpo::web
