@@ -33,7 +33,7 @@ const commands = [
   ['add-columns', {}], ['remove-lines', {}], ['remove-spaces', {}],
   ['scramble', {by: 'columns', password: 2718}], ['scramble', {by: 'rows', password: 2718}],
   ['unscramble', {by: 'columns', password: 2718}], ['unscramble', {by: 'rows', password: 2718}],
-  ['find', {pattern: 'ab'}], ['replace', {pattern: 'ab', with: '墨舟'}],
+  ['find', {pattern: 'zz'}], ['replace', {pattern: 'ab', with: '墨舟'}],
   ['mirror', {'output-encoding': 'utf-8'}],
 ];
 

@@ -13,7 +13,7 @@ async function launch() {
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
     executablePath: process.env.KELPO_CHROMIUM || '/usr/bin/chromium',
-    headless: true, userDataDir: profile, args, pipe: true,
+    headless: true, userDataDir: profile, args, pipe: true, protocolTimeout: 600000,
   });
   const close = browser.close.bind(browser);
   browser.close = async () => {

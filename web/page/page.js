@@ -40,7 +40,8 @@
     matches: [],    // byte offsets of the last find, with the one selected
     match: -1,
   };
-  const kHistory = 50;
+  // 撤销 goes back up to 50 steps, as far as they fit in 64 MiB; the last step always.
+  const kHistory = 50, kHistoryBytes = 64 << 20;
 
   function showStatus(extra = '') {
     const parts = [doc.name, doc.encoding, `${doc.bytes.length} 字节`];
@@ -138,7 +139,9 @@
 
   function remember(bytes) {
     doc.history.push(bytes);
-    if (doc.history.length > kHistory) doc.history.shift();
+    let total = doc.history.reduce((n, b) => n + b.length, 0);
+    while (doc.history.length > 1 && (doc.history.length > kHistory || total > kHistoryBytes))
+      total -= doc.history.shift().length;
   }
 
   const kSpecial = new Set(['h2v', 'v2h', 'mirror', 'add-lines', 'add-columns', 'remove-lines',
