@@ -1,7 +1,5 @@
 #include "web/engine.h"
 
-#include <iconv.h>
-
 #include <exception>
 #include <optional>
 
@@ -15,7 +13,6 @@
 #include "text/byte_lines.h"
 #include "text/capacity.h"
 #include "text/encoding.h"
-#include "text/gb18030.h"
 #include "text/line_breaks.h"
 #include "text/row_writer.h"
 #include "web/display_codec.h"
@@ -58,49 +55,6 @@ EncodingChoice output_choice(const Options& o) {
     if (*v == "gbk") return EncodingChoice::gbk;
     if (*v == "utf-8") return EncodingChoice::utf8;
     throw Refusal{"不认识的编码：" + std::string(*v)};
-}
-
-// Whether the C library converts between UTF-8 and GB18030. The WebAssembly one does not;
-// there the shared codec converts instead.
-bool c_library_converts() {
-    static const bool converts = [] {
-        const iconv_t cd = ::iconv_open("GB18030", "UTF-8");
-        if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-        ::iconv_close(cd);
-        return true;
-    }();
-    return converts;
-}
-
-bool is_utf8(BytesView s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = byte_at(s, i) < 0x80 ? 1 : utf8_char_length(s.substr(i));
-        if (!n) return false;
-        i += n;
-    }
-    return true;
-}
-
-// The file's bytes as the document holds them. Detection first on the bytes alone, so a GBK
-// text never needs a converter.
-DecodedText decode(Bytes input, EncodingChoice choice) {
-    if (choice == EncodingChoice::gbk) return {std::move(input), TextEncoding::gbk};
-    refuse_wide_encoding(input, "文本");
-    if (choice == EncodingChoice::detect && detect_encoding(input) == TextEncoding::gbk)
-        return {std::move(input), TextEncoding::gbk};
-    if (c_library_converts()) return decode_text(std::move(input), choice, "文本");
-    const bool bom = BytesView(input).starts_with(kUtf8Bom);
-    const BytesView body = BytesView(input).substr(bom ? kUtf8Bom.size() : 0);
-    if (!is_utf8(body)) throw EncodingError("文本不是 UTF-8：其中有不属于 UTF-8 的字节。");
-    return {from_utf8(body, EscapesAs::bytes), bom ? TextEncoding::utf8_bom : TextEncoding::utf8};
-}
-
-// The document's bytes in the encoding a file is written in.
-Bytes encode(BytesView text, TextEncoding encoding) {
-    if (encoding == TextEncoding::gbk || c_library_converts()) return encode_text(text, encoding);
-    Bytes out(encoding == TextEncoding::utf8_bom ? kUtf8Bom : BytesView());
-    out += to_utf8(text, NoCharAs::escape);
-    return out;
 }
 
 ScrambleMode mode_of(const Options& o) {
@@ -266,7 +220,7 @@ RunResult run_throwing(std::string_view verb, const Options& options, Bytes inpu
     // As a file is read: only up to a zero byte, which never enters the text.
     if (const auto zero = input.find('\0'); zero != Bytes::npos)
         throw Refusal{"文本在第 " + std::to_string(zero) + " 字节处有零字节，不能打开。"};
-    DecodedText read = decode(std::move(input), input_choice(options));
+    DecodedText read = decode_text(std::move(input), input_choice(options), "文本");
     r.encoding = encoding_name(read.encoding);
     Outcome out;
     if (verb == "find" || verb == "replace") {
@@ -279,7 +233,7 @@ RunResult run_throwing(std::string_view verb, const Options& options, Bytes inpu
         out = run_on_rows(verb, lines, options, r);
     }
     r.status = out.status;
-    r.bytes = out.report ? std::move(out.text) : encode(out.text, chosen_encoding(read.encoding, out_choice));
+    r.bytes = out.report ? std::move(out.text) : encode_text(out.text, chosen_encoding(read.encoding, out_choice));
     return r;
 }
 
