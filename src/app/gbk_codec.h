@@ -1,30 +1,20 @@
 #pragma once
-// The lossless map between the document's GBK bytes and the editor widget's text.
+// The lossless map between the document's bytes and the text of the dialogs' and message
+// boxes' widgets; the characters come from the one codec (text/gb18030.h).
 //
-// Bytes to characters: CR LF -> '\n'; a byte below 0x80 -> that character; a lead/trail pair
-// whose GBK character round-trips -> that character; a four-byte GB18030 form (lead, digit,
-// lead, digit) whose character's own form it is -> that character (a surrogate pair outside
-// the BMP); every other byte (a lone CR or LF, 0x80,
-// 0xFF, a lone lead byte, both bytes of an unassigned pair) -> the escape U+F700 + byte,
-// a private-use block GBK never maps to. So the characters' boundaries are the GBK
-// structure's, and encode(decode(b)) == b for every b without a zero byte.
+// Bytes to characters: CR LF -> '\n'; a byte below 0x80 -> that character; a pair or
+// four-byte form -> the character whose own form it is (a surrogate pair past the BMP),
+// unless that character is one the widget would not give back (a line break, a
+// noncharacter, U+FFFC) or one of the escapes below; every other byte (a lone CR or LF, 0x80,
+// 0xFF, a lone lead byte, the bytes of such a pair, the high bytes of such a form) -> the
+// escape U+F700 + byte. So encode(decode(b)) == b for every b without a zero byte.
 //
-// Characters to bytes: '\n', U+2028 and U+2029 -> CR LF; an escape -> its byte; a GBK
-// character -> its pair; any other character -> its four-byte GB18030 form; a lone surrogate
-// (or a character the platform's GB18030 converter lacks) -> '?'.
-//
-// Both directions go through the platform's GBK and GB18030 converters; the tables below
-// are filled from them once.
+// Characters to bytes: '\n', U+2028 and U+2029 -> CR LF; an escape -> its byte; any other
+// character -> its own GB18030 form; a lone surrogate, a character the widget keeps for
+// itself, or one without a form -> '?'.
 
 #include <QString>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QStringView>
-#include <array>
-#include <cstdint>
-#include <mutex>
-#include <unordered_map>
-#include <vector>
 
 #include "text/bytes.h"
 
@@ -49,26 +39,9 @@ public:
     qsizetype position_of_offset(QStringView text, std::size_t offset) const;
 
 private:
-    GbkCodec();
-    void fill_bmp_four_byte_forms();
-    // The four bytes (big-endian in one word) at i when they are the own form of a
-    // character, which goes to out; 0 otherwise.
-    std::uint32_t four_byte_char(BytesView bytes, std::size_t i, char16_t* out, int& units) const;
-    // The four-byte form of a code point past the BMP, 0 when there is none.
-    std::uint32_t supplementary_form(char32_t c) const;
+    GbkCodec() = default;
     // Bytes of one UTF-16 unit: 2 for a break, 0 for the low half of a surrogate pair.
     std::size_t unit_length(QStringView text, qsizetype i) const;
-
-    std::array<char16_t, 65536> m_pair_to_char{};      // 0: not a round-tripping pair
-    std::array<std::uint16_t, 65536> m_char_to_pair{};  // 0: not a GBK double-byte character
-    // BMP characters GBK lacks: the four-byte forms with first byte 0x81-0x84, by their index.
-    std::vector<char16_t> m_four_to_char;   // 0: no character of its own
-    std::vector<std::uint32_t> m_char_to_four;  // 0: no four-byte form
-    // Forms past the BMP, looked up through the converter once each.
-    mutable std::mutex m_supplementary_lock;
-    mutable std::unordered_map<char32_t, std::uint32_t> m_supplementary;
-    mutable QStringEncoder m_gb18030_encoder;
-    mutable QStringDecoder m_gb18030_decoder;
 };
 
 }  // namespace kelpo

@@ -150,10 +150,8 @@ Answer QtPrompts::question(const QString& text, Buttons buttons) {
     }
 }
 
-std::optional<QString> QtPrompts::open_file(const FileDialogSetup& setup) {
-    const auto chosen = run_file_dialog(m_parent, setup, QFileDialog::AcceptOpen);
-    if (!chosen) return std::nullopt;
-    return chosen->path;
+std::optional<ChosenFile> QtPrompts::open_file(const FileDialogSetup& setup) {
+    return run_file_dialog(m_parent, setup, QFileDialog::AcceptOpen);
 }
 
 std::optional<ChosenFile> QtPrompts::save_file(const FileDialogSetup& setup) {

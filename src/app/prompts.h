@@ -26,14 +26,14 @@ struct FileDialogSetup {
     int filter_index = 1;
     QString file_name;
     QString default_suffix;
-    // A choice shown below the file name (Save As: the encoding): its label, its entries and
+    // A choice shown below the file name (Open and Save As: the encoding): its label, its entries and
     // the one preset, from 0. None when choices is empty.
     QString choice_label;
     QStringList choices;
     int choice = 0;
 };
 
-// A save dialog's answer: the path and the entry of setup.choices picked.
+// A file dialog's answer: the path and the entry of setup.choices picked.
 struct ChosenFile {
     QString path;
     int choice = 0;
@@ -63,7 +63,7 @@ public:
     virtual Answer question(const QString& text, Buttons buttons) = 0;
     // The chosen path, or nothing when the user cancels. The save dialog opens on the folder
     // and name of setup.file_name, a relative path taken from the current folder.
-    virtual std::optional<QString> open_file(const FileDialogSetup& setup) = 0;
+    virtual std::optional<ChosenFile> open_file(const FileDialogSetup& setup) = 0;
     virtual std::optional<ChosenFile> save_file(const FileDialogSetup& setup) = 0;
     // The chosen font, or nothing when the user cancels.
     virtual std::optional<QFont> choose_font(const QFont& initial) = 0;
@@ -84,7 +84,7 @@ public:
     Answer confirm_all(const QString& caption, const QString& text,
                        const BoxPlacer& place) override;
     Answer question(const QString& text, Buttons buttons) override;
-    std::optional<QString> open_file(const FileDialogSetup& setup) override;
+    std::optional<ChosenFile> open_file(const FileDialogSetup& setup) override;
     std::optional<ChosenFile> save_file(const FileDialogSetup& setup) override;
     std::optional<QFont> choose_font(const QFont& initial) override;
     void open_with_shell(const QString& target) override;

@@ -128,7 +128,7 @@ void TVela_pad::FormCreate(const QStringList& args) {
     file_changed = false;
 }
 
-void TVela_pad::load_file(const QString& path) {
+void TVela_pad::load_file(const QString& path, EncodingChoice choice) {
     // Reading and normalising a big file takes a moment: show that the program is busy.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore_cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
@@ -141,7 +141,7 @@ void TVela_pad::load_file(const QString& path) {
     } else {
         bytes = load_text_file(name, m_settings.max_document_bytes, &seen);
     }
-    DecodedText read = decode_text(std::move(bytes), EncodingChoice::detect, name);
+    DecodedText read = decode_text(std::move(bytes), choice, name);
     kelpo::check_capacity(read.text.size(), m_settings.max_document_bytes);
     m_editor.load_text(std::move(read.text));  // the document keeps this buffer, no copy
     m_disk_stamp = seen;

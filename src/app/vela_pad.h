@@ -145,9 +145,9 @@ private:
     void check_capacity(const ByteLines& rows) const;
     // A command's fresh backup replaces txt_memo if the command took one.
     void keep_backup(ByteLines&& backup);
-    void load_file(const QString& path);
+    void load_file(const QString& path, EncodingChoice choice = EncodingChoice::detect);
     // The chosen file into the editor as the new current document.
-    void open_chosen(const QString& path);
+    void open_chosen(const QString& path, EncodingChoice choice = EncodingChoice::detect);
     // Word wrap on or off together with its check mark and the scroll bars.
     void set_word_wrap(bool on);
     void set_current_path(const QString& path);

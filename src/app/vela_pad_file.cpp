@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSessionManager>
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/fonts.h"
@@ -29,8 +30,25 @@ namespace {
 
 const QString kTextFilter = QStringLiteral("文本文件|*.txt");
 const QString kOpenFilter = QStringLiteral("文本文件|*.txt|所有文件|*.*");
-// The encodings Save As offers, in the order of EncodingChoice::gbk and utf8.
-const QStringList kSaveEncodings = {QStringLiteral("GBK"), QStringLiteral("UTF-8")};
+// The encodings Open offers, in the order of EncodingChoice; Save As offers them from GBK on.
+const QStringList kOpenEncodings = {QStringLiteral("自动"), QStringLiteral("GBK"), QStringLiteral("UTF-8"),
+                                    QStringLiteral("UTF-16"), QStringLiteral("Big5")};
+const QStringList kSaveEncodings = kOpenEncodings.mid(1);
+
+EncodingChoice open_choice(int entry) { return static_cast<EncodingChoice>(std::clamp(entry, 0, 4)); }
+EncodingChoice save_choice(int entry) { return open_choice(entry + 1); }
+
+// The Save As entry of a document's encoding.
+int save_entry(TextEncoding e) {
+    switch (e) {
+        case TextEncoding::utf8:
+        case TextEncoding::utf8_bom: return 1;
+        case TextEncoding::utf16le:
+        case TextEncoding::utf16be: return 2;
+        case TextEncoding::big5: return 3;
+        default: return 0;
+    }
+}
 
 std::string path_bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -75,8 +93,10 @@ void TVela_pad::n_openClick() {
     FileDialogSetup setup;
     setup.filter = kOpenFilter;
     setup.file_name = QStringLiteral("*.txt");
+    setup.choice_label = QStringLiteral("编码:");
+    setup.choices = kOpenEncodings;
     const auto chosen = m_prompts.open_file(setup);
-    if (chosen) open_chosen(*chosen);
+    if (chosen) open_chosen(chosen->path, open_choice(chosen->choice));
 }
 
 void TVela_pad::FormDropFile(const QString& path) {
@@ -84,8 +104,8 @@ void TVela_pad::FormDropFile(const QString& path) {
     if (!file_changed) open_chosen(path);
 }
 
-void TVela_pad::open_chosen(const QString& path) {
-    load_file(path);
+void TVela_pad::open_chosen(const QString& path, EncodingChoice choice) {
+    load_file(path, choice);
     file_untitled = false;
     file_changed = false;
     set_current_path(path);
@@ -140,7 +160,7 @@ void TVela_pad::n_saveClick() {
     setup.default_suffix = QStringLiteral("txt");
     setup.choice_label = QStringLiteral("编码:");
     setup.choices = kSaveEncodings;
-    setup.choice = m_encoding == TextEncoding::gbk ? 0 : 1;
+    setup.choice = save_entry(m_encoding);
     bool done = false;
     while (!done) {
         const auto chosen = m_prompts.save_file(setup);
@@ -149,8 +169,7 @@ void TVela_pad::n_saveClick() {
             continue;
         }
         const QString& path = chosen->path;
-        const TextEncoding encoding = chosen_encoding(
-            m_encoding, chosen->choice == 0 ? EncodingChoice::gbk : EncodingChoice::utf8);
+        const TextEncoding encoding = chosen_encoding(m_encoding, save_choice(chosen->choice));
         setup.choice = chosen->choice;
         if (QFileInfo(path).isFile()) {
             const QString ask = path + QStringLiteral("已经存在，是否覆盖它？");

@@ -24,7 +24,9 @@ EncodingChoice encoding_choice(const std::string& option, const std::string& val
     if (value == keep) return EncodingChoice::detect;
     if (value == "gbk" || value == "GBK") return EncodingChoice::gbk;
     if (value == "utf-8" || value == "UTF-8" || value == "utf8") return EncodingChoice::utf8;
-    throw usage_error("option " + option + " takes " + keep + ", gbk or utf-8, not '" + value + "'");
+    if (value == "utf-16" || value == "UTF-16" || value == "utf16") return EncodingChoice::utf16;
+    if (value == "big5" || value == "Big5" || value == "BIG5") return EncodingChoice::big5;
+    throw usage_error("option " + option + " takes " + keep + ", gbk, utf-8, utf-16 or big5, not '" + value + "'");
 }
 
 }  // namespace

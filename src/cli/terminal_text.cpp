@@ -1,43 +1,14 @@
 #include "cli/terminal_text.h"
 
-#include <iconv.h>
-
 #include <cstdio>
-#include <optional>
 
 #include "cli/verbs.h"
 #include "text/encoding.h"
-#include "text/gbk.h"
+#include "text/gb18030.h"
 
 namespace kelpo::cli {
 
 namespace {
-
-class Converter {
-public:
-    Converter() : m_cd(::iconv_open("GBK", "UTF-8")) {
-        if (m_cd == reinterpret_cast<iconv_t>(-1))
-            throw CliError(2, "no UTF-8 to GBK converter on this system");
-    }
-    ~Converter() { ::iconv_close(m_cd); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // One character's UTF-8 bytes in GBK; empty when it has none.
-    Bytes convert(std::string_view one) {
-        char in[4], out[8];
-        one.copy(in, sizeof in);
-        char* ip = in;
-        char* op = out;
-        std::size_t il = one.size(), ol = sizeof out;
-        ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        if (::iconv(m_cd, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1) || il != 0) return {};
-        return Bytes(out, op);
-    }
-
-private:
-    iconv_t m_cd;
-};
 
 unsigned long code_point(std::string_view one) {
     const auto b = [&](std::size_t i) { return static_cast<unsigned long>(one[i]) & 0xFF; };
@@ -56,16 +27,11 @@ std::string u_plus(unsigned long c) {
     return buf;
 }
 
-bool is_gbk_pair(BytesView b) {
-    return b.size() == 2 && is_gbk_lead(byte_at(b, 0)) && is_gbk_trail(byte_at(b, 1));
-}
-
 }  // namespace
 
 Bytes gbk_from_terminal(std::string_view utf8, const std::string& what) {
     Bytes out;
     out.reserve(utf8.size());
-    std::optional<Converter> converter;
     for (std::size_t i = 0; i < utf8.size();) {
         const std::size_t n = utf8_char_length(utf8.substr(i));
         if (n == 0)
@@ -76,12 +42,11 @@ Bytes gbk_from_terminal(std::string_view utf8, const std::string& what) {
             out += one;
             continue;
         }
-        if (!converter) converter.emplace();
-        const Bytes gbk = converter->convert(one);
-        if (!is_gbk_pair(gbk))
+        const Gb18030Form form = form_of(static_cast<char32_t>(code_point(one)));
+        if (form.length != 2)
             throw usage_error(what + ": the character " + std::string(one) + " (" +
                               u_plus(code_point(one)) + ") has no GBK form");
-        out += gbk;
+        form.append_to(out);
     }
     return out;
 }

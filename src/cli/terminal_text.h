@@ -8,10 +8,9 @@
 
 namespace kelpo::cli {
 
-// utf8 as GBK: ASCII stays, every other character becomes its two-byte GBK character. A byte
-// sequence that is not UTF-8, or a character with no two-byte GBK form (the euro sign, whose
-// one-byte form the editor does not take, among them), is a usage error naming `what` and
-// the character.
+// utf8 as GBK: ASCII stays, every other character becomes its two-byte GB18030 form (€ is
+// A2 E3). A byte sequence that is not UTF-8, or a character without a two-byte form, is a
+// usage error naming `what` and the character.
 Bytes gbk_from_terminal(std::string_view utf8, const std::string& what);
 
 }  // namespace kelpo::cli

@@ -42,14 +42,11 @@ AdvanceTable::AdvanceTable(const QFont& font)
       m_widths(
           [metrics = QFontMetricsF(m_font), box = m_box_width](BytesView ch) {
               const unsigned char b = byte_at(ch, 0);
-              if (ch.size() == 4) {
+              if (ch.size() > 1) {
                   char16_t units[2];
-                  const int n = DisplayCodec::instance().form_char(ch, units);
-                  return n ? metrics.horizontalAdvance(QString(reinterpret_cast<const QChar*>(units), n)) : 4 * box;
-              }
-              if (ch.size() == 2) {
-                  const char16_t c = DisplayCodec::instance().pair_char(b, byte_at(ch, 1));
-                  return c ? metrics.horizontalAdvance(QChar(c)) : 2 * box;
+                  const int n = DisplayCodec::glyph_units(ch, units);
+                  return n ? metrics.horizontalAdvance(QString(reinterpret_cast<const QChar*>(units), n))
+                           : static_cast<double>(ch.size()) * box;
               }
               return DisplayCodec::is_plain(b) ? metrics.horizontalAdvance(QChar(char16_t(b))) : box;
           },
@@ -58,8 +55,7 @@ AdvanceTable::AdvanceTable(const QFont& font)
 bool AdvanceTable::is_boxed(BytesView ch) {
     const unsigned char b = byte_at(ch, 0);
     char16_t units[2];
-    if (ch.size() == 4) return DisplayCodec::instance().form_char(ch, units) == 0;
-    if (ch.size() == 2) return DisplayCodec::instance().pair_char(b, byte_at(ch, 1)) == 0;
+    if (ch.size() > 1) return DisplayCodec::glyph_units(ch, units) == 0;
     return b >= 0x80 || (b != '\t' && !DisplayCodec::is_plain(b));
 }
 

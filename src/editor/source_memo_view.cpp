@@ -283,7 +283,6 @@ void SourceMemoView::paint_row(QPainter& p, std::size_t row, int y, const QRect&
     const std::size_t sel_from = std::min(s.anchor, s.caret), sel_to = std::max(s.anchor, s.caret);
     const int lh = m_advances->line_height();
     const CharWidths& width = m_advances->widths();
-    const DisplayCodec& codec = DisplayCodec::instance();
 
     // Plain characters gather into a run drawn at once; boxes and tabs end a run.
     QString run;
@@ -329,8 +328,7 @@ void SourceMemoView::paint_row(QPainter& p, std::size_t row, int y, const QRect&
                 if (run.isEmpty()) run_x = x;
                 char16_t units[2] = {b, 0};
                 int n = 1;
-                if (len == 2) units[0] = codec.pair_char(b, byte_at(ch, 1));
-                else if (len == 4) n = codec.form_char(ch, units);
+                if (len > 1) n = DisplayCodec::glyph_units(ch, units);
                 run += QStringView(units, n);
             }
             x += w;

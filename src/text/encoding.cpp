@@ -1,58 +1,20 @@
 #include "text/encoding.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "text/gb18030.h"
 #include "text/gbk.h"
+#include "text/iconv_text.h"
+#include "text/line_breaks.h"
 
 namespace kelpo {
 
 namespace {
-
-// One iconv descriptor, reset before every conversion.
-class Iconv {
-public:
-    Iconv(const char* to, const char* from) : m_cd(::iconv_open(to, from)) {
-        if (m_cd == reinterpret_cast<iconv_t>(-1))
-            throw EncodingError(std::string("no ") + from + " to " + to + " converter on this system");
-    }
-    ~Iconv() { ::iconv_close(m_cd); }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-
-    // Appends the conversion of in to out as far as it goes; returns the bytes of in taken,
-    // in.size() unless a sequence there is invalid or incomplete.
-    std::size_t append(BytesView in, Bytes& out) {
-        ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        char* ip = const_cast<char*>(in.data());
-        std::size_t il = in.size();
-        std::size_t used = out.size();
-        out.resize(used + in.size() + in.size() / 2 + 16);
-        while (il > 0) {
-            char* op = out.data() + used;
-            std::size_t ol = out.size() - used;
-            const std::size_t r = ::iconv(m_cd, &ip, &il, &op, &ol);
-            used = static_cast<std::size_t>(op - out.data());
-            if (r != static_cast<std::size_t>(-1)) break;
-            if (errno != E2BIG) break;
-            out.resize(out.size() + il * 2 + 16);
-        }
-        out.resize(used);
-        return in.size() - il;
-    }
-
-    // The whole conversion of in, or false when any of it does not convert.
-    bool convert_all(BytesView in, Bytes& out) { return append(in, out) == in.size(); }
-
-private:
-    iconv_t m_cd;
-};
 
 constexpr char32_t kEscapeBase = 0xF700;
 constexpr char32_t kFirstByteEscape = kEscapeBase + 0x80;
@@ -185,8 +147,14 @@ bool copy_ascii(BytesView s, std::size_t& i, Writer& w) {
 
 namespace encoding_detail {
 
-// The converters a file encoding other than GBK and UTF-8 needs; none yet.
-struct Converters {};
+// UTF-8 to a file encoding that goes through iconv.
+struct Converters {
+    explicit Converters(TextEncoding e) : to_file(iconv_name(e), "UTF-8") {}
+    static const char* iconv_name(TextEncoding e) {
+        return e == TextEncoding::utf16le ? "UTF-16LE" : e == TextEncoding::utf16be ? "UTF-16BE" : "BIG5";
+    }
+    iconv_text::Iconv to_file;
+};
 
 }  // namespace encoding_detail
 
@@ -196,6 +164,9 @@ std::string_view encoding_name(TextEncoding encoding) {
     switch (encoding) {
         case TextEncoding::utf8: return "UTF-8";
         case TextEncoding::utf8_bom: return "UTF-8 BOM";
+        case TextEncoding::utf16le: return "UTF-16 LE";
+        case TextEncoding::utf16be: return "UTF-16 BE";
+        case TextEncoding::big5: return "Big5";
         default: return "GBK";
     }
 }
@@ -205,6 +176,9 @@ TextEncoding chosen_encoding(TextEncoding current, EncodingChoice choice) {
         case EncodingChoice::gbk: return TextEncoding::gbk;
         case EncodingChoice::utf8:
             return current == TextEncoding::utf8_bom ? TextEncoding::utf8_bom : TextEncoding::utf8;
+        case EncodingChoice::utf16:
+            return current == TextEncoding::utf16be ? TextEncoding::utf16be : TextEncoding::utf16le;
+        case EncodingChoice::big5: return TextEncoding::big5;
         default: return current;
     }
 }
@@ -232,18 +206,27 @@ std::size_t utf8_char_length(BytesView s) {
 }
 
 void refuse_wide_encoding(BytesView head, const std::string& name) {
-    const char* encoding = nullptr;
-    if (head.starts_with(BytesView("\xFF\xFE\0\0", 4)) || head.starts_with(BytesView("\0\0\xFE\xFF", 4)))
-        encoding = "UTF-32";
-    else if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))
-        encoding = "UTF-16";
-    if (!encoding) return;
-    throw EncodingError("Cannot open file \"" + name + "\". It is " + encoding +
-                        " text (it starts with a " + encoding +
-                        " byte-order mark); Kelpo reads GBK and UTF-8 files.");
+    if (!head.starts_with(BytesView("\xFF\xFE\0\0", 4)) && !head.starts_with(BytesView("\0\0\xFE\xFF", 4))) return;
+    throw EncodingError("Cannot open file \"" + name +
+                        "\". It is UTF-32 text (it starts with a UTF-32 byte-order mark); Kelpo reads "
+                        "GBK, UTF-8, UTF-16 and Big5 files.");
 }
 
+bool starts_with_utf16_mark(BytesView bytes) {
+    if (bytes.starts_with(BytesView("\xFF\xFE\0\0", 4))) return false;
+    return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
+namespace {
+
+bool is_utf16_text(BytesView bytes) {
+    return starts_with_utf16_mark(bytes) && bytes.find('\0') != BytesView::npos;
+}
+
+}  // namespace
+
 TextEncoding detect_encoding(BytesView bytes) {
+    if (is_utf16_text(bytes)) return byte_at(bytes, 0) == 0xFF ? TextEncoding::utf16le : TextEncoding::utf16be;
     if (bytes.starts_with(kUtf8Bom))
         return scan_utf8(bytes.substr(kUtf8Bom.size())).valid ? TextEncoding::utf8_bom : TextEncoding::gbk;
     const Utf8Scan scan = scan_utf8(bytes);
@@ -314,8 +297,81 @@ Utf8Read gb18030_from_utf8(BytesView u, Bytes& out, bool escapes_as_bytes,
 
 }  // namespace
 
+namespace {
+
+// UTF-8 after any mark as the document's bytes: U+F780-U+F7FF are the bytes they stand for
+// when every one of them lands where a byte is no character, and characters otherwise.
+Utf8Read document_from_utf8(BytesView body, Bytes& text, bool& non_ascii) {
+    std::vector<std::size_t> escapes;
+    Utf8Read read = gb18030_from_utf8(body, text, true, escapes, non_ascii);
+    for (const std::size_t at : escapes) {
+        if (read != Utf8Read::ok || stays_escape(text, at)) continue;
+        // Not every escape is a byte: they are all characters, as they are in any other reader.
+        escapes.clear();
+        read = gb18030_from_utf8(body, text, false, escapes, non_ascii);
+        break;
+    }
+    return read;
+}
+
+[[noreturn]] void refuse_zero_byte(const std::string& name, std::size_t offset) {
+    throw EncodingError("Cannot open file \"" + name + "\". It holds a zero byte at offset " +
+                        std::to_string(offset) + ", so it is not a text file.");
+}
+
+[[noreturn]] void refuse_read(const char* encoding, const std::string& name, const iconv_text::Fault& f) {
+    throw EncodingError(std::string("无法以 ") + encoding + " 读取“" + name + "”：第 " + std::to_string(f.line) +
+                        " 行" + f.why + "。");
+}
+
+// A UTF-16 text after its mark; given says the choice was UTF-16, not found.
+DecodedText decode_utf16(const Bytes& bytes, bool given, const std::string& name) {
+    if (!starts_with_utf16_mark(bytes))
+        throw EncodingError("无法以 UTF-16 读取“" + name + "”：它不以 UTF-16 字节顺序标记（FF FE 或 FE FF）开头。");
+    const bool le = byte_at(bytes, 0) == 0xFF;
+    Bytes utf8;
+    if (const auto fault = iconv_text::utf16_to_utf8(BytesView(bytes).substr(2), le, utf8)) {
+        if (!given) refuse_zero_byte(name, bytes.find('\0'));  // read as GBK, as before UTF-16
+        refuse_read("UTF-16", name, *fault);
+    }
+    utf8 = normalize_line_breaks(std::move(utf8));
+    Bytes text;
+    bool non_ascii = false;
+    if (document_from_utf8(utf8, text, non_ascii) != Utf8Read::ok)
+        throw EncodingError("无法以 UTF-16 读取“" + name + "”：它含有 GB18030 没有的字符。");
+    return {std::move(text), le ? TextEncoding::utf16le : TextEncoding::utf16be};
+}
+
+DecodedText decode_big5(const Bytes& bytes, const std::string& name) {
+    Bytes utf8;
+    if (const auto fault = iconv_text::big5_to_utf8(bytes, utf8)) refuse_read("Big5", name, *fault);
+    Bytes text;
+    std::vector<std::size_t> no_escapes;
+    bool non_ascii = false;
+    // Big5 has characters of U+F780-U+F7FF of its own: they stay characters.
+    if (gb18030_from_utf8(utf8, text, false, no_escapes, non_ascii) != Utf8Read::ok)
+        throw EncodingError("无法以 Big5 读取“" + name + "”：它含有 GB18030 没有的字符。");
+    return {std::move(text), TextEncoding::big5};
+}
+
+}  // namespace
+
 DecodedText decode_text(Bytes bytes, EncodingChoice choice, const std::string& name) {
+    const bool marked = starts_with_utf16_mark(bytes);
+    if (choice == EncodingChoice::utf16 || (choice == EncodingChoice::detect && is_utf16_text(bytes)))
+        return decode_utf16(bytes, choice == EncodingChoice::utf16, name);
+    if (marked) {
+        // Loaders keep a text after a UTF-16 mark as it was; it is no UTF-16 after all.
+        if (const auto zero = bytes.find('\0'); zero != Bytes::npos) {
+            if (choice == EncodingChoice::detect) refuse_zero_byte(name, zero);
+            throw EncodingError(std::string("无法以 ") + (choice == EncodingChoice::gbk ? "GBK" : choice == EncodingChoice::utf8 ? "UTF-8" : "Big5") +
+                                " 读取“" + name + "”：它以 UTF-16 字节顺序标记开头，偏移 " + std::to_string(zero) +
+                                " 处是零字节，应以 UTF-16 打开。");
+        }
+        bytes = normalize_line_breaks(std::move(bytes));
+    }
     if (choice == EncodingChoice::gbk) return {std::move(bytes), TextEncoding::gbk};
+    if (choice == EncodingChoice::big5) return decode_big5(bytes, name);
     refuse_wide_encoding(bytes, name);
     const bool bom = bytes.starts_with(kUtf8Bom);
     const BytesView body = BytesView(bytes).substr(bom ? kUtf8Bom.size() : 0);
@@ -325,30 +381,41 @@ DecodedText decode_text(Bytes bytes, EncodingChoice choice, const std::string& n
         return {std::move(bytes), TextEncoding::gbk};
     };
     Bytes text;
-    std::vector<std::size_t> escapes;
     bool non_ascii = false;
-    Utf8Read read = gb18030_from_utf8(body, text, true, escapes, non_ascii);
+    const Utf8Read read = document_from_utf8(body, text, non_ascii);
     if (read == Utf8Read::invalid) return not_utf8("it holds bytes that are not UTF-8");
     if (!bom && !non_ascii && choice == EncodingChoice::detect) return {std::move(bytes), TextEncoding::gbk};
-    const TextEncoding encoding = bom ? TextEncoding::utf8_bom : TextEncoding::utf8;
-    for (const std::size_t at : escapes) {
-        if (read != Utf8Read::ok || stays_escape(text, at)) continue;
-        // Not every escape is a byte: they are all characters, as they are in any other reader.
-        escapes.clear();
-        read = gb18030_from_utf8(body, text, false, escapes, non_ascii);
-        break;
-    }
     if (read == Utf8Read::no_form) return not_utf8("it holds a character GB18030 has no form for");
-    return {std::move(text), encoding};
+    return {std::move(text), bom ? TextEncoding::utf8_bom : TextEncoding::utf8};
 }
 
+namespace {
+
+bool through_iconv(TextEncoding e) {
+    return e == TextEncoding::utf16le || e == TextEncoding::utf16be || e == TextEncoding::big5;
+}
+
+BytesView mark_of(TextEncoding e) {
+    switch (e) {
+        case TextEncoding::utf8_bom: return kUtf8Bom;
+        case TextEncoding::utf16le: return "\xFF\xFE";
+        case TextEncoding::utf16be: return "\xFE\xFF";
+        default: return {};
+    }
+}
+
+std::size_t line_breaks_in(BytesView s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
+
+}  // namespace
+
 TextEncoder::TextEncoder(TextEncoding encoding) : m_encoding(encoding) {
-    if (encoding != TextEncoding::gbk) m_converters = std::make_unique<Converters>();
+    if (through_iconv(encoding)) m_converters = std::make_unique<Converters>(encoding);
 }
 
 TextEncoder::~TextEncoder() = default;
 
 std::size_t TextEncoder::convert(BytesView t, bool final, Bytes& out) {
+    const bool big5 = m_encoding == TextEncoding::big5;
     Writer w(out, t.size() + t.size() / 2);
     const std::size_t n = t.size();
     std::size_t i = 0;
@@ -374,12 +441,19 @@ std::size_t TextEncoder::convert(BytesView t, bool final, Bytes& out) {
         if (cut && !final) break;
         std::size_t len = 1;
         const char32_t c = unit_char(t, i, len);
+        if (!c && big5) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X", b);
+            throw EncodingError("无法以 Big5 保存：第 " + std::to_string(m_lines + line_breaks_in(t.substr(0, i)) + 1) +
+                                " 行的字节 " + hex + " 不是字符，Big5 写不出它。");
+        }
         if (!c) {
             w.w() = put_utf8(kEscapeBase + b, w.w());
             ++i;
             continue;
         }
-        if (c >= kFirstByteEscape && c <= kLastByteEscape)
+        // Big5's own characters of this range go to it as they are.
+        if (c >= kFirstByteEscape && c <= kLastByteEscape && !big5)
             throw EncodingError(
                 "The text holds a character of U+F780-U+F7FF, which UTF-8 here keeps for bytes "
                 "that are no character; save it as GBK.");
@@ -389,7 +463,23 @@ std::size_t TextEncoder::convert(BytesView t, bool final, Bytes& out) {
         i += len;
     }
     w.done();
+    if (m_converters) m_lines += line_breaks_in(t.substr(0, i));
     return i;
+}
+
+void TextEncoder::put_wide(BytesView utf8, Bytes& out) {
+    const std::size_t taken = m_converters->to_file.append(utf8, out);
+    if (taken == utf8.size()) {
+        m_wide_lines += line_breaks_in(utf8);
+        return;
+    }
+    // Only Big5 lacks characters; UTF-16 has them all.
+    const std::size_t len = std::max<std::size_t>(1, utf8_char_length(utf8.substr(taken, 4)));
+    const Bytes one(utf8.substr(taken, len));
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(code_point_of(one)));
+    throw EncodingError("无法以 Big5 保存：第 " + std::to_string(m_wide_lines + line_breaks_in(utf8.substr(0, taken)) + 1) +
+                        " 行的“" + one + "”（" + code + "）Big5 里没有。");
 }
 
 void TextEncoder::put(BytesView chunk, Bytes& out) {
@@ -397,29 +487,36 @@ void TextEncoder::put(BytesView chunk, Bytes& out) {
         out.append(chunk);
         return;
     }
-    if (!m_started && m_encoding == TextEncoding::utf8_bom) out.append(kUtf8Bom);
+    if (!m_started) out.append(mark_of(m_encoding));
     m_started = true;
+    Bytes utf8;
+    Bytes& to = m_converters ? utf8 : out;
     std::size_t from = 0;
     // A character cut at the last chunk's end is finished byte by byte: at most three more.
     while (!m_pending.empty() && from < chunk.size()) {
         m_pending += chunk[from++];
-        const std::size_t taken = convert(m_pending, false, out);
+        const std::size_t taken = convert(m_pending, false, to);
         m_taken += taken;
         m_pending.erase(0, taken);
     }
-    if (!m_pending.empty()) return;
-    const BytesView rest = chunk.substr(from);
-    const std::size_t taken = convert(rest, false, out);
-    m_taken += taken;
-    m_pending = Bytes(rest.substr(taken));
+    if (m_pending.empty()) {
+        const BytesView rest = chunk.substr(from);
+        const std::size_t taken = convert(rest, false, to);
+        m_taken += taken;
+        m_pending = Bytes(rest.substr(taken));
+    }
+    if (m_converters) put_wide(utf8, out);
 }
 
 void TextEncoder::finish(Bytes& out) {
     if (m_encoding == TextEncoding::gbk) return;
-    if (!m_started && m_encoding == TextEncoding::utf8_bom) out.append(kUtf8Bom);
+    if (!m_started) out.append(mark_of(m_encoding));
     m_started = true;
-    m_taken += convert(m_pending, true, out);
+    Bytes utf8;
+    Bytes& to = m_converters ? utf8 : out;
+    m_taken += convert(m_pending, true, to);
     m_pending.clear();
+    if (m_converters) put_wide(utf8, out);
 }
 
 Bytes encode_text(BytesView text, TextEncoding encoding) {
@@ -434,6 +531,7 @@ Bytes encode_text(BytesView text, TextEncoding encoding) {
     } catch (const EncodingError&) {
         // A character of the escape range: written as itself, the UTF-8 text must still
         // read back as these bytes.
+        if (encoding != TextEncoding::utf8 && encoding != TextEncoding::utf8_bom) throw;
     }
     out.assign(encoding == TextEncoding::utf8_bom ? kUtf8Bom : BytesView());
     const Bytes body = to_utf8(text, NoCharAs::escape);

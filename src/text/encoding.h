@@ -1,10 +1,11 @@
 #pragma once
 // The encodings a text file may come in, and the conversion between a file's bytes and the
-// document's bytes (glibc's iconv, UTF-8 <-> GB18030).
+// document's bytes: UTF-8 through the GB18030 codec (text/gb18030.h), UTF-16 and Big5 through
+// glibc's iconv to and from UTF-8.
 //
 // The document always holds GB18030 bytes: GBK wherever GBK has the character, the four-byte
 // form for every other one, and every byte that is no character as itself. A GBK file is
-// its bytes; a UTF-8 file is converted at load and converted back at save.
+// its bytes; a UTF-8, UTF-16 or Big5 file is converted at load and converted back at save.
 //
 // UTF-8 has no form for a byte that is no character (a scrambled or transposed text holds
 // such bytes), so written as UTF-8 such a byte b (0x80 or more) becomes the character
@@ -26,13 +27,15 @@ namespace encoding_detail {
 struct Converters;
 }
 
-enum class TextEncoding { gbk, utf8, utf8_bom };
+// UTF-16 files always have their mark, which is no part of the text.
+enum class TextEncoding { gbk, utf8, utf8_bom, utf16le, utf16be, big5 };
 
-// "GBK", "UTF-8", "UTF-8 BOM".
+// "GBK", "UTF-8", "UTF-8 BOM", "UTF-16 LE", "UTF-16 BE", "Big5".
 std::string_view encoding_name(TextEncoding encoding);
 
-// How input is read: its encoding found from its bytes, or taken as given.
-enum class EncodingChoice { detect, gbk, utf8 };
+// How input is read: its encoding found from its bytes, or taken as given. Big5 is never
+// found, only given; UTF-16 given still needs its mark, which says LE or BE.
+enum class EncodingChoice { detect, gbk, utf8, utf16, big5 };
 
 // A text that cannot be read or written in the encoding asked for.
 class EncodingError : public std::runtime_error {
@@ -46,13 +49,18 @@ inline constexpr BytesView kUtf8Bom = "\xEF\xBB\xBF";
 // surrogates, nothing past U+10FFFF), or 0.
 std::size_t utf8_char_length(BytesView s);
 
-// Throws EncodingError naming the encoding when head starts with a UTF-16 or UTF-32
-// byte-order mark; name is the file in the message.
+// Throws EncodingError naming the encoding when head starts with a UTF-32 byte-order mark;
+// name is the file in the message.
 void refuse_wide_encoding(BytesView head, const std::string& name);
 
-// The encoding a file's bytes are read in: after a UTF-8 byte-order mark, or without one
-// when they hold a byte of 0x80 or more, valid UTF-8 is UTF-8; anything else is GBK. No
-// statistics: a byte that is no UTF-8 decides.
+// Whether bytes start with a UTF-16 mark (FF FE or FE FF, but not the UTF-32 mark FF FE 00 00).
+// A loader keeps such a file's zero bytes and line breaks as they are for decode_text.
+bool starts_with_utf16_mark(BytesView bytes);
+
+// The encoding a file's bytes are read in: after a UTF-16 mark, when they hold a zero byte,
+// UTF-16; after a UTF-8 byte-order mark, or without one when they hold a byte of 0x80 or
+// more, valid UTF-8 is UTF-8; anything else is GBK (so a GBK text that starts FF FE is GBK).
+// No statistics: a byte that is no UTF-8 decides.
 TextEncoding detect_encoding(BytesView bytes);
 
 struct DecodedText {
@@ -60,19 +68,25 @@ struct DecodedText {
     TextEncoding encoding;
 };
 
-// A file's bytes (line breaks already normalised) as the document holds them, with the
-// encoding a save writes back. UTF-16 and UTF-32 are refused with EncodingError. detect
-// reads UTF-8 as detect_encoding says, except that a text holding a character GB18030 lacks
-// is GBK; utf8 throws EncodingError for a text that is no UTF-8 or cannot be converted;
-// gbk takes the bytes as they are. The byte-order mark is not part of the text.
+// A file's bytes (line breaks already normalised, unless they start with a UTF-16 mark) as
+// the document holds them, line breaks normalised, with the encoding a save writes back.
+// UTF-32 is refused with EncodingError. detect reads as detect_encoding says, except that a
+// text holding a character GB18030 lacks is GBK, and a UTF-16 text that is no UTF-16 (an odd
+// length, an unpaired surrogate) or holds U+0000 is refused as a file with a zero byte; utf8,
+// utf16 and big5 throw EncodingError naming the encoding and the line for a text that is not
+// in it (or, for UTF-16, has no mark); gbk takes the bytes as they are. A zero byte is refused
+// in every encoding. The byte-order mark is not part of the text.
 DecodedText decode_text(Bytes bytes, EncodingChoice choice, const std::string& name);
 
 // The encoding a text read in `current` is written in when choice asks: detect keeps it, gbk
-// is GBK, utf8 is UTF-8 with the byte-order mark when current had one.
+// is GBK, utf8 is UTF-8 with the byte-order mark when current had one, utf16 keeps the byte
+// order current had (LE for any other), big5 is Big5.
 TextEncoding chosen_encoding(TextEncoding current, EncodingChoice choice);
 
 // The document's bytes as a file in encoding: GBK as they are; UTF-8 converted, after the
-// mark for utf8_bom. decode_text(encode_text(t, e)) gives t back (in e, except that a UTF-8
+// mark for utf8_bom; UTF-16 converted after its mark, a byte that is no character as U+F700 +
+// byte as in UTF-8; Big5 converted, EncodingError naming the first line that holds a
+// character Big5 lacks (a byte that is no character among them). decode_text(encode_text(t, e)) gives t back (in e, except that a UTF-8
 // text starting with U+FEFF is written after a mark, which reading drops, so reads back as
 // utf8_bom). Throws EncodingError
 // when no UTF-8 text reads back as these bytes (the text holds one of U+F780-U+F7FF beside
@@ -99,8 +113,15 @@ private:
     // many bytes were taken.
     std::size_t convert(BytesView text, bool final, Bytes& out);
 
+    // The UTF-8 of a chunk in UTF-16 or Big5.
+    void put_wide(BytesView utf8, Bytes& out);
+
     TextEncoding m_encoding;
     std::unique_ptr<encoding_detail::Converters> m_converters;
+    // Line breaks of the text converted so far, and of its UTF-8 handed to iconv: Big5's
+    // refusal names the line.
+    std::size_t m_lines = 0;
+    std::size_t m_wide_lines = 0;
     bool m_started = false;
     std::size_t m_taken = 0;  // bytes of the text converted so far
     Bytes m_pending;  // at most three bytes of a character cut at a chunk's end

@@ -61,7 +61,9 @@ Bytes read_bounded(int fd, const std::string& name, std::size_t max_bytes, bool 
             if (const auto* z = static_cast<const char*>(std::memchr(buf, 0, got))) {
                 Bytes head = out.substr(0, 4);
                 head.append(buf, std::min(got, 4 - head.size()));
-                refuse_zero_byte(name, out.size() + static_cast<std::size_t>(z - buf), head);
+                // UTF-16 is full of zero bytes: decode_text decides.
+                if (!starts_with_utf16_mark(head)) refuse_zero_byte(name, out.size() + static_cast<std::size_t>(z - buf), head);
+                stop_at_zero = false;
             }
         }
         if (got > room) throw CapacityError();
@@ -79,6 +81,8 @@ Descriptor open_for_reading(const std::string& path, struct stat& st) {
 }
 
 Bytes normalised_within(Bytes raw, std::size_t max_bytes) {
+    // Line breaks of UTF-16 are no bytes of their own: decode_text normalises after converting.
+    if (starts_with_utf16_mark(raw)) return raw;
     Bytes text = normalize_line_breaks(std::move(raw));
     check_capacity(text.size(), max_bytes);
     return text;
@@ -114,6 +118,7 @@ Bytes read_text_descriptor(int fd, const std::string& name, std::size_t max_byte
 
 Bytes load_text_bytes(Bytes raw, const std::string& name, std::size_t max_bytes) {
     check_capacity(raw.size(), max_bytes);
+    if (starts_with_utf16_mark(raw)) return raw;
     if (const auto zero = find_zero_byte(raw)) refuse_zero_byte(name, *zero, raw);
     return normalised_within(std::move(raw), max_bytes);
 }

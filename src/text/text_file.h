@@ -50,7 +50,8 @@ Bytes read_text_descriptor(int fd, const std::string& name,
                            std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
 
 // A text file as the editor takes it: refused with FileError when it holds a zero byte (the
-// message gives the offset; reading stops there), refused with CapacityError when the file
+// message gives the offset; reading stops there) unless it starts with a UTF-16 mark (then it
+// is handed on as it is, for decode_text to convert or refuse), refused with CapacityError when the file
 // or its normalised text is larger than max_bytes (a regular file before it is read, any
 // other as soon as that much has come), otherwise its bytes with line breaks normalised.
 // seen, when given, gets the file's stamp as the read began.

@@ -1,5 +1,5 @@
-// kelpo-text on UTF-8, UTF-8 with a mark, invalid UTF-8 and UTF-16 input, golden files byte
-// for byte.
+// kelpo-text on UTF-8, UTF-8 with a mark, invalid UTF-8, UTF-16 and Big5 input, golden files
+// byte for byte.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +32,18 @@ TEST_F(CliTest, EncodingsReadAndWrittenAsAsked) {
         {{"normalize", "--encoding", "utf-8", "--output-encoding", "gbk"}, "poem_utf8.txt",
          "poem_utf8.gb18030"},
         {{"normalize", "--encoding", "auto"}, "poem_utf8.gb18030", "poem_utf8.gb18030"},
+        // UTF-16 found by its mark, Big5 only when asked for; both written back as read.
+        {{"normalize"}, "poem_utf16le.txt", "poem_utf16le.txt"},
+        {{"normalize"}, "poem_utf16be.txt", "poem_utf16be.txt"},
+        {{"normalize"}, "utf16.txt", "utf16.txt"},
+        {{"normalize", "--encoding", "utf-16"}, "poem_utf16be.txt", "poem_utf16be.txt"},
+        {{"normalize", "--output-encoding", "gbk"}, "poem_utf16le.txt", "poem_utf8.gb18030"},
+        {{"normalize", "--output-encoding", "utf-16"}, "poem_utf8.gb18030", "poem_utf16le.txt"},
+        {{"normalize", "--output-encoding", "utf-8"}, "poem_utf16be.txt", "poem_utf8.txt"},
+        {{"normalize", "--encoding", "big5"}, "poem_big5.txt", "poem_big5.txt"},
+        {{"normalize", "--encoding", "Big5", "--output-encoding", "gbk"}, "poem_big5.txt", "poem_big5.gb18030"},
+        {{"normalize", "--output-encoding", "big5"}, "poem_big5.gb18030", "poem_big5.txt"},
+        {{"normalize"}, "poem_big5.txt", "poem_big5.txt"},  // found as GBK: its bytes as they are
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -50,11 +62,16 @@ TEST_F(CliTest, EncodingFailuresExitTwoWritingNothing) {
         std::vector<std::string> args;
         std::string in_message;
     } cases[] = {
-        {{"normalize", fixture("utf16.txt")}, "UTF-16"},
         {{"h2v", "--encoding", "utf-8", fixture("utf16.txt")}, "UTF-16"},
+        {{"normalize", "--encoding", "utf-16", fixture("utf16_odd.txt")}, "第 2 行"},
+        {{"normalize", "--encoding", "utf-16", fixture("utf16_lone_surrogate.txt")}, "D800"},
+        {{"normalize", "--encoding", "utf-16", fixture("poem_utf8.txt")}, "字节顺序标记"},
+        {{"normalize", fixture("utf16_odd.txt")}, "zero byte"},
+        {{"normalize", "--encoding", "big5", fixture("big5_invalid.txt")}, "第 3 行"},
+        {{"normalize", "--output-encoding", "big5", fixture("poem_utf8.txt")}, "Big5"},
         {{"normalize", "--encoding", "utf-8", fixture("invalid_utf8.txt")}, "not UTF-8"},
-        {{"normalize", "--encoding", "latin1", fixture("poem_utf8.txt")}, "auto, gbk or utf-8"},
-        {{"normalize", "--output-encoding", "auto", fixture("poem_utf8.txt")}, "same, gbk or utf-8"},
+        {{"normalize", "--encoding", "latin1", fixture("poem_utf8.txt")}, "auto, gbk, utf-8, utf-16 or big5"},
+        {{"normalize", "--output-encoding", "auto", fixture("poem_utf8.txt")}, "same, gbk, utf-8, utf-16 or big5"},
         {{"normalize", "--encoding", "gbk", "--encoding", "gbk", fixture("poem_utf8.txt")}, "twice"},
         {{"normalize", "--output-encoding"}, "needs a value"},
     };

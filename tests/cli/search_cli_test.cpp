@@ -131,6 +131,8 @@ TEST_F(SearchCliTest, TerminalTextIsUtf8TakenAsGbk) {
     }
     const CliRun r = run({"replace", "--pattern", "ab", "--with", "墨舟"}, text);
     EXPECT_EQ(r.out, "\xD6\xD0\xCE\xC4 \xA1\xA4 \xA3\xA1 \xC4\xAB\xD6\xDB\r\n");
+    // GB18030's own pair for €, not GBK's one-byte 0x80.
+    EXPECT_EQ(run({"replace", "--pattern", "ab", "--with", "€"}, text).out, "\xD6\xD0\xCE\xC4 \xA1\xA4 \xA3\xA1 \xA2\xE3\r\n");
 }
 
 TEST_F(SearchCliTest, TerminalTextGbkCannotHoldIsAUsageError) {
@@ -139,8 +141,7 @@ TEST_F(SearchCliTest, TerminalTextGbkCannotHoldIsAUsageError) {
         const char* value;
         const char* in_message;
     } cases[] = {
-        // GBK's one-byte euro is no character of the editor's text.
-        {"--pattern", "a€", "€ (U+20AC) has no GBK form"},
+        {"--pattern", "a\u0080", "(U+0080) has no GBK form"},
         {"--with", "😀", "😀 (U+1F600) has no GBK form"},
         {"--with", "\uD55C", "한 (U+D55C) has no GBK form"},
         {"--pattern", "\xFF", "not UTF-8"},

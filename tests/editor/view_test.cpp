@@ -405,12 +405,11 @@ private slots:
         QCOMPARE(hex(editor().text()), hex("a\xD6\xD3" + kWen + "b"));
         QCOMPARE(editor().caret(), std::size_t{3});
         editor().set_caret(5);
-        // A character GBK lacks takes its four-byte GB18030 form; one with none becomes '?'
-        // (€, whose GB18030 form is a pair GBK does not have).
+        // A character takes its own GB18030 form: € the pair A2 E3, 😀 four bytes.
         QInputMethodEvent other;
         other.setCommitString(QStringLiteral("€😀"));
         QApplication::sendEvent(&view(), &other);
-        QCOMPARE(hex(editor().text()), hex("a\xD6\xD3" + kWen + "?\x94\x39\xFC\x36" + "b"));
+        QCOMPARE(hex(editor().text()), hex("a\xD6\xD3" + kWen + "\xA2\xE3\x94\x39\xFC\x36" + "b"));
     }
 
     // Every pair that shows as a character comes back as the same pair; every other byte
@@ -422,7 +421,8 @@ private slots:
         for (int lead = 0x81; lead <= 0xFE; ++lead) {
             for (int trail = 0x40; trail <= 0xFE; ++trail) {
                 const Bytes pair{static_cast<char>(lead), static_cast<char>(trail)};
-                if (!codec.pair_char(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))) continue;
+                char16_t units[2];
+                if (!codec.glyph_units(pair, units)) continue;
                 ++characters;
                 QCOMPARE(hex(codec.to_gbk(codec.to_unicode(pair))), hex(pair));
             }
@@ -442,7 +442,7 @@ private slots:
             const Bytes form{char(0x81 + index / 12600), char(0x30 + index / 1260 % 10),
                              char(0x81 + index / 10 % 126), char(0x30 + index % 10)};
             char16_t units[2];
-            const int n = codec.form_char(form, units);
+            const int n = codec.glyph_units(form, units);
             if (!n) return;
             ++shown;
             QCOMPARE(codec.to_unicode(form), QString(reinterpret_cast<const QChar*>(units), n));
@@ -461,7 +461,24 @@ private slots:
         int units = 0;
         for (std::size_t at = 0; at < d.size(); at = d.next_char(at)) units += codec.unicode_length(d.read({at, d.next_char(at)}));
         QCOMPARE(units, static_cast<int>(codec.to_unicode(text).size()));
-        QCOMPARE(codec.to_unicode(text), QString::fromUcs4(U"a\U0001F600\uFFFD9\u4E2D\uFFFD\uFFFD\uFFFD\uFFFD\U00020000\r\n\uFFFD"));
+        QCOMPARE(codec.to_unicode(text), QString::fromUcs4(U"a\U0001F600\uFFFD9\u4E2D\uE865\U00020000\r\n\uFFFD"));
+    }
+
+    // GB18030's pairs that Qt's GBK lacked: drawn as glyphs, copied as themselves, and pasted
+    // back as the same pairs.
+    void gb18030_pairs_copy_as_themselves() {
+        const Bytes text = "\xA2\xE3 \xA8\xBC \xA8\xBF \xA6\xD9 \xA6\xDA \xA9\x89 \xA9\x8A \xFE\x9F";
+        const QString chars = QStringLiteral("€ ḿ ǹ ︐ ︒ 〾 ⿰ 䶮");
+        for (std::size_t i = 0; i < text.size(); i += text[i] == ' ' ? 1 : 2)
+            QVERIFY(!kelpo::AdvanceTable::is_boxed(kelpo::BytesView(text).substr(i, text[i] == ' ' ? 1 : 2)));
+        editor().load_text(text);
+        editor().select_all();
+        editor().copy_to_clipboard();
+        QCOMPARE(QApplication::clipboard()->text(), chars);
+        editor().load_text("");
+        QGuiApplication::clipboard()->setText(chars);  // as another program would offer it
+        editor().paste_from_clipboard();
+        QCOMPARE(hex(editor().text()), hex(text));
     }
 
     void copy_and_paste_keep_the_exact_bytes() {
@@ -473,8 +490,9 @@ private slots:
         QVERIFY(data->hasFormat(kelpo::SourceMemoView::kBytesMime));
         const QByteArray raw = data->data(kelpo::SourceMemoView::kBytesMime);
         QCOMPARE(raw.toHex(' '), hex(odd));
-        // Other programs get the text with LF line ends; a lone LF is no line end.
-        QCOMPARE(data->text(), QStringLiteral("x\uFFFD\uFFFD\n\uFFFD\uFFFD\uFFFD\uFFFD中"));
+        // Other programs get the text with LF line ends; a lone LF is no line end; the
+        // private-use character of A2 A0, drawn as boxes, is still itself.
+        QCOMPARE(data->text(), QStringLiteral("x\uFFFD\uFFFD\n\uE585\uFFFD\uFFFD中"));
         editor().set_caret(odd.size());
         editor().paste_from_clipboard();
         QCOMPARE(hex(editor().text()), hex(odd + odd));
@@ -485,7 +503,7 @@ private slots:
         QTest::addColumn<Bytes>("bytes");
         QTest::newRow("CJK") << QStringLiteral("中文") << kZhong + kWen;
         QTest::newRow("line breaks become CR LF") << QStringLiteral("a\nb\rc\r\nd\u2028e") << Bytes("a\r\nb\r\nc\r\nd\r\ne");
-        QTest::newRow("not in GBK becomes ?") << QStringLiteral("€x") << Bytes("?x");
+        QTest::newRow("GB18030's own pair") << QStringLiteral("€x") << Bytes("\xA2\xE3x");
         QTest::newRow("the old escapes become ?") << QString(QChar(0xF780)) << Bytes("?");
         QTest::newRow("a zero is dropped") << QString::fromUtf16(u"a\0b", 3) << Bytes("ab");
     }

@@ -40,6 +40,10 @@ private slots:
             {"mark_utf8.txt", "UTF-8 BOM"},
             {"invalid_utf8.txt", "GBK"},
             {"poem_utf8.gb18030", "GBK"},
+            {"poem_utf16le.txt", "UTF-16 LE"},
+            {"poem_utf16be.txt", "UTF-16 BE"},
+            {"utf16.txt", "UTF-16 LE"},
+            {"poem_big5.txt", "GBK"},  // Big5 is only opened as Big5 when asked for
         };
         for (const auto& c : cases) {
             const QString doc = write("doc.txt", fixture(c.fixture));
@@ -126,7 +130,7 @@ private slots:
         prompts.paths.push_back(path("u.txt"));
         prompts.choices.push_back(1);
         w.menu_item("n_save")->trigger();
-        QCOMPARE(prompts.file_dialogs.last().choices, QStringList({"GBK", "UTF-8"}));
+        QCOMPARE(prompts.file_dialogs.last().choices, QStringList({"GBK", "UTF-8", "UTF-16", "Big5"}));
         QCOMPARE(prompts.file_dialogs.last().choice, 0);
         QCOMPARE(read(path("u.txt")), QString::fromUtf8("墨舟\r\n").toUtf8());
         QCOMPARE(note(w), QStringLiteral("UTF-8"));
@@ -155,18 +159,107 @@ private slots:
         QCOMPARE(note(fresh), QStringLiteral("GBK"));
     }
 
-    // A UTF-16 file is refused with a box that names it; the open document stays.
-    void utf16_is_refused_by_name() {
+    // A file that is not in the encoding chosen in the Open dialog is refused with a box
+    // that names the encoding and the line; the open document stays.
+    void a_file_not_in_the_chosen_encoding_is_refused_naming_the_line() {
+        struct Case {
+            const char* fixture;
+            int choice;
+            const char* said;
+        } cases[] = {
+            {"utf16_odd.txt", 3, "UTF-16"},
+            {"utf16_lone_surrogate.txt", 3, "第 3 行"},
+            {"big5_invalid.txt", 4, "第 3 行"},
+            {"utf16.txt", 2, "UTF-16"},  // UTF-8 chosen for a UTF-16 file
+            {"invalid_utf8.txt", 2, "UTF-8"},
+        };
+        for (const Case& c : cases) {
+            FakePrompts prompts;
+            TVela_pad w(prompts, {write("u.txt", fixture("poem_utf8.txt"))});
+            const Bytes before = w.editor().text();
+            prompts.paths.push_back(write("bad.txt", fixture(c.fixture)));
+            prompts.choices.push_back(c.choice);
+            w.menu_item("n_open")->trigger();
+            QCOMPARE(prompts.count("error"), 1);
+            QVERIFY2(prompts.shown.last().text.contains(QString::fromUtf8(c.said)), qPrintable(prompts.shown.last().text));
+            QCOMPARE(w.editor().text(), before);
+            QCOMPARE(note(w), QStringLiteral("UTF-8"));
+            QCOMPARE(w.current_path(), path("u.txt"));
+        }
+    }
+
+    // The Open dialog's 编码 box overrides detection; the document saves back in it.
+    void the_open_dialogs_encoding_overrides_detection() {
+        struct Case {
+            const char* fixture;
+            int choice;
+            const char* encoding;
+            const char* document;
+        } cases[] = {
+            {"poem_big5.txt", 4, "Big5", "poem_big5.gb18030"},
+            {"poem_utf8.txt", 1, "GBK", "poem_utf8.txt"},
+            {"poem_utf16be.txt", 3, "UTF-16 BE", "poem_utf8.gb18030"},
+            {"poem_utf16le.txt", 0, "UTF-16 LE", "poem_utf8.gb18030"},
+            {"poem_utf8.gb18030", 2, "GBK", nullptr},  // no UTF-8: refused, the new document stays
+        };
+        for (const Case& c : cases) {
+            FakePrompts prompts;
+            TVela_pad w(prompts, {});
+            const QString doc = write("doc.txt", fixture(c.fixture));
+            prompts.paths.push_back(doc);
+            prompts.choices.push_back(c.choice);
+            w.menu_item("n_open")->trigger();
+            QCOMPARE(prompts.file_dialogs.last().choices, QStringList({"自动", "GBK", "UTF-8", "UTF-16", "Big5"}));
+            QCOMPARE(prompts.file_dialogs.last().choice, 0);
+            QCOMPARE(note(w), QString::fromLatin1(c.encoding));
+            if (!c.document) {
+                QCOMPARE(prompts.count("error"), 1);
+                continue;
+            }
+            QCOMPARE(QByteArray::fromStdString(w.editor().text()), fixture(c.document));
+            w.menu_item("n_quitsave")->trigger();
+            QCOMPARE(read(doc), fixture(c.fixture));
+        }
+    }
+
+    // Save As writes UTF-16 and Big5 as the golden files have them.
+    void save_as_utf16_and_big5() {
         FakePrompts prompts;
-        TVela_pad w(prompts, {write("u.txt", fixture("poem_utf8.txt"))});
-        const Bytes before = w.editor().text();
-        prompts.paths.push_back(write("wide.txt", fixture("utf16.txt")));
+        TVela_pad w(prompts, {write("g.txt", fixture("poem_utf8.gb18030"))});
+        prompts.paths.push_back(path("w.txt"));
+        prompts.choices.push_back(2);
+        w.menu_item("n_save")->trigger();
+        QCOMPARE(read(path("w.txt")), fixture("poem_utf16le.txt"));
+        QCOMPARE(note(w), QStringLiteral("UTF-16 LE"));
+        TVela_pad b(prompts, {write("b.txt", fixture("poem_big5.gb18030"))});
+        prompts.paths.push_back(path("b5.txt"));
+        prompts.choices.push_back(3);
+        b.menu_item("n_save")->trigger();
+        QCOMPARE(read(path("b5.txt")), fixture("poem_big5.txt"));
+        QCOMPARE(note(b), QStringLiteral("Big5"));
+        QCOMPARE(prompts.count("error"), 0);
+    }
+
+    // A character Big5 lacks is refused at the save with a box naming its line; the file and
+    // the changed flag stay.
+    void a_character_big5_lacks_is_not_saved() {
+        const QString doc = write("b.txt", fixture("poem_big5.txt"));
+        FakePrompts prompts;
+        TVela_pad w(prompts, {});
+        prompts.paths.push_back(doc);
+        prompts.choices.push_back(4);
         w.menu_item("n_open")->trigger();
+        QCOMPARE(note(w), QStringLiteral("Big5"));
+        const Bytes text = w.editor().text();
+        w.editor().set_caret(text.find("\r\n") + 2);
+        w.editor().replace_selection("\xBC\xF2");  // 简, which Big5 lacks
+        w.menu_item("n_quitsave")->trigger();
         QCOMPARE(prompts.count("error"), 1);
-        QVERIFY(prompts.shown.last().text.contains(QStringLiteral("UTF-16")));
-        QCOMPARE(w.editor().text(), before);
-        QCOMPARE(note(w), QStringLiteral("UTF-8"));
-        QCOMPARE(w.current_path(), path("u.txt"));
+        QVERIFY2(prompts.shown.last().text.contains(QStringLiteral("第 2 行")), qPrintable(prompts.shown.last().text));
+        QVERIFY(prompts.shown.last().text.contains(QStringLiteral("简")));
+        QCOMPARE(read(doc), fixture("poem_big5.txt"));
+        QVERIFY(w.file_changed);
+        QCOMPARE(note(w), QStringLiteral("Big5"));
     }
 
     // A text UTF-8 cannot hold (the form of U+F780 beside a byte that is no character) is

@@ -24,7 +24,7 @@ struct FakePrompts final : kelpo::Prompts {
     // with nothing queued is cancelled.
     std::deque<kelpo::Answer> answers;
     std::deque<std::optional<QString>> paths;
-    // The entry of a save dialog's choices picked with each path; the preset when none is queued.
+    // The entry of a file dialog's choices picked with each path; the preset when none is queued.
     std::deque<int> choices;
     std::deque<std::optional<QFont>> fonts;
     // The size a placed box has, and where each one was placed.
@@ -56,11 +56,14 @@ struct FakePrompts final : kelpo::Prompts {
         answers.pop_front();
         return a;
     }
-    std::optional<QString> open_file(const kelpo::FileDialogSetup& setup) override {
-        return file_dialog("open", setup);
+    std::optional<kelpo::ChosenFile> open_file(const kelpo::FileDialogSetup& setup) override {
+        return chosen_file("open", setup);
     }
     std::optional<kelpo::ChosenFile> save_file(const kelpo::FileDialogSetup& setup) override {
-        const auto path = file_dialog("save", setup);
+        return chosen_file("save", setup);
+    }
+    std::optional<kelpo::ChosenFile> chosen_file(const char* kind, const kelpo::FileDialogSetup& setup) {
+        const auto path = file_dialog(kind, setup);
         if (!path) return std::nullopt;
         int choice = setup.choice;
         if (!choices.empty()) {

@@ -246,12 +246,40 @@ private slots:
         }});
         w.menu_item("n_save")->trigger();
         QCOMPARE(user.unexpected, 0);
-        QCOMPARE(entries, QStringList({"GBK", "UTF-8"}));
+        QCOMPARE(entries, QStringList({"GBK", "UTF-8", "UTF-16", "Big5"}));
         QCOMPARE(preset, 0);
         QFile saved(m_dir.filePath("u.txt"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QString::fromUtf8("墨舟").toUtf8());
         QCOMPARE(w.encoding(), kelpo::TextEncoding::utf8);
+    }
+
+    // The real Open dialog shows the same encoding box, preset with 自动; the one picked
+    // reads the file.
+    void open_offers_the_encoding() {
+        write("b.txt", "\xA4\xA4\xA4\xE5\r\n");  // 中文 in Big5
+        CurrentFolder here(m_dir.path());
+        QtPrompts prompts;
+        TVela_pad w(prompts, {});
+        prompts.set_parent(&w);
+        QStringList entries;
+        int preset = -1;
+        ModalUser user({[&](QWidget* dialog) {
+            auto* choice = dialog->findChild<QComboBox*>(QStringLiteral("choice"));
+            QVERIFY(choice);
+            for (int i = 0; i < choice->count(); ++i) entries << choice->itemText(i);
+            preset = choice->currentIndex();
+            choice->setCurrentIndex(4);
+            static_cast<QFileDialog*>(dialog)->setDirectory(m_dir.path());
+            name_edit(dialog)->setText("b.txt");
+            QTest::keyClick(name_edit(dialog), Qt::Key_Return);
+        }});
+        w.menu_item("n_open")->trigger();
+        QCOMPARE(user.unexpected, 0);
+        QCOMPARE(entries, QStringList({"自动", "GBK", "UTF-8", "UTF-16", "Big5"}));
+        QCOMPARE(preset, 0);
+        QCOMPARE(w.editor().text(), kelpo::Bytes("\xD6\xD0\xCE\xC4\r\n"));
+        QCOMPARE(w.encoding(), kelpo::TextEncoding::big5);
     }
 
     // A name typed in the Open dialog is taken as it is: no suffix is added to it.

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "app/status_panels.h"
 #include "app/vela_pad.h"
 #include "box_frame.h"
 #include "editor/editor_adapter.h"
@@ -102,6 +103,30 @@ private slots:
                 }
             }
         }
+    }
+
+    // A row scramble can put a row that starts FF FE first: with no zero byte that file is no
+    // UTF-16, so it opens as GBK, byte for byte, and unscrambles.
+    void a_scrambled_text_starting_ff_fe_opens_as_gbk_and_unscrambles() {
+        const Bytes text = join({"\xD6\xD0\xCE\xC4", "abc", "\xFF\xFE\xC4\xAB", "\xD6\xDB", "xyz"});
+        for (int p = 1; p < 300; ++p) {
+            const QByteArray password = QByteArray::number(p);
+            const QString file = write("ff.txt", text);
+            open(file);
+            run("N_break_array", password.constData(), false);
+            if (!window().editor().text().starts_with("\xFF\xFE")) continue;
+            window().n_quitsaveClick();
+            const Bytes scrambled = read(file);
+            QVERIFY(scrambled.starts_with("\xFF\xFE"));
+            open(file);
+            QCOMPARE(m_prompts.count("error"), 0);
+            QCOMPARE(window().status_bar()->note(), QStringLiteral("GBK"));
+            QCOMPARE(window().editor().text(), scrambled);
+            run("N_unbreak_array", password.constData(), false);
+            QCOMPARE(window().editor().text(), text);
+            return;
+        }
+        QFAIL("no password put the FF FE row first");
     }
 
     // A poetry collection with word wrap on, the start-up state: every row comes back.

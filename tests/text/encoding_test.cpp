@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <random>
+#include <vector>
 
 #include "text/text_file.h"
 
@@ -73,42 +75,51 @@ TEST(Encoding, NamesShownToTheUser) {
     EXPECT_EQ(encoding_name(TextEncoding::utf8_bom), "UTF-8 BOM");
 }
 
-TEST(Encoding, WideEncodingsAreRefusedByName) {
-    struct Case {
-        Bytes bytes;
-        const char* named;
-    } cases[] = {
-        {Bytes("\xFF\xFE" "a\0", 4), "UTF-16"},
-        {Bytes("\xFE\xFF\0a", 4), "UTF-16"},
-        {"\xFF\xFE\x2D\x4E", "UTF-16"},  // 中 in UTF-16LE: no zero byte at all
-        {Bytes("\xFF\xFE\0\0a\0\0\0", 8), "UTF-32"},
-        {Bytes("\0\0\xFE\xFF", 4), "UTF-32"},
-    };
-    for (const auto& c : cases) {
+TEST(Encoding, Utf32IsRefusedByName) {
+    for (const Bytes& bytes : {Bytes("\xFF\xFE\0\0a\0\0\0", 8), Bytes("\0\0\xFE\xFF", 4)}) {
         for (const auto choice : {EncodingChoice::detect, EncodingChoice::utf8}) {
             try {
-                decode_text(c.bytes, choice, "wide.txt");
-                ADD_FAILURE() << "accepted " << c.named;
+                decode_text(bytes, choice, "wide.txt");
+                ADD_FAILURE() << "accepted UTF-32";
             } catch (const EncodingError& e) {
-                EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("UTF-32"), std::string::npos) << e.what();
                 EXPECT_NE(std::string(e.what()).find("wide.txt"), std::string::npos) << e.what();
             }
         }
     }
 }
 
-TEST(Encoding, Utf16FileWithZeroBytesIsRefusedAsUtf16NotAsAZeroByte) {
+// A text is UTF-16 when it starts with a mark and holds a zero byte; another choice for such
+// a text is refused naming UTF-16, and a text that starts FF FE without one is GBK.
+TEST(Encoding, Utf16NeedsAMarkAndAZeroByte) {
+    EXPECT_EQ(detect_encoding(Bytes("\xFF\xFE" "a\0", 4)), TextEncoding::utf16le);
+    EXPECT_EQ(detect_encoding(Bytes("\xFE\xFF\0a", 4)), TextEncoding::utf16be);
+    EXPECT_EQ(detect_encoding("\xFF\xFE\x2D\x4E"), TextEncoding::gbk);  // 中 in UTF-16LE: no zero byte
+    const DecodedText gbk = decode_text("\xFF\xFE\xD6\xD0\n", EncodingChoice::detect, "f.txt");
+    EXPECT_EQ(gbk.encoding, TextEncoding::gbk);
+    EXPECT_EQ(gbk.text, "\xFF\xFE\xD6\xD0\r\n");  // normalised here: the loader left it
+    for (const auto choice : {EncodingChoice::gbk, EncodingChoice::utf8, EncodingChoice::big5}) {
+        try {
+            decode_text(Bytes("\xFF\xFE" "a\0", 4), choice, "wide.txt");
+            ADD_FAILURE() << "accepted";
+        } catch (const EncodingError& e) {
+            EXPECT_NE(std::string(e.what()).find("UTF-16"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// The loader hands a UTF-16 file on as it is: its zero bytes and its line breaks, which are
+// no bytes of their own.
+TEST(Encoding, Utf16FileReachesTheDecoderAsItIs) {
     char name[] = "/tmp/kelpo-enc-XXXXXX";
     const int fd = ::mkstemp(name);
     ASSERT_GE(fd, 0);
     ::close(fd);
-    save_file_atomic(name, Bytes("\xFF\xFE" "a\0b\0", 6));
-    try {
-        load_text_file(name);
-        ADD_FAILURE() << "loaded";
-    } catch (const EncodingError& e) {
-        EXPECT_NE(std::string(e.what()).find("UTF-16"), std::string::npos) << e.what();
-    }
+    const Bytes file("\xFF\xFE" "a\0\n\0\x0A\x4E", 8);  // a, LF, U+4E0A
+    save_file_atomic(name, file);
+    const Bytes loaded = load_text_file(name);
+    EXPECT_EQ(loaded, file);
+    EXPECT_EQ(decode_text(loaded, EncodingChoice::detect, name).text, "a\r\n\xC9\xCF");
     std::remove(name);
 }
 
@@ -360,6 +371,152 @@ TEST(Encoding, AnEmptyTextWithAMarkIsTheMark) {
     Bytes out;
     encoder.finish(out);
     EXPECT_EQ(out, kUtf8Bom);
+}
+
+}  // namespace
+}  // namespace kelpo
+
+namespace kelpo {
+namespace {
+
+Bytes utf16le(std::u16string_view s) {
+    Bytes out("\xFF\xFE");
+    for (const char16_t u : s) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    }
+    return out;
+}
+
+Bytes utf16be(std::u16string_view s) {
+    Bytes out("\xFE\xFF");
+    for (const char16_t u : s) {
+        out += static_cast<char>(u >> 8);
+        out += static_cast<char>(u & 0xFF);
+    }
+    return out;
+}
+
+std::string message_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EncodingError& e) {
+        return e.what();
+    }
+    return "(nothing thrown)";
+}
+
+// Each file becomes the document's bytes and is written back byte for byte; given or found
+// alike, except Big5, which is only given.
+TEST(WideEncodings, FilesRoundTripByteForByte) {
+    struct Case {
+        Bytes file;
+        EncodingChoice choice;
+        TextEncoding encoding;
+        Bytes document;
+    } cases[] = {
+        {utf16le(u"中a\r\n€😀"), EncodingChoice::detect, TextEncoding::utf16le, "\xD6\xD0" "a\r\n\xA2\xE3\x94\x39\xFC\x36"},
+        {utf16le(u"中a\r\n€😀"), EncodingChoice::utf16, TextEncoding::utf16le, "\xD6\xD0" "a\r\n\xA2\xE3\x94\x39\xFC\x36"},
+        {utf16be(u"中a\r\n€😀"), EncodingChoice::detect, TextEncoding::utf16be, "\xD6\xD0" "a\r\n\xA2\xE3\x94\x39\xFC\x36"},
+        {utf16le(u"\uFEFFx"), EncodingChoice::detect, TextEncoding::utf16le, "\x84\x31\x95\x33x"},  // a second mark is text
+        {utf16le(u"中"), EncodingChoice::utf16, TextEncoding::utf16le, "\xD6\xD0"},  // no zero byte: given
+        {utf16le(u"\uF780"), EncodingChoice::utf16, TextEncoding::utf16le, "\x80"},  // an escape is its byte
+        {"\xA4\xA4\xA4\xE5\r\n\xC5\xE9", EncodingChoice::big5, TextEncoding::big5, "\xD6\xD0\xCE\xC4\r\n\xF3\x77"},  // 中文 體
+        {"\xC8\x79", EncodingChoice::big5, TextEncoding::big5, "\x83\x39\xE2\x38"},  // Big5's own U+F7E5
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.file));
+        const DecodedText read = decode_text(c.file, c.choice, "f.txt");
+        EXPECT_EQ(read.encoding, c.encoding);
+        EXPECT_EQ(read.text, c.document);
+        EXPECT_EQ(encode_text(read.text, read.encoding), c.file);
+        // Cut anywhere, the chunks give the same file.
+        for (std::size_t cut = 1; cut < 6; ++cut) {
+            TextEncoder encoder(read.encoding);
+            Bytes out;
+            for (std::size_t i = 0; i < read.text.size(); i += cut) encoder.put(BytesView(read.text).substr(i, cut), out);
+            encoder.finish(out);
+            EXPECT_EQ(out, c.file) << "cut " << cut;
+        }
+    }
+}
+
+// Line breaks of UTF-16 become CR LF after converting, and a scrambled text (bytes that are
+// no character) survives a UTF-16 file.
+TEST(WideEncodings, Utf16LinesAndBytesThatAreNoCharacter) {
+    EXPECT_EQ(decode_text(utf16le(u"a\nb\rc\r\n"), EncodingChoice::detect, "f").text, "a\r\nb\r\nc\r\n");
+    const Bytes scrambled = "\x80\xD6\r\n\x94\x39\xFF";
+    for (const TextEncoding e : {TextEncoding::utf16le, TextEncoding::utf16be}) {
+        const Bytes file = encode_text(scrambled, e);
+        EXPECT_EQ(decode_text(file, EncodingChoice::detect, "f").text, scrambled);
+    }
+}
+
+// A file that is not in the encoding given says which encoding failed at which line; found
+// rather than given, a UTF-16 look-alike is a file with a zero byte, as any other.
+TEST(WideEncodings, BadInputNamesTheEncodingAndTheLine) {
+    const std::u16string lone = {u'a', u'\r', u'\n', u'b', u'\n', char16_t{0xD800}, u'x'};
+    const std::u16string low = {u'a', char16_t{0xDC00}};
+    struct Case {
+        Bytes file;
+        EncodingChoice choice;
+        std::vector<std::string> said;
+    } cases[] = {
+        {utf16le(lone), EncodingChoice::utf16, {"UTF-16", "第 3 行", "D800", "f.txt"}},
+        {utf16be(low), EncodingChoice::utf16, {"UTF-16", "第 1 行", "DC00"}},
+        {utf16le(u"ab\r\n") + "c", EncodingChoice::utf16, {"UTF-16", "第 2 行", "奇数"}},
+        {utf16le(std::u16string(u"a\r\n\0b", 5)), EncodingChoice::utf16, {"UTF-16", "第 2 行", "U+0000"}},
+        {"ab\r\n", EncodingChoice::utf16, {"UTF-16", "字节顺序标记"}},
+        {utf16le(lone), EncodingChoice::detect, {"zero byte", "offset 3"}},
+        {utf16le(u"ab\r\n") + "c", EncodingChoice::detect, {"zero byte"}},
+        {"\xA4\xA4\r\nok\r\n\xFF\xA1\r\n", EncodingChoice::big5, {"Big5", "第 3 行", "FF"}},
+        {"\xA4\xA4\r\n\xA4", EncodingChoice::big5, {"Big5", "第 2 行", "A4"}},  // cut short
+        // Two Big5 forms of one character: saved, the file would change.
+        {"ok\r\n\xF9\xF9", EncodingChoice::big5, {"Big5", "第 2 行", "F9 F9", "A2 A4"}},
+    };
+    for (const Case& c : cases) {
+        const std::string m = message_of([&] { decode_text(c.file, c.choice, "f.txt"); });
+        for (const std::string& s : c.said) EXPECT_NE(m.find(s), std::string::npos) << s << " not in: " << m;
+    }
+}
+
+// A character Big5 lacks, or a byte that is no character, refuses the save naming the
+// first line that holds one, however the text is cut.
+TEST(WideEncodings, Big5RefusesWhatItLacksNamingTheLine) {
+    struct Case {
+        Bytes document;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"ok\r\n\xD6\xD0\r\nx\x94\x39\xFC\x36\r\n\xA2\xE3", {"第 3 行", "😀", "U+1F600"}},
+        {"\xD6\xD0\r\n\x80", {"第 2 行", "字节 80"}},
+        {"\xBC\xF2", {"第 1 行", "简", "U+7B80"}},  // a simplified character
+        {"\xA2\xE3\xD6\xD0", {}},  // € and 中: Big5 has both
+    };
+    for (const Case& c : cases) {
+        for (std::size_t cut = 1; cut <= c.document.size(); ++cut) {
+            const std::string m = message_of([&] {
+                TextEncoder encoder(TextEncoding::big5);
+                Bytes out;
+                for (std::size_t i = 0; i < c.document.size(); i += cut) encoder.put(BytesView(c.document).substr(i, cut), out);
+                encoder.finish(out);
+            });
+            if (c.said.empty()) {
+                EXPECT_EQ(m, "(nothing thrown)");
+            }
+            for (const std::string& s : c.said) EXPECT_NE(m.find(s), std::string::npos) << s << " not in: " << m << " cut " << cut;
+        }
+    }
+}
+
+TEST(WideEncodings, NamesAndChoices) {
+    EXPECT_EQ(encoding_name(TextEncoding::utf16le), "UTF-16 LE");
+    EXPECT_EQ(encoding_name(TextEncoding::utf16be), "UTF-16 BE");
+    EXPECT_EQ(encoding_name(TextEncoding::big5), "Big5");
+    EXPECT_EQ(chosen_encoding(TextEncoding::utf16be, EncodingChoice::utf16), TextEncoding::utf16be);
+    EXPECT_EQ(chosen_encoding(TextEncoding::gbk, EncodingChoice::utf16), TextEncoding::utf16le);
+    EXPECT_EQ(chosen_encoding(TextEncoding::utf16be, EncodingChoice::detect), TextEncoding::utf16be);
+    EXPECT_EQ(chosen_encoding(TextEncoding::utf8, EncodingChoice::big5), TextEncoding::big5);
+    EXPECT_EQ(chosen_encoding(TextEncoding::big5, EncodingChoice::utf8), TextEncoding::utf8);
 }
 
 }  // namespace
