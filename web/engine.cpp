@@ -46,6 +46,8 @@ EncodingChoice input_choice(const Options& o) {
     if (!v || *v == "auto") return EncodingChoice::detect;
     if (*v == "gbk") return EncodingChoice::gbk;
     if (*v == "utf-8") return EncodingChoice::utf8;
+    if (*v == "utf-16") return EncodingChoice::utf16;
+    if (*v == "big5") return EncodingChoice::big5;
     throw Refusal{"不认识的编码：" + std::string(*v)};
 }
 
@@ -54,6 +56,8 @@ EncodingChoice output_choice(const Options& o) {
     if (!v || *v == "same") return EncodingChoice::detect;
     if (*v == "gbk") return EncodingChoice::gbk;
     if (*v == "utf-8") return EncodingChoice::utf8;
+    if (*v == "utf-16") return EncodingChoice::utf16;
+    if (*v == "big5") return EncodingChoice::big5;
     throw Refusal{"不认识的编码：" + std::string(*v)};
 }
 
@@ -217,9 +221,9 @@ namespace {
 RunResult run_throwing(std::string_view verb, const Options& options, Bytes input) {
     RunResult r;
     const EncodingChoice out_choice = output_choice(options);
-    // As a file is read: only up to a zero byte, which never enters the text.
-    if (const auto zero = input.find('\0'); zero != Bytes::npos)
-        throw Refusal{"文本在第 " + std::to_string(zero) + " 字节处有零字节，不能打开。"};
+    // As a file is read: a zero byte never enters the text, but UTF-16 is full of them.
+    if (const auto zero = find_zero_byte(input); zero && !starts_with_utf16_mark(input))
+        throw Refusal{"文本在第 " + std::to_string(*zero) + " 字节处有零字节，不能打开。"};
     DecodedText read = decode_text(std::move(input), input_choice(options), "文本");
     r.encoding = encoding_name(read.encoding);
     Outcome out;

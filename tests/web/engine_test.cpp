@@ -89,7 +89,7 @@ TEST(WebEngine, RefusalsAreStatusTwoWithAMessageAndNoBytes) {
         {"h2v", {}, Bytes(300, '\n'), "256"},
         {"normalize", {{"encoding", "latin1"}}, "ab", "编码"},
         {"normalize", {{"encoding", "utf-8"}}, "\xD6\xD0", "UTF-8"},
-        {"normalize", {}, fixture("utf16.txt"), ""},
+        {"normalize", {{"encoding", "utf-16"}}, fixture("utf16_odd.txt"), "UTF-16"},
         {"frobnicate", {}, "ab", "frobnicate"},
     };
     for (const auto& c : cases) {

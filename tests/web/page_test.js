@@ -44,7 +44,10 @@ const cases = [
   ['replace', {pattern: 'ab', with: '墨舟'}], ['replace', {pattern: 'a', with: '', 'whole-word': true}],
   ['replace', {pattern: 'a', with: 'aa', 'match-case': true}], ['replace', {pattern: '墨舟', with: 'Kelpo', up: true}],
   ['h2v', {'output-encoding': 'utf-8'}], ['mirror', {encoding: 'gbk'}], ['normalize', {encoding: 'utf-8'}],
-  ['add-columns', {'output-encoding': 'gbk'}],
+  ['add-columns', {'output-encoding': 'gbk'}], ['mirror', {encoding: 'big5', 'output-encoding': 'gbk'}, 'refused'],
+  ['mirror', {encoding: 'utf-16'}], ['normalize', {'output-encoding': 'utf-16'}],
+  // The WebAssembly C library has no Big5 that reads back: the page refuses, never guesses.
+  ['normalize', {'output-encoding': 'big5'}, 'refused'], ['normalize', {encoding: 'big5'}, 'refused'],
   // Refusals: the page refuses what kelpo-text refuses.
   ['scramble', {by: 'columns', password: 0}], ['scramble', {by: 'rows', password: '12a'}],
   ['scramble', {by: 'diagonal', password: 5}],
@@ -67,10 +70,15 @@ test('every verb on every fixture gives kelpo-text\'s bytes and status', async (
   for (const name of inputs) {
     const file = path.join(fixtures, name);
     const bytes = fs.readFileSync(file);
-    for (const [verb, options] of cases) {
+    for (const [verb, options, refused] of cases) {
       const want = native(verb, options, file);
       const got = await kelpoRun(page, verb, options, bytes);
       const what = `${verb} ${JSON.stringify(options)} on ${name}`;
+      if (refused && want.status !== 2) {
+        assert.equal(got.status, 2, what);
+        assert.match(got.messages.join(' '), /BIG5/, what);
+        continue;
+      }
       assert.equal(got.status, want.status, what + ': ' + got.messages.join(' '));
       if (want.status !== 2) assert.ok(got.bytes.equals(want.bytes), what);
       if (want.status === 2) assert.ok(got.messages.length > 0 && got.bytes.length === 0, what);
