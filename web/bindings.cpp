@@ -11,6 +11,7 @@
 namespace {
 
 kelpo::web::RunResult g_run;
+kelpo::Bytes g_input;  // the next run's input, written by the worker in place
 std::string g_report;  // g_run without its bytes, as JSON
 std::u16string g_display;
 kelpo::Bytes g_bytes;
@@ -56,10 +57,16 @@ extern "C" {
 void* kelpo_alloc(std::size_t n) { return std::malloc(n ? n : 1); }
 void kelpo_free(void* p) { std::free(p); }
 
-// Runs verb on n bytes at input; options are name NUL value NUL pairs, options_size bytes
-// in all. Returns the status; the bytes and the report are kept until the next run.
-int kelpo_run(const char* verb, const char* options, std::size_t options_size, const char* input,
-              std::size_t n) {
+// Room for the next run's input of n bytes, which the run then takes without a copy.
+char* kelpo_input(std::size_t n) {
+    g_input.assign(n, '\0');
+    return g_input.data();
+}
+
+// Runs verb on the input kelpo_input made room for; options are name NUL value NUL pairs,
+// options_size bytes in all. Returns the status; the bytes and the report are kept until the
+// next run.
+int kelpo_run(const char* verb, const char* options, std::size_t options_size) {
     kelpo::web::Options o;
     for (std::size_t i = 0; i < options_size;) {
         const std::string name(options + i);
@@ -68,7 +75,9 @@ int kelpo_run(const char* verb, const char* options, std::size_t options_size, c
         i += value.size() + 1;
         o[name] = value;
     }
-    g_run = kelpo::web::run(verb, o, kelpo::Bytes(input, n));
+    g_run = {};
+    g_run = kelpo::web::run(verb, o, std::move(g_input));
+    g_input = {};
     g_report = report_json(g_run);
     return g_run.status;
 }

@@ -237,7 +237,9 @@ RunResult run_throwing(std::string_view verb, const Options& options, Bytes inpu
         out = run_on_rows(verb, lines, options, r);
     }
     r.status = out.status;
-    r.bytes = out.report ? std::move(out.text) : encode_text(out.text, chosen_encoding(read.encoding, out_choice));
+    const TextEncoding written = chosen_encoding(read.encoding, out_choice);
+    // GBK is the document's bytes themselves: no copy of a result that may be large.
+    r.bytes = out.report || written == TextEncoding::gbk ? std::move(out.text) : encode_text(out.text, written);
     return r;
 }
 

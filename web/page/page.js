@@ -153,7 +153,7 @@
   async function runCommand(verb, options) {
     const before = await currentBytes();
     const r = await busy('处理', () => call('run', {
-      verb, bytes: before.slice(),
+      verb, bytes: before,
       options: {...options, encoding: 'gbk', 'output-encoding': 'gbk'}, display: true}));
     showMessages(r.messages);
     if (r.status === 2) {

@@ -77,9 +77,10 @@ function run(M, {verb, options, bytes, display}) {
   const opts = optionBytes(M, options);
   const v = put(M, ascii.encode(verb + '\0'));
   const o = put(M, opts);
-  const b = put(M, bytes);
-  M._kelpo_run(v, o, opts.length, b, bytes.length);
-  [v, o, b].forEach((p) => M._kelpo_free(p));
+  M.HEAPU8.set(bytes, M._kelpo_input(bytes.length));
+  bytes = null;  // the module has them now
+  M._kelpo_run(v, o, opts.length);
+  [v, o].forEach((p) => M._kelpo_free(p));
   const report = JSON.parse(cString(M, M._kelpo_run_report()));
   const out = copyOut(M, M._kelpo_run_bytes(), M._kelpo_run_size());
   M._kelpo_run_done();
