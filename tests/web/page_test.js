@@ -305,3 +305,24 @@ test('a 10 MB text: the page answers while the worker runs, and the result is ke
   assert.equal(await p.$eval('#view', (v) => v.hidden), false, 'shown in the view that draws rows on screen');
   await p.close();
 });
+
+test('查找 selects each match in turn and 替换 replaces them all as kelpo-text does', async () => {
+  const p = await openPage(browser, pageUrl);
+  const file = path.join(fixtures, 'search.txt');
+  await openThroughControls(p, file);
+  const offsets = native('find', {pattern: '墨舟'}, file).bytes.toString().trim().split('\n').map(Number);
+  assert.ok(offsets.length >= 2);
+  await p.type('#pattern', '墨舟');
+  await clickCommand(p, '[data-command=find]');
+  const selected = () => p.$eval('#text', (t) => t.value.slice(t.selectionStart, t.selectionEnd));
+  assert.equal(await selected(), '墨舟');
+  const first = await p.$eval('#text', (t) => t.selectionStart);
+  await clickCommand(p, '#find-next');
+  assert.equal(await selected(), '墨舟');
+  assert.ok(await p.$eval('#text', (t) => t.selectionStart) > first, 'the next match');
+  await p.type('#with', 'Kelpo');
+  await clickCommand(p, '[data-command=replace]');
+  assert.ok((await docBytes(p)).equals(native('replace', {pattern: '墨舟', with: 'Kelpo'}, file).bytes));
+  assert.match(await p.$eval('#messages', (e) => e.textContent), new RegExp(`替换了 ${offsets.length} 处`));
+  await p.close();
+});
