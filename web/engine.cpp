@@ -1,5 +1,6 @@
 #include "web/engine.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -41,23 +42,15 @@ std::optional<BytesView> value(const Options& o, std::string_view name) {
     return BytesView(it->second);
 }
 
-EncodingChoice input_choice(const Options& o) {
-    const auto v = value(o, "encoding");
-    if (!v || *v == "auto") return EncodingChoice::detect;
-    if (*v == "gbk") return EncodingChoice::gbk;
-    if (*v == "utf-8") return EncodingChoice::utf8;
-    if (*v == "utf-16") return EncodingChoice::utf16;
-    if (*v == "big5") return EncodingChoice::big5;
-    throw Refusal{"不认识的编码：" + std::string(*v)};
-}
-
-EncodingChoice output_choice(const Options& o) {
-    const auto v = value(o, "output-encoding");
-    if (!v || *v == "same") return EncodingChoice::detect;
-    if (*v == "gbk") return EncodingChoice::gbk;
-    if (*v == "utf-8") return EncodingChoice::utf8;
-    if (*v == "utf-16") return EncodingChoice::utf16;
-    if (*v == "big5") return EncodingChoice::big5;
+// The encoding option name: auto (input) or same (output) is detect.
+EncodingChoice encoding_choice(const Options& o, std::string_view name, std::string_view detect) {
+    static const std::pair<std::string_view, EncodingChoice> names[] = {
+        {"gbk", EncodingChoice::gbk}, {"utf-8", EncodingChoice::utf8},
+        {"utf-16", EncodingChoice::utf16}, {"big5", EncodingChoice::big5}};
+    const auto v = value(o, name);
+    if (!v || *v == detect) return EncodingChoice::detect;
+    for (const auto& [text, choice] : names)
+        if (*v == text) return choice;
     throw Refusal{"不认识的编码：" + std::string(*v)};
 }
 
@@ -218,13 +211,29 @@ bool marker_preset_of(Bytes text) {
 
 namespace {
 
+// The options are checked before the text is read: in the WebAssembly build a refusal
+// unwinds without destructors, and here it has nothing to lose yet.
+void check_options(std::string_view verb, const Options& o) {
+    if (std::find(verbs().begin(), verbs().end(), verb) == verbs().end())
+        throw Refusal{"没有这个命令：" + std::string(verb)};
+    if (verb == "scramble" || verb == "unscramble") {
+        mode_of(o);
+        password_of(o);
+    }
+    if (verb == "unscramble" && has(o, "marker") && has(o, "no-marker"))
+        throw Refusal{"标记符选项只能选一个。"};
+    if (verb == "find" || verb == "replace") pattern_of(o);
+}
+
 RunResult run_throwing(std::string_view verb, const Options& options, Bytes input) {
     RunResult r;
-    const EncodingChoice out_choice = output_choice(options);
+    check_options(verb, options);
+    const EncodingChoice in_choice = encoding_choice(options, "encoding", "auto");
+    const EncodingChoice out_choice = encoding_choice(options, "output-encoding", "same");
     // As a file is read: a zero byte never enters the text, but UTF-16 is full of them.
     if (const auto zero = find_zero_byte(input); zero && !starts_with_utf16_mark(input))
         throw Refusal{"文本在第 " + std::to_string(*zero) + " 字节处有零字节，不能打开。"};
-    DecodedText read = decode_text(std::move(input), input_choice(options), "文本");
+    DecodedText read = decode_text(std::move(input), in_choice, "文本");
     r.encoding = encoding_name(read.encoding);
     Outcome out;
     if (verb == "find" || verb == "replace") {
