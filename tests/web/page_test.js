@@ -165,6 +165,10 @@ test('controls: scramble, download, open, unscramble gives the text back', async
     assert.ok(scrambled.equals(native('scramble', {by, password: 2718}, original).bytes), by);
     const saved = await downloadFrom(p, '#download-gbk', path.join(tmp, 'dl-' + tag));
     assert.ok(fs.readFileSync(saved).equals(scrambled), 'downloaded as GBK byte for byte');
+    const utf8 = await downloadFrom(p, '#download-utf8', path.join(tmp, 'dl-utf8-' + tag));
+    assert.ok(fs.readFileSync(utf8).equals(
+        native('scramble', {by, password: 2718, 'output-encoding': 'utf-8'}, original).bytes),
+              'downloaded as UTF-8 as kelpo-text writes it');
     await openThroughControls(p, saved);
     await clickScramble(p, `[data-command=unscramble][data-by=${by}]`);
     if (by === 'columns')  // the dialog presets the check box from the markers it finds
@@ -259,7 +263,7 @@ test('bytes that are no character show as boxes and survive edits elsewhere', as
   await p.close();
 });
 
-test('the page works from a static server and asks for nothing after it has loaded', async () => {
+test('the page works from a static server, copies, and asks for nothing after it has loaded', async () => {
   const server = http.createServer((req, res) => {
     res.setHeader('Content-Type', 'text/html; charset=utf-8');
     res.end(fs.readFileSync(pageFile));
@@ -273,6 +277,14 @@ test('the page works from a static server and asks for nothing after it has load
   await p.evaluate(() => window.kelpo.ready);
   const r = await kelpoRun(p, 'mirror', {}, fs.readFileSync(path.join(fixtures, 'reshape.txt')));
   assert.equal(r.status, 0);
+  // 复制 gives other programs the characters, and U+FFFD for a byte that is no character.
+  await browser.defaultBrowserContext().overridePermissions(url, ['clipboard-read', 'clipboard-write',
+                                                                  'clipboard-sanitized-write']);
+  const file = path.join(tmp, 'copy.txt');
+  fs.writeFileSync(file, Buffer.from([0xC4, 0xAB, 0xD6, 0xDB, 0x80, 0x0D, 0x0A, 0x61]));
+  await openThroughControls(p, file);
+  await clickCommand(p, '#copy');
+  assert.equal(await p.evaluate(() => navigator.clipboard.readText()), '墨舟\uFFFD\na');
   const outside = requests.filter((u) => !u.startsWith('data:') && !u.startsWith('blob:'));
   assert.deepEqual(outside, [url]);
   await p.close();
