@@ -116,9 +116,10 @@
     return lo + 1;
   }
 
-  async function show(bytes, shownText) {
+  const utf16 = new TextDecoder('utf-16le');
+  async function show(bytes, units) {
     doc.bytes = bytes;
-    const s = shownText !== undefined ? shownText : (await call('to-display', {bytes: bytes.slice()})).text;
+    const s = utf16.decode(units || (await call('to-display', {bytes})).units);
     const big = s.length > kEditableUnits;
     text.value = big ? '' : s;
     text.hidden = big;
@@ -163,7 +164,7 @@
     remember(before);
     if (kSpecial.has(verb)) doc.backup = before;
     doc.glyph = r.glyph;
-    await show(r.bytes, r.text);
+    await show(r.bytes, r.units);
     showStatus();
     return r;
   }
@@ -269,7 +270,7 @@
     doc.encoding = r.encoding;
     doc.glyph = '';
     doc.backup = null;
-    await show(r.bytes, r.text);
+    await show(r.bytes, r.units);
     showStatus();
   }
 

@@ -4,7 +4,6 @@
 
 const engine = kelpoEngine();
 const utf8 = new TextDecoder();
-const utf16 = new TextDecoder('utf-16le');
 const ascii = new TextEncoder();
 
 function cString(M, p) {
@@ -36,18 +35,16 @@ function fromDisplay(M, text) {
   return bytes;
 }
 
+// The text area's text for bytes, as UTF-16 units: handed over, not copied, and read into a
+// string on the page's side.
 function toDisplay(M, bytes) {
   const p = put(M, bytes);
   const n = M._kelpo_to_display(p, bytes.length);
   M._kelpo_free(p);
   const q = M._kelpo_display_data();
-  // In slices: a decoder call on hundreds of MB of units at once is slow in some engines.
-  let text = '';
-  const step = 1 << 22;
-  for (let i = 0; i < n; i += step)
-    text += utf16.decode(M.HEAPU8.subarray(q + 2 * i, q + 2 * Math.min(n, i + step)));
+  const units = M.HEAPU8.slice(q, q + 2 * n);
   M._kelpo_convert_done();
-  return text;
+  return units;
 }
 
 // Options as name NUL value NUL; a text value of pattern or with is typed text, taken as the
@@ -85,7 +82,7 @@ function run(M, {verb, options, bytes, display}) {
   const out = copyOut(M, M._kelpo_run_bytes(), M._kelpo_run_size());
   M._kelpo_run_done();
   report.bytes = out;
-  if (display && report.status !== 2) report.text = toDisplay(M, out);
+  if (display && report.status !== 2) report.units = toDisplay(M, out);
   return report;
 }
 
@@ -100,7 +97,7 @@ function displayOffsets(M, {bytes, offsets}) {
 
 const ops = {
   run,
-  'to-display': (M, {bytes}) => ({text: toDisplay(M, bytes)}),
+  'to-display': (M, {bytes}) => ({units: toDisplay(M, bytes)}),
   'from-display': (M, {text}) => ({bytes: fromDisplay(M, text)}),
   'display-offsets': (M, d) => ({offsets: displayOffsets(M, d)}),
   'marker-preset': (M, {bytes}) => {
@@ -117,7 +114,7 @@ self.onmessage = async (event) => {
   try {
     const M = await engine;
     const reply = ops[op](M, event.data);
-    const transfer = [reply.bytes && reply.bytes.buffer].filter(Boolean);
+    const transfer = [reply.bytes, reply.units].filter(Boolean).map((a) => a.buffer);
     self.postMessage({id, ok: true, ...reply}, transfer);
   } catch (error) {
     self.postMessage({id, ok: false, error: String(error && error.message || error)});
