@@ -5,6 +5,7 @@
 #                undefined-behaviour sanitizers, then every fuzz harness for 30 s
 #   bench        builds and runs the benchmarks (bench/run_all.sh; docs/architecture.md lists them)
 #   package      builds the .deb (build/kelpo_VERSION_ARCH.deb)
+#   web          builds the web page (build-web/index.html) and says how to open it
 #   screenshots  takes the README's pictures from the real window (docs/*.png)
 #   ime-check    types Chinese through fcitx5 into the real window and checks the saved bytes
 set -euo pipefail
@@ -28,6 +29,10 @@ sanitizer_packages=(clang libclang-rt-14-dev llvm-14)
 # The real window under a virtual X display, for the README's pictures and the input method.
 screen_packages=(xvfb xauth openbox xdotool x11-utils imagemagick)
 ime_packages=(fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 dbus-x11)
+# The page: the libraries compiled to WebAssembly (emscripten's optimizer needs acorn), and
+# Chromium with puppeteer-core (npm, package-lock.json) for its tests.
+web_packages=(emscripten node-acorn nodejs cmake ninja-build)
+web_test_packages=(chromium npm)
 
 install_missing() {
     local missing=()
@@ -51,6 +56,25 @@ configure_and_build() {
     cmake --build "$dir" -j "$(nproc)"
 }
 
+# Debian's emscripten comes with its system libraries built (a frozen cache), so nothing is
+# compiled into a cache on first use; its optimizer finds acorn through NODE_PATH.
+build_web() {
+    export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+    emcmake cmake -S "$here" -B "$here/build-web" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$here/build-web" -j "$(nproc)"
+}
+
+# Builds the page and runs its tests in headless Chromium beside kelpo-text from $build.
+test_web() {
+    build_web
+    if [ ! -f "$here/node_modules/.package-lock.json" ] ||
+       [ "$here/package-lock.json" -nt "$here/node_modules/.package-lock.json" ]; then
+        (cd "$here" && npm ci --no-fund --no-audit --loglevel=error)
+    fi
+    node --test-reporter=dot "$here/tests/web/page_test.js" "$here/build-web/index.html" \
+        "$build/src/cli/kelpo-text"
+}
+
 cmd=${1:-}
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -60,10 +84,13 @@ case "$cmd" in
         exec "$build/src/app/kelpo" "$@"
         ;;
     test)
-        install_missing "${packages[@]}" "${test_packages[@]}" "${sanitizer_packages[@]}"
+        install_missing "${packages[@]}" "${test_packages[@]}" "${sanitizer_packages[@]}" \
+            "${web_packages[@]}" "${web_test_packages[@]}"
         configure_and_build "$build" RelWithDebInfo -DKELPO_TESTS=ON
         export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
         (cd "$build" && ctest -j "$(nproc)" --output-on-failure --timeout 600)
+        # The web page, in headless Chromium, against the kelpo-text just built.
+        test_web
         # Everything and every test again with clang's sanitizers (a finding stops the
         # program), and the fuzz harnesses built beside them.
         sanitized="$here/build-sanitize"
@@ -95,8 +122,14 @@ case "$cmd" in
         configure_and_build "$build" RelWithDebInfo -DKELPO_TESTS=OFF
         exec bash "$here/scripts/ime-check.sh" "$build/src/app/kelpo" "$@"
         ;;
+    web)
+        install_missing "${web_packages[@]}"
+        build_web
+        echo "The page is build-web/index.html, one file: open file://$here/build-web/index.html"
+        echo "in a browser, or put that file on any static web server."
+        ;;
     *)
-        echo "usage: bash scripts/kelpo.sh run [FILE] | test | bench | package | screenshots | ime-check" >&2
+        echo "usage: bash scripts/kelpo.sh run [FILE] | test | bench | package | web | screenshots | ime-check" >&2
         exit 2
         ;;
 esac

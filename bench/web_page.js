@@ -1,0 +1,153 @@
+// The page in headless Chromium beside the native kelpo-text, in the same run:
+//   node bench/web_page.js build-web/index.html path/to/kelpo-text DATA_DIR
+// Prints: the page's time to ready from disk, its size compressed, every command on 10 MB
+// through window.kelpo.run beside kelpo-text on the same file (medians of 3), and the tab's
+// peak memory (the renderer's VmHWM) after a user's path: open, every command, download.
+'use strict';
+const {execFileSync, spawnSync} = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const {launch, openPage} = require('../tests/web/browser');
+
+const [pageFile, kelpoText, dataDir] = process.argv.slice(2).map((p) => path.resolve(p));
+const url = 'file://' + pageFile;
+const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// 10 MB of poem lines (the fixture of tests/cli), and for the transposes 256 long lines.
+function inputs() {
+  fs.mkdirSync(dataDir, {recursive: true});
+  const line = fs.readFileSync(path.join(__dirname, '..', 'tests', 'cli', 'fixtures', 'reshape.txt'));
+  const text = path.join(dataDir, 'web-10mb.txt');
+  fs.writeFileSync(text, Buffer.concat(Array(Math.ceil(10e6 / line.length)).fill(line)));
+  const body = Buffer.from('床前明月光，疑是地上霜。举头望明月，低头思故乡。'.repeat(1), 'utf8');
+  const gbk = execFileSync(kelpoText, ['normalize', '--output-encoding', 'gbk', '-'], {input: body});
+  const row = Buffer.concat(Array(Math.ceil(10e6 / 256 / gbk.length)).fill(gbk));
+  const wide = path.join(dataDir, 'web-10mb-256-lines.txt');
+  fs.writeFileSync(wide, Buffer.concat(Array(256).fill(Buffer.concat([row, Buffer.from('\r\n')]))));
+  return {text, wide};
+}
+
+const commands = [
+  ['normalize', {}], ['h2v', {}, 'wide'], ['v2h', {}, 'wide'], ['mirror', {}], ['add-lines', {}],
+  ['add-columns', {}], ['remove-lines', {}], ['remove-spaces', {}],
+  ['scramble', {by: 'columns', password: 2718}], ['scramble', {by: 'rows', password: 2718}],
+  ['unscramble', {by: 'columns', password: 2718}], ['unscramble', {by: 'rows', password: 2718}],
+  ['find', {pattern: 'zz'}], ['replace', {pattern: 'ab', with: '墨舟'}],
+  ['mirror', {'output-encoding': 'utf-8'}],
+];
+
+function nativeSeconds(verb, options, file) {
+  const args = [verb];
+  for (const [k, v] of Object.entries(options)) args.push('--' + k, ...(v === true ? [] : [String(v)]));
+  args.push(file);
+  const t = process.hrtime.bigint();
+  const r = spawnSync(kelpoText, args, {stdio: ['ignore', 'ignore', 'ignore']});
+  if (r.status === 2) throw new Error(`kelpo-text ${args.join(' ')} failed`);
+  return Number(process.hrtime.bigint() - t) / 1e9;
+}
+
+function rendererPeakKiB(browserPid) {
+  let peak = 0;
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const stat = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+      if (!cmd.includes('--type=renderer')) continue;
+      const ppid = Number(/PPid:\s+(\d+)/.exec(stat)[1]);
+      const hwm = Number(/VmHWM:\s+(\d+)/.exec(stat)[1]);
+      if (ppid && hwm > peak && isDescendant(pid, browserPid)) peak = hwm;
+    } catch { /* gone */ }
+  }
+  return peak;
+}
+function isDescendant(pid, ancestor) {
+  for (let p = Number(pid); p > 1;) {
+    if (p === ancestor) return true;
+    const stat = fs.readFileSync(`/proc/${p}/status`, 'utf8');
+    p = Number(/PPid:\s+(\d+)/.exec(stat)[1]);
+  }
+  return false;
+}
+
+(async () => {
+  const files = inputs();
+  const html = fs.readFileSync(pageFile);
+  console.log(`page: ${(html.length / 1024).toFixed(0)} KiB, gzip -9 ${(zlib.gzipSync(html, {level: 9}).length / 1024).toFixed(0)} KiB, ` +
+              `brotli ${(zlib.brotliCompressSync(html).length / 1024).toFixed(0)} KiB`);
+
+  const browser = await launch();
+  const ready = [];
+  for (let i = 0; i < 5; i++) {
+    const page = await browser.newPage();
+    await page.goto(url, {waitUntil: 'load'});
+    ready.push(await page.evaluate(async () => {
+      await window.kelpo.ready;
+      return performance.now();
+    }));
+    await page.close();
+  }
+  console.log(`ready after load from disk: median ${median(ready).toFixed(0)} ms (of ${ready.map((x) => x.toFixed(0)).join(', ')})`);
+
+  const page = await openPage(browser, url);
+  console.log('\ncommand on 10 MB                      page s   kelpo-text s   ratio');
+  for (const [verb, options, which] of commands) {
+    const file = which === 'wide' ? files.wide : files.text;
+    // The input goes into the page once per file, through the file control, as a user's does.
+    const input = await page.$('#file');
+    await input.uploadFile(file);
+    await page.waitForFunction((n) => document.getElementById('status').textContent.includes(n),
+                                {timeout: 120000}, path.basename(file));
+    let scrambledFirst = verb === 'unscramble';
+    const times = await page.evaluate(async (verb, options, scrambledFirst) => {
+      let bytes = await window.kelpo.bytes();
+      if (scrambledFirst) bytes = (await window.kelpo.run('scramble', options, bytes)).bytes;
+      const out = [];
+      for (let i = 0; i < 3; i++) {
+        const t = performance.now();
+        const r = await window.kelpo.run(verb, {...options, encoding: 'gbk'}, bytes);
+        out.push((performance.now() - t) / 1000);
+        if (r.status === 2) throw new Error(r.messages.join(' '));
+      }
+      return out;
+    }, verb, options, scrambledFirst);
+    let nativeFile = file;
+    if (scrambledFirst) {
+      nativeFile = path.join(dataDir, 'web-scrambled.txt');
+      fs.writeFileSync(nativeFile, execFileSync(kelpoText, ['scramble', '--by', options.by, '--password', '2718', file],
+                                                {maxBuffer: 1 << 30}));
+    }
+    const natives = [0, 1, 2].map(() => nativeSeconds(verb, {...options, encoding: 'gbk'}, nativeFile));
+    const p = median(times), n = median(natives);
+    const name = `${verb} ${Object.entries(options).map(([k, v]) => k + '=' + v).join(' ')}`;
+    console.log(`${name.padEnd(36)} ${p.toFixed(3).padStart(8)} ${n.toFixed(3).padStart(12)} ${(p / n).toFixed(2).padStart(8)}`);
+  }
+  await page.close();
+  await browser.close();
+
+  // A user's path in a fresh browser: open 10 MB, every special command through its button,
+  // undo, restore, download; the renderer's peak resident memory against the text's size.
+  const b2 = await launch();
+  const p2 = await openPage(b2, url);
+  const pid = b2.process().pid;
+  const before = rendererPeakKiB(pid);
+  await (await p2.$('#file')).uploadFile(files.text);
+  await p2.waitForFunction(() => document.getElementById('status').textContent.includes('web-10mb'), {timeout: 120000});
+  for (const c of ['mirror', 'add-lines', 'remove-lines', 'add-columns', 'remove-spaces']) {
+    await p2.click(`[data-command=${c}]`);
+    await p2.waitForFunction(() => !window.kelpo.busy(), {timeout: 120000});
+  }
+  await p2.click('#restore');
+  await p2.waitForFunction(() => !window.kelpo.busy(), {timeout: 120000});
+  await p2.click('#undo');
+  await p2.waitForFunction(() => !window.kelpo.busy(), {timeout: 120000});
+  const peak = rendererPeakKiB(pid);
+  const size = fs.statSync(files.text).size / 1024;
+  console.log(`\ntab peak memory (renderer VmHWM): ${(peak / 1024).toFixed(0)} MiB for a ${(size / 1024).toFixed(1)} MiB text ` +
+              `(${(peak / size).toFixed(1)}x); before the text ${(before / 1024).toFixed(0)} MiB, ` +
+              `growth ${((peak - before) / size).toFixed(1)}x the text`);
+  await b2.close();
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});

@@ -1,0 +1,134 @@
+// The functions the page's worker calls. One call at a time: each result stays until the next
+// call of its kind, and the worker copies it out first.
+
+#include <cstdlib>
+#include <string>
+
+#include "web/display_codec.h"
+#include "web/engine.h"
+#include "scramble/scramble_commands.h"
+
+namespace {
+
+kelpo::web::RunResult g_run;
+kelpo::Bytes g_input;  // the next run's input, written by the worker in place
+std::string g_report;  // g_run without its bytes, as JSON
+std::u16string g_display;
+kelpo::Bytes g_bytes;
+
+void append_json_string(std::string_view s, std::string& out) {
+    out += '"';
+    for (const char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+std::string report_json(const kelpo::web::RunResult& r) {
+    std::string out = "{\"status\":" + std::to_string(r.status) + ",\"messages\":[";
+    for (std::size_t i = 0; i < r.messages.size(); ++i) {
+        if (i) out += ',';
+        append_json_string(r.messages[i], out);
+    }
+    out += "],\"encoding\":";
+    append_json_string(r.encoding, out);
+    out += ",\"glyph\":";
+    append_json_string(r.glyph, out);
+    out += ",\"rows\":[";
+    for (std::size_t i = 0; i < r.rows.size(); ++i) out += (i ? "," : "") + std::to_string(r.rows[i]);
+    return out + "]}";
+}
+
+}  // namespace
+
+extern "C" {
+
+void* kelpo_alloc(std::size_t n) { return std::malloc(n ? n : 1); }
+void kelpo_free(void* p) { std::free(p); }
+
+// Room for the next run's input of n bytes, which the run then takes without a copy.
+char* kelpo_input(std::size_t n) {
+    g_input.assign(n, '\0');
+    return g_input.data();
+}
+
+// Runs verb on the input kelpo_input made room for; options are name NUL value NUL pairs,
+// options_size bytes in all. Returns the status; the bytes and the report are kept until the
+// next run.
+int kelpo_run(const char* verb, const char* options, std::size_t options_size) {
+    kelpo::web::Options o;
+    for (std::size_t i = 0; i < options_size;) {
+        const std::string name(options + i);
+        i += name.size() + 1;
+        const std::string value(i < options_size ? options + i : "");
+        i += value.size() + 1;
+        o[name] = value;
+    }
+    g_run = {};
+    g_run = kelpo::web::run(verb, o, std::move(g_input));
+    g_input = {};
+    g_report = report_json(g_run);
+    return g_run.status;
+}
+const char* kelpo_run_bytes() { return g_run.bytes.data(); }
+std::size_t kelpo_run_size() { return g_run.bytes.size(); }
+const char* kelpo_run_report() { return g_report.c_str(); }
+// Frees the result's bytes once the worker has copied them.
+void kelpo_run_done() { g_run = {}; }
+
+// The scramble menu's items with their password dialog's texts, as JSON (UTF-8).
+const char* kelpo_scramble_texts() {
+    static const std::string json = [] {
+        std::string out = "[";
+        for (const kelpo::ScrambleCommand& c : kelpo::scramble_commands()) {
+            if (out.size() > 1) out += ',';
+            out += "{\"tag\":" + std::to_string(c.tag) + ",\"menu\":";
+            append_json_string(kelpo::web::message_text(c.menu_caption), out);
+            out += ",\"caption\":";
+            append_json_string(kelpo::web::message_text(c.dialog_caption), out);
+            out += ",\"prompt\":";
+            append_json_string(kelpo::web::message_text(c.prompt), out);
+            out += ",\"checkBox\":";
+            append_json_string(kelpo::web::message_text(c.check_box), out);
+            out += "}";
+        }
+        return out + "]";
+    }();
+    return json.c_str();
+}
+
+int kelpo_marker_preset(const char* bytes, std::size_t n) {
+    return kelpo::web::marker_preset_of(kelpo::Bytes(bytes, n));
+}
+
+// The text area's text for n document bytes, kept until the next call: UTF-16 units.
+std::size_t kelpo_to_display(const char* bytes, std::size_t n) {
+    g_display = kelpo::web::to_display(kelpo::BytesView(bytes, n));
+    return g_display.size();
+}
+const char16_t* kelpo_display_data() { return g_display.data(); }
+
+// The document bytes for n UTF-16 units of text, kept until the next call.
+std::size_t kelpo_from_display(const char16_t* text, std::size_t n) {
+    g_bytes = kelpo::web::from_display(std::u16string_view(text, n));
+    return g_bytes.size();
+}
+const char* kelpo_bytes_data() { return g_bytes.data(); }
+
+// Frees what the last conversions kept.
+void kelpo_convert_done() {
+    g_display = {};
+    g_bytes = {};
+}
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The page's commands: kelpo-text's verbs over a byte string in memory, with the messages the
+// window shows. No I/O; the page's worker calls it through bindings.cpp.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/bytes.h"
+
+namespace kelpo::web {
+
+// Options by name without the leading "--" ("by", "password", "no-marker", "pattern", ...);
+// a flag's value is empty. Values are bytes: pattern and with are GBK.
+using Options = std::map<std::string, Bytes, std::less<>>;
+
+struct RunResult {
+    Bytes bytes;                        // the result in the output encoding; find: offsets, one a line
+    int status = 0;                     // as kelpo-text's exit status: 0, 1 (warnings, no match), 2
+    std::vector<std::string> messages;  // UTF-8, in the order the window shows them
+    std::string encoding;               // the encoding the input was read in ("GBK", "UTF-8", ...)
+    std::string glyph;                  // the status panel text a special command sets, if any
+    std::vector<long long> rows;        // unscramble: the rows without a recognised marker
+};
+
+// Runs verb on a file's bytes as kelpo-text runs it: read in options["encoding"] (auto, gbk,
+// utf-8, utf-16, big5), line breaks normalised, the verb, written in
+// options["output-encoding"] (same or one of those). Never throws: a refusal is status 2 with its message and no bytes.
+RunResult run(std::string_view verb, const Options& options, Bytes input);
+
+// The unscramble dialog's check box for a document's bytes: on when more than half the rows
+// carry a marker.
+bool marker_preset_of(Bytes text);
+
+// The verbs run knows, in the window's menu order.
+const std::vector<std::string_view>& verbs();
+
+}  // namespace kelpo::web
