@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The metainfo's screenshots are the README's pictures, and it states the licence and the
+# The metainfo's screenshots are the README's pictures of the window, and it states the licence and the
 # release of this version.
 set -euo pipefail
 metainfo=$1 source=$2 version=$3
@@ -10,7 +10,8 @@ for image in $images; do
     [ -f "$source/$image" ] || { echo "screenshot $image is not in the repository"; fail=1; }
     grep -qF "($image)" "$source/README.md" || { echo "screenshot $image is not one of the README's pictures"; fail=1; }
 done
-for picture in $(grep -o '(docs/[^)]*\.png)' "$source/README.md" | tr -d '()'); do
+# The web page's picture is not the desktop program's.
+for picture in $(grep -o '(docs/[^)]*\.png)' "$source/README.md" | tr -d '()' | grep -vxF docs/screenshot-web.png); do
     grep -qxF "$picture" <<<"$images" ||
         { echo "the README's picture $picture is no screenshot"; fail=1; }
 done
