@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     SilentPrompts prompts;
     QElapsedTimer t;
     t.start();
-    kelpo::TVela_pad window(prompts, {QString::fromLocal8Bit(argv[1])});
+    kelpo::MainWindow window(prompts, {QString::fromLocal8Bit(argv[1])});
     window.show();
     const auto open_ms = lap(t);
     kelpo::EditorAdapter& editor = window.editor();
@@ -84,6 +84,6 @@ int main(int argc, char** argv) {
                 "bytes), undo %lld ms%s\n",
                 open_ms, find_ms, replace_ms, static_cast<long long>(count), before, after,
                 undo_ms, restored ? "" : " (NOT restored)");
-    window.file_changed = false;
+    window.set_modified(false);
     return 0;
 }

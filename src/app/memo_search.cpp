@@ -33,23 +33,23 @@ QPoint confirm_box_position(QPoint at, int text_height, QSize box, QRect screen)
     return {left, top};
 }
 
-TMemoSearch::TMemoSearch(Prompts& prompts, QObject* owner) : QObject(owner), m_prompts(prompts) {
+MemoSearch::MemoSearch(Prompts& prompts, QObject* owner) : QObject(owner), m_prompts(prompts) {
     setObjectName(QStringLiteral("MemoSearch1"));
 }
 
-TMemoSearch::~TMemoSearch() {
+MemoSearch::~MemoSearch() {
     if (!m_dlg) return;
     SearchDialog* dlg = m_dlg;
     if (dlg->isVisible()) dlg->close();
     delete dlg;
 }
 
-void TMemoSearch::setHelpContext(std::int32_t context) {
+void MemoSearch::setHelpContext(std::int32_t context) {
     m_help_context = context;
     if (m_dlg) m_dlg->setHelpContext(context);
 }
 
-void TMemoSearch::setMemo(EditorAdapter* memo) {
+void MemoSearch::setMemo(EditorAdapter* memo) {
     if (memo != m_memo) {
         if (m_watched) m_watched->removeEventFilter(this);
         disconnect(m_unbind);
@@ -66,10 +66,10 @@ void TMemoSearch::setMemo(EditorAdapter* memo) {
     if (m_watched) m_watched->installEventFilter(this);
 }
 
-void TMemoSearch::ShowFind(BytesView text) { StartDialog(false, text); }
-void TMemoSearch::ShowReplace(BytesView text) { StartDialog(true, text); }
+void MemoSearch::ShowFind(BytesView text) { StartDialog(false, text); }
+void MemoSearch::ShowReplace(BytesView text) { StartDialog(true, text); }
 
-void TMemoSearch::FindAgain() {
+void MemoSearch::FindAgain() {
     switch (find_again(m_state)) {
         case FindAgainStep::Nothing: break;
         case FindAgainStep::Find: DoFind(); break;
@@ -77,7 +77,7 @@ void TMemoSearch::FindAgain() {
     }
 }
 
-void TMemoSearch::StartDialog(bool replace_mode, BytesView text) {
+void MemoSearch::StartDialog(bool replace_mode, BytesView text) {
     if (!m_memo) return;
     start_dialog_period(m_state);
     free_dialog();
@@ -98,7 +98,7 @@ void TMemoSearch::StartDialog(bool replace_mode, BytesView text) {
         DoFind();
 }
 
-void TMemoSearch::CreateDlg() {
+void MemoSearch::CreateDlg() {
     free_dialog();
     auto* dlg = new SearchDialog(m_replace_mode, m_memo->widget().window());
     connect(dlg, &SearchDialog::OnFind, this, [this] { guarded([this] { DoFind(); }); });
@@ -109,9 +109,9 @@ void TMemoSearch::CreateDlg() {
     m_dlg = dlg;
 }
 
-void TMemoSearch::DlgClose(SearchDialog* sender) { m_options = sender->Options(); }
+void MemoSearch::DlgClose(SearchDialog* sender) { m_options = sender->Options(); }
 
-void TMemoSearch::free_dialog() {
+void MemoSearch::free_dialog() {
     if (!m_dlg) return;
     SearchDialog* dlg = m_dlg;
     m_dlg = nullptr;
@@ -121,22 +121,22 @@ void TMemoSearch::free_dialog() {
     dlg->deleteLater();
 }
 
-TMemoSearch::StepInput TMemoSearch::step_input() const {
+MemoSearch::StepInput MemoSearch::step_input() const {
     return {m_dlg->FindText(), m_dlg->ReplaceText(), m_dlg->Options()};
 }
 
-void TMemoSearch::request_hide() {
+void MemoSearch::request_hide() {
     if (!m_hide_after_search || !m_dlg) return;
     SearchDialog* dlg = m_dlg;
     QMetaObject::invokeMethod(
         dlg, [dlg] { if (dlg->isVisible()) dlg->close(); }, Qt::QueuedConnection);
 }
 
-void TMemoSearch::show_result(const SearchMessage& box) {
+void MemoSearch::show_result(const SearchMessage& box) {
     m_prompts.result(shown_text(box.caption), shown_text(box.text));
 }
 
-void TMemoSearch::DoFind() {
+void MemoSearch::DoFind() {
     if (!m_memo || !m_dlg) return;
     const StepInput in = step_input();
     const BytesView text = m_memo->text_view();
@@ -151,7 +151,7 @@ void TMemoSearch::DoFind() {
     if (step.message) show_result(*step.message);
 }
 
-void TMemoSearch::DoReplace() {
+void MemoSearch::DoReplace() {
     if (!m_memo || !m_dlg) return;
     const StepInput in = step_input();
     const DialogTexts dialog = in.view();
@@ -196,7 +196,7 @@ void TMemoSearch::DoReplace() {
     }
 }
 
-ReplaceAnswer TMemoSearch::AskReplace(int x, int y) {
+ReplaceAnswer MemoSearch::AskReplace(int x, int y) {
     const int height = m_memo->window_text_height();
     const QRect screen = m_memo->screen_geometry();
     const BoxPlacer place = [x, y, height, screen](QSize box) {
@@ -210,7 +210,7 @@ ReplaceAnswer TMemoSearch::AskReplace(int x, int y) {
     }
 }
 
-void TMemoSearch::guarded(const std::function<void()>& step) {
+void MemoSearch::guarded(const std::function<void()>& step) {
     try {
         step();
     } catch (const std::exception& e) {
@@ -218,7 +218,7 @@ void TMemoSearch::guarded(const std::function<void()>& step) {
     }
 }
 
-bool TMemoSearch::eventFilter(QObject* watched, QEvent* e) {
+bool MemoSearch::eventFilter(QObject* watched, QEvent* e) {
     if (watched != m_watched || e->type() != QEvent::KeyPress || !m_memo) return false;
     const auto* key = static_cast<const QKeyEvent*>(e);
     // A key with Alt held is a system key: it stays with the menu and the editor.

@@ -1,5 +1,5 @@
 #pragma once
-// TMemoSearch: find, find next and replace for one editor, through its own modeless find and
+// MemoSearch: find, find next and replace for one editor, through its own modeless find and
 // replace dialogs, with the search keys typed inside the editor. The search state lives in the
 // engine's SearchState; this class carries out the steps on the editor (select, replace,
 // scroll, focus) and shows their boxes through Prompts.
@@ -26,7 +26,7 @@ class EditorAdapter;
 // is pulled back, one that would leave it at the bottom goes above the match instead.
 QPoint confirm_box_position(QPoint at, int text_height, QSize box, QRect screen);
 
-class TMemoSearch : public QObject {
+class MemoSearch : public QObject {
     Q_OBJECT
     Q_PROPERTY(quint16 SearchKey READ SearchKey WRITE setSearchKey)
     Q_PROPERTY(quint16 ReplaceKey READ ReplaceKey WRITE setReplaceKey)
@@ -38,9 +38,9 @@ class TMemoSearch : public QObject {
     Q_PROPERTY(qint32 HelpContext READ HelpContext WRITE setHelpContext)
 
 public:
-    TMemoSearch(Prompts& prompts, QObject* owner);
+    MemoSearch(Prompts& prompts, QObject* owner);
     // Frees the dialog; an open one closes first and hands its options back.
-    ~TMemoSearch() override;
+    ~MemoSearch() override;
 
     // Keys as shortcut values (shortcut_value.h); they are compared with the keys typed in
     // the bound editor.

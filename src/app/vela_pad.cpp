@@ -43,20 +43,20 @@ constexpr int kDesignedTop = 163;
 
 }  // namespace
 
-TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings settings,
+MainWindow::MainWindow(Prompts& prompts, const QStringList& args, AppSettings settings,
                      QWidget* parent)
     : QMainWindow(parent),
       m_prompts(prompts),
       m_settings(settings),
-      source_memo(new SourceMemoView),
-      StatusBar1(new StatusPanels(design_panels())),
-      m_editor(*source_memo),
+      m_view(new SourceMemoView),
+      m_status_bar(new StatusPanels(design_panels())),
+      m_editor(*m_view),
       m_quick_glyphs(kQuickGlyphs) {
-    source_memo->set_capacity(m_settings.max_document_bytes);
+    m_view->set_capacity(m_settings.max_document_bytes);
     setObjectName(QStringLiteral("Vela_pad"));
-    source_memo->setObjectName(QStringLiteral("source_memo"));
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    source_memo->setFont(song_typeface(16));
+    m_view->setObjectName(QStringLiteral("source_memo"));
+    m_status_bar->setObjectName(QStringLiteral("StatusBar1"));
+    m_view->setFont(song_typeface(16));
     m_editor.set_word_wrap(true);
     m_editor.set_scroll_bars(ScrollBars::Vertical);
 
@@ -64,8 +64,8 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(source_memo);
-    layout->addWidget(StatusBar1);
+    layout->addWidget(m_view);
+    layout->addWidget(m_status_bar);
     setCentralWidget(client);
     setAcceptDrops(true);
     build_menu();
@@ -77,22 +77,22 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     // the platform fits around the window when it first shows it.
     move(kDesignedLeft, kDesignedTop);
 
-    m_editor.set_change_handler([this] { source_memoChange(); });
+    m_editor.set_change_handler([this] { m_modified = true; });
     connect_session_manager();
-    MemoSearch1 = new TMemoSearch(m_prompts, this);
-    MemoSearch1->setMemo(&m_editor);
-    connect(StatusBar1, &StatusPanels::mouse_moved, this, &TVela_pad::StatusBar1MouseMove);
-    connect(StatusBar1, &StatusPanels::clicked, this, [this] { guarded([this] { StatusBar1Click(); }); });
-    FormCreate(args);
+    m_search = new MemoSearch(m_prompts, this);
+    m_search->setMemo(&m_editor);
+    connect(m_status_bar, &StatusPanels::mouse_moved, this, [this](int x) { m_bar_mouse_x = x; });
+    connect(m_status_bar, &StatusPanels::clicked, this, [this] { guarded([this] { click_quick_button(); }); });
+    open_start_file(args);
     // The two dialogs live as long as the window: created once, after it.
-    password = new Tpassword(m_prompts, this);
-    Form_num = new TForm_num(m_editor, m_prompts, this);
-    source_memo->setFocus();
+    m_password_dialog = new PasswordDialog(m_prompts, this);
+    m_go_to_line = new GoToLineDialog(m_editor, m_prompts, this);
+    m_view->setFocus();
 }
 
-TVela_pad::~TVela_pad() = default;
+MainWindow::~MainWindow() = default;
 
-void TVela_pad::guarded(const std::function<void()>& command) {
+void MainWindow::guarded(const std::function<void()>& command) {
     try {
         command();
     } catch (const std::exception& e) {
@@ -100,7 +100,7 @@ void TVela_pad::guarded(const std::function<void()>& command) {
     }
 }
 
-void TVela_pad::FormCreate(const QStringList& args) {
+void MainWindow::open_start_file(const QStringList& args) {
     set_current_path(kNewFileName);
     bool opened = false;
     if (!args.isEmpty()) {
@@ -110,7 +110,7 @@ void TVela_pad::FormCreate(const QStringList& args) {
             guarded([&] {
                 load_file(path);
                 set_current_path(path);
-                file_untitled = false;
+                m_untitled = false;
                 set_caption_from_path();
                 opened = true;
             });
@@ -122,13 +122,13 @@ void TVela_pad::FormCreate(const QStringList& args) {
     if (!opened) {
         m_editor.load_text("");
         set_encoding(TextEncoding::gbk);
-        file_untitled = true;
+        m_untitled = true;
         setWindowTitle(kNewFileName + QStringLiteral(" ") + kCaptionSuffix);
     }
-    file_changed = false;
+    m_modified = false;
 }
 
-void TVela_pad::load_file(const QString& path) {
+void MainWindow::load_file(const QString& path) {
     // Reading and normalising a big file takes a moment: show that the program is busy.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore_cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
@@ -148,79 +148,79 @@ void TVela_pad::load_file(const QString& path) {
     set_encoding(read.encoding);
 }
 
-void TVela_pad::set_encoding(TextEncoding encoding) {
+void MainWindow::set_encoding(TextEncoding encoding) {
     m_encoding = encoding;
-    StatusBar1->set_note(QString::fromLatin1(encoding_name(encoding)));
+    m_status_bar->set_note(QString::fromLatin1(encoding_name(encoding)));
 }
 
-void TVela_pad::set_current_path(const QString& path) {
+void MainWindow::set_current_path(const QString& path) {
     m_path = path;
-    StatusBar1->set_panel_text(kPathPanel, path);
+    m_status_bar->set_panel_text(kPathPanel, path);
 }
 
-void TVela_pad::set_quick_glyph(int panel, std::string_view glyph) {
+void MainWindow::set_quick_glyph(int panel, std::string_view glyph) {
     m_quick_glyphs.at(static_cast<std::size_t>(panel)) = glyph;
-    StatusBar1->set_panel_text(panel, QString::fromUtf8(glyph.data(), static_cast<qsizetype>(glyph.size())));
+    m_status_bar->set_panel_text(panel, QString::fromUtf8(glyph.data(), static_cast<qsizetype>(glyph.size())));
 }
 
-void TVela_pad::set_caption_from_path() {
+void MainWindow::set_caption_from_path() {
     const Bytes name = strip_path(QFile::encodeName(current_path()).toStdString());
     setWindowTitle(QFile::decodeName(QByteArray::fromStdString(name)) + kCaptionSuffix);
 }
 
-QAction* TVela_pad::menu_item(const QString& name) const {
+QAction* MainWindow::menu_item(const QString& name) const {
     const auto it = m_items.find(name);
     return it == m_items.end() ? nullptr : it->second;
 }
 
-void TVela_pad::run_on_rows(const std::function<void(ByteLines&)>& command) {
+void MainWindow::run_on_rows(const std::function<void(ByteLines&)>& command) {
     ByteLines rows = m_editor.rows();
     const auto before = rows.change_count();
     command(rows);
     if (rows.change_count() != before) write_back(rows);
 }
 
-void TVela_pad::check_capacity(const ByteLines& rows) const {
+void MainWindow::check_capacity(const ByteLines& rows) const {
     if (rows.text_size() > m_settings.max_document_bytes) throw CapacityError();
 }
 
-void TVela_pad::write_back(ByteLines& rows) {
+void MainWindow::write_back(ByteLines& rows) {
     check_capacity(rows);
     m_editor.replace_text(rows.take_text_at_breaks());
 }
 
-void TVela_pad::keep_backup(ByteLines&& backup) {
-    if (backup.change_count() != 0) txt_memo = std::move(backup);
+void MainWindow::keep_backup(ByteLines&& backup) {
+    if (backup.change_count() != 0) m_backup = std::move(backup);
 }
 
 // File commands: vela_pad_file.cpp.
 
 // Edit commands: the editor's own operations, reached only through the menu's keys.
-void TVela_pad::N_undoClick() { m_editor.undo(); }
-void TVela_pad::N_cutClick() { m_editor.cut_to_clipboard(); }
-void TVela_pad::N_copyClick() { m_editor.copy_to_clipboard(); }
-void TVela_pad::N_pasteClick() { m_editor.paste_from_clipboard(); }
-void TVela_pad::N_delectClick() {
+void MainWindow::undo() { m_editor.undo(); }
+void MainWindow::cut() { m_editor.cut_to_clipboard(); }
+void MainWindow::copy() { m_editor.copy_to_clipboard(); }
+void MainWindow::paste() { m_editor.paste_from_clipboard(); }
+void MainWindow::delete_selection() {
     if (m_editor.selection().length) m_editor.replace_selection("");
 }
-void TVela_pad::N_searchClick() { MemoSearch1->ShowFind({}); }
-void TVela_pad::N_nextClick() { MemoSearch1->FindAgain(); }
-void TVela_pad::N_replaceClick() { MemoSearch1->ShowReplace({}); }
-void TVela_pad::N_turntoClick() {
-    place_frame(*Form_num, frameGeometry().topLeft() + QPoint(10, 45));
-    Form_num->exec();
+void MainWindow::find() { m_search->ShowFind({}); }
+void MainWindow::find_next() { m_search->FindAgain(); }
+void MainWindow::replace() { m_search->ShowReplace({}); }
+void MainWindow::go_to_line() {
+    place_frame(*m_go_to_line, frameGeometry().topLeft() + QPoint(10, 45));
+    m_go_to_line->exec();
 }
-void TVela_pad::N_selectallClick() { m_editor.select_all(); }
+void MainWindow::select_all() { m_editor.select_all(); }
 
 // Format commands.
-void TVela_pad::word_wrapClick() { set_word_wrap(!m_editor.word_wrap()); }
+void MainWindow::toggle_word_wrap() { set_word_wrap(!m_editor.word_wrap()); }
 
-void TVela_pad::set_word_wrap(bool on) {
+void MainWindow::set_word_wrap(bool on) {
     m_editor.set_word_wrap(on);
     menu_item(QStringLiteral("word_wrap"))->setChecked(on);
     m_editor.set_scroll_bars(on ? ScrollBars::Vertical : ScrollBars::Both);
 }
-void TVela_pad::N1Click() {
+void MainWindow::choose_font() {
     if (const auto font = m_prompts.choose_font(m_font_choice)) {
         m_font_choice = *font;
         m_editor.set_font(*font);
@@ -231,16 +231,16 @@ void TVela_pad::N1Click() {
 // Scramble commands: vela_pad_scramble.cpp.
 
 // Help commands.
-void TVela_pad::n_homepageClick() { m_prompts.open_with_shell(QString::fromUtf8(m_settings.home_page)); }
-void TVela_pad::n_my_emailClick() {
+void MainWindow::visit_home_page() { m_prompts.open_with_shell(QString::fromUtf8(m_settings.home_page)); }
+void MainWindow::write_email() {
     m_prompts.open_with_shell(QStringLiteral("mailto:") + QString::fromUtf8(m_settings.mail_address));
 }
-void TVela_pad::n_aboutClick() {
+void MainWindow::about() {
     const QString between = QStringLiteral("\n\r");
     m_prompts.message(QStringLiteral("    墨舟 v1.0     ") + between + QString::fromUtf8(m_settings.maker) +
                       between + QString::fromUtf8(m_settings.home_page));
 }
-void TVela_pad::n_updateClick() {
+void MainWindow::show_readme() {
     m_prompts.open_with_shell(find_readme(QCoreApplication::applicationDirPath(), QDir::currentPath()));
 }
 

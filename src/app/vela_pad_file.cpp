@@ -1,4 +1,4 @@
-// The file commands of TVela_pad: new, open (from the dialog or a dropped file), save, save
+// The file commands of MainWindow: new, open (from the dialog or a dropped file), save, save
 // as, print, exit and the close query.
 
 #include <QCloseEvent>
@@ -43,35 +43,35 @@ QFont print_font() {
 
 }  // namespace
 
-void TVela_pad::check_save_file() {
-    if (!file_changed) return;
+void MainWindow::maybe_save() {
+    if (!m_modified) return;
     const QString text =
         QStringLiteral("文件已经改变，是否保存“") + current_path() + QStringLiteral("”?");
     switch (m_prompts.question(text, Buttons::YesNoCancel)) {
-        case Answer::Yes: n_quitsaveClick(); break;
-        case Answer::No: file_changed = false; break;
+        case Answer::Yes: save(); break;
+        case Answer::No: m_modified = false; break;
         default: break;
     }
 }
 
-void TVela_pad::n_newClick() {
-    check_save_file();
-    if (!file_changed) creat_new_file();
+void MainWindow::new_file() {
+    maybe_save();
+    if (!m_modified) create_new_file();
 }
 
-void TVela_pad::creat_new_file() {
+void MainWindow::create_new_file() {
     m_editor.load_text("");
     set_encoding(TextEncoding::gbk);
     m_disk_stamp = {};
-    file_untitled = true;
-    file_changed = false;
+    m_untitled = true;
+    m_modified = false;
     set_current_path(kNewFileName);
     set_caption_from_path();
 }
 
-void TVela_pad::n_openClick() {
-    check_save_file();
-    if (file_changed) return;
+void MainWindow::open() {
+    maybe_save();
+    if (m_modified) return;
     FileDialogSetup setup;
     setup.filter = kOpenFilter;
     setup.file_name = QStringLiteral("*.txt");
@@ -79,59 +79,59 @@ void TVela_pad::n_openClick() {
     if (chosen) open_chosen(*chosen);
 }
 
-void TVela_pad::FormDropFile(const QString& path) {
-    check_save_file();
-    if (!file_changed) open_chosen(path);
+void MainWindow::open_dropped_file(const QString& path) {
+    maybe_save();
+    if (!m_modified) open_chosen(path);
 }
 
-void TVela_pad::open_chosen(const QString& path) {
+void MainWindow::open_chosen(const QString& path) {
     load_file(path);
-    file_untitled = false;
-    file_changed = false;
+    m_untitled = false;
+    m_modified = false;
     set_current_path(path);
     set_caption_from_path();
 }
 
-void TVela_pad::dragEnterEvent(QDragEnterEvent* e) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
     if (dropped_file(e->mimeData())) e->acceptProposedAction();
 }
 
-void TVela_pad::dragMoveEvent(QDragMoveEvent* e) {
+void MainWindow::dragMoveEvent(QDragMoveEvent* e) {
     if (dropped_file(e->mimeData())) e->acceptProposedAction();
 }
 
-void TVela_pad::dropEvent(QDropEvent* e) {
+void MainWindow::dropEvent(QDropEvent* e) {
     const auto path = dropped_file(e->mimeData());
     if (!path) return;
     e->acceptProposedAction();
     // Opened once the drag is over: the save prompt must not hold the dragging program.
     QMetaObject::invokeMethod(
-        this, [this, file = *path] { guarded([&] { FormDropFile(file); }); }, Qt::QueuedConnection);
+        this, [this, file = *path] { guarded([&] { open_dropped_file(file); }); }, Qt::QueuedConnection);
 }
 
-void TVela_pad::n_quitsaveClick() {
-    if (file_untitled) {
-        n_saveClick();
-        if (!file_changed) file_untitled = false;
+void MainWindow::save() {
+    if (m_untitled) {
+        save_as();
+        if (!m_modified) m_untitled = false;
         return;
     }
     if (!may_overwrite(current_path())) return;
     m_disk_stamp = save_file_atomic(path_bytes(current_path()), file_bytes(m_encoding));
-    file_changed = false;
+    m_modified = false;
 }
 
-Bytes TVela_pad::file_bytes(TextEncoding encoding) const {
+Bytes MainWindow::file_bytes(TextEncoding encoding) const {
     return encode_text(m_editor.text(), encoding);
 }
 
-bool TVela_pad::may_overwrite(const QString& path) {
+bool MainWindow::may_overwrite(const QString& path) {
     const FileStamp now = file_stamp(path_bytes(path));
     if (!now.exists || now == m_disk_stamp) return true;
     const QString ask = QStringLiteral("文件已被其他程序修改，是否覆盖？");
     return m_prompts.question(ask, Buttons::YesNo) == Answer::Yes;
 }
 
-void TVela_pad::n_saveClick() {
+void MainWindow::save_as() {
     FileDialogSetup setup;
     setup.title = QStringLiteral("另存为");
     setup.filter = kTextFilter;
@@ -164,21 +164,21 @@ void TVela_pad::n_saveClick() {
     }
 }
 
-void TVela_pad::save_as_chosen(const QString& path, TextEncoding encoding, bool& done) {
+void MainWindow::save_as_chosen(const QString& path, TextEncoding encoding, bool& done) {
     done = true;
     // Onto the document's own file the outside change counts; onto another file it does not.
-    if (!file_untitled && path == current_path() && !may_overwrite(path)) return;
+    if (!m_untitled && path == current_path() && !may_overwrite(path)) return;
     m_disk_stamp = save_file_atomic(path_bytes(path), file_bytes(encoding));
     set_encoding(encoding);
     set_current_path(path);
     set_caption_from_path();
-    file_untitled = false;
-    file_changed = false;
+    m_untitled = false;
+    m_modified = false;
 }
 
-void TVela_pad::n_printClick() { print_rows(m_editor.rows()); }
+void MainWindow::print() { print_rows(m_editor.rows()); }
 
-void TVela_pad::print_rows(const ByteLines& rows) {
+void MainWindow::print_rows(const ByteLines& rows) {
     QPrinter printer(QPrinter::HighResolution);
     if (m_settings.print_to_pdf.isEmpty()) {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
@@ -206,21 +206,21 @@ void TVela_pad::print_rows(const ByteLines& rows) {
     canvas.end();
 }
 
-void TVela_pad::n_exitClick() { close(); }
+void MainWindow::quit() { close(); }
 
-bool TVela_pad::FormCloseQuery() {
-    guarded([this] { check_save_file(); });
-    return !file_changed;
+bool MainWindow::may_close() {
+    guarded([this] { maybe_save(); });
+    return !m_modified;
 }
 
-void TVela_pad::closeEvent(QCloseEvent* e) { e->setAccepted(FormCloseQuery()); }
+void MainWindow::closeEvent(QCloseEvent* e) { e->setAccepted(may_close()); }
 
-void TVela_pad::connect_session_manager() {
+void MainWindow::connect_session_manager() {
     auto* app = qobject_cast<QGuiApplication*>(QGuiApplication::instance());
     if (!app) return;
     connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
         if (!manager.allowsInteraction()) return;
-        const bool may_quit = FormCloseQuery();
+        const bool may_quit = may_close();
         manager.release();
         if (!may_quit) manager.cancel();
     });

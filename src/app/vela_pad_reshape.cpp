@@ -1,4 +1,4 @@
-// The special-processing commands of TVela_pad and the status bar's quick buttons.
+// The special-processing commands of MainWindow and the status bar's quick buttons.
 
 #include <QAction>
 
@@ -12,11 +12,11 @@
 
 namespace kelpo {
 
-EditorView TVela_pad::editor_view() const {
+EditorView MainWindow::editor_view() const {
     return {m_editor.width(), m_editor.word_wrap()};
 }
 
-void TVela_pad::run_special(const std::function<SpecialEffects(ByteLines&, ByteLines&)>& command) {
+void MainWindow::run_reshape(const std::function<SpecialEffects(ByteLines&, ByteLines&)>& command) {
     ByteLines rows = m_editor.rows();
     ByteLines backup;
     const auto before = rows.change_count();
@@ -30,63 +30,63 @@ void TVela_pad::run_special(const std::function<SpecialEffects(ByteLines&, ByteL
     keep_backup(std::move(backup));
 }
 
-void TVela_pad::n_h2v_txtClick() {
+void MainWindow::turn_to_vertical() {
     const EditorView view = editor_view();
-    run_special([&](ByteLines& rows, ByteLines& backup) {
-        return h2v_txt(rows, backup, pop_memo, view, m_settings.max_document_bytes);
+    run_reshape([&](ByteLines& rows, ByteLines& backup) {
+        return h2v_txt(rows, backup, m_work, view, m_settings.max_document_bytes);
     });
 }
 
-void TVela_pad::n_v2h_txtClick() {
+void MainWindow::turn_to_horizontal() {
     const EditorView view = editor_view();
-    run_special([&](ByteLines& rows, ByteLines& backup) {
-        return v2h_txt(rows, backup, pop_memo, view, m_settings.max_document_bytes);
+    run_reshape([&](ByteLines& rows, ByteLines& backup) {
+        return v2h_txt(rows, backup, m_work, view, m_settings.max_document_bytes);
     });
 }
 
-void TVela_pad::n_mirr_txtClick() {
-    run_special([this](ByteLines& rows, ByteLines& backup) {
+void MainWindow::mirror_left_right() {
+    run_reshape([this](ByteLines& rows, ByteLines& backup) {
         return mirror_txt_within(rows, backup, m_settings.max_document_bytes);
     });
 }
 
-void TVela_pad::n_add_empty_lineClick() {
-    run_special([this](ByteLines& rows, ByteLines& backup) {
+void MainWindow::add_empty_lines() {
+    run_reshape([this](ByteLines& rows, ByteLines& backup) {
         return add_empty_lines_within(rows, backup, m_settings.max_document_bytes);
     });
 }
 
-void TVela_pad::n_add_empty_listClick() {
-    run_special([this](ByteLines& rows, ByteLines& backup) {
+void MainWindow::add_empty_columns() {
+    run_reshape([this](ByteLines& rows, ByteLines& backup) {
         return add_empty_columns_within(rows, backup, m_settings.max_document_bytes);
     });
 }
 
-void TVela_pad::n_dec_empty_lineClick() {
-    run_special([](ByteLines& rows, ByteLines& backup) { return remove_empty_lines(rows, backup); });
+void MainWindow::remove_empty_lines() {
+    run_reshape([](ByteLines& rows, ByteLines& backup) { return kelpo::remove_empty_lines(rows, backup); });
 }
 
-void TVela_pad::n_dec_empty_spaceClick() {
-    run_special([](ByteLines& rows, ByteLines& backup) { return remove_spaces(rows, backup); });
+void MainWindow::remove_spaces() {
+    run_reshape([](ByteLines& rows, ByteLines& backup) { return kelpo::remove_spaces(rows, backup); });
 }
 
-void TVela_pad::n_undo_txtClick() {
-    run_on_rows([this](ByteLines& rows) { restore_special(rows, txt_memo, pop_memo); });
+void MainWindow::restore_before_reshape() {
+    run_on_rows([this](ByteLines& rows) { restore_special(rows, m_backup, m_work); });
 }
 
-void TVela_pad::StatusBar1Click() {
-    const QuickClick click = status_bar_click(bar_mouse_x, {m_quick_glyphs[0], m_quick_glyphs[1], m_quick_glyphs[2]});
+void MainWindow::click_quick_button() {
+    const QuickClick click = status_bar_click(m_bar_mouse_x, {m_quick_glyphs[0], m_quick_glyphs[1], m_quick_glyphs[2]});
     if (click.panel >= 0) set_quick_glyph(click.panel, click.glyph);
     switch (click.command) {
         case SpecialCommand::none: break;
-        case SpecialCommand::h2v_txt: n_h2v_txtClick(); break;
-        case SpecialCommand::v2h_txt: n_v2h_txtClick(); break;
-        case SpecialCommand::add_empty_lines: n_add_empty_lineClick(); break;
-        case SpecialCommand::remove_empty_lines: n_dec_empty_lineClick(); break;
-        case SpecialCommand::add_empty_columns: n_add_empty_listClick(); break;
-        case SpecialCommand::remove_spaces: n_dec_empty_spaceClick(); break;
-        case SpecialCommand::mirror_txt: n_mirr_txtClick(); break;
-        case SpecialCommand::restore: n_undo_txtClick(); break;
+        case SpecialCommand::h2v_txt: turn_to_vertical(); break;
+        case SpecialCommand::v2h_txt: turn_to_horizontal(); break;
+        case SpecialCommand::add_empty_lines: add_empty_lines(); break;
+        case SpecialCommand::remove_empty_lines: remove_empty_lines(); break;
+        case SpecialCommand::add_empty_columns: add_empty_columns(); break;
+        case SpecialCommand::remove_spaces: remove_spaces(); break;
+        case SpecialCommand::mirror_txt: mirror_left_right(); break;
+        case SpecialCommand::restore: restore_before_reshape(); break;
     }
 }
 

@@ -1,4 +1,4 @@
-// The scramble commands of TVela_pad: the password dialog, then the scramble library on the
+// The scramble commands of MainWindow: the password dialog, then the scramble library on the
 // editor's hard lines, whatever the word-wrap state, so that a result never depends on the
 // window's width or font.
 
@@ -16,42 +16,45 @@ namespace kelpo {
 namespace {
 
 // Caption, prompt and check-box text of a scramble (texts of Tag 1) or an unscramble (Tag 3).
-void set_dialog_texts(Tpassword& dialog, bool unscramble) {
+void set_dialog_texts(PasswordDialog& dialog, bool unscramble) {
     const ScrambleCommand& texts = scramble_command(unscramble ? 3 : 1);
     const GbkCodec& codec = GbkCodec::instance();
     dialog.setWindowTitle(codec.decode(texts.dialog_caption));
-    dialog.Label1->setText(codec.decode(texts.prompt));
-    dialog.CB_yes->setText(codec.decode(texts.check_box));
+    dialog.prompt_label()->setText(codec.decode(texts.prompt));
+    dialog.marker_box()->setText(codec.decode(texts.check_box));
 }
 
 }  // namespace
 
-void TVela_pad::N_break_Click(int tag) {
-    set_dialog_texts(*password, false);
-    password->CB_yes->setChecked(true);
-    password->exec();
-    if (password->pass_num <= 0) return;
-    const ScrambleMode mode = tag == 1 ? ScrambleMode::columns : ScrambleMode::rows;
+void MainWindow::scramble_columns() { scramble(ScrambleMode::columns); }
+void MainWindow::scramble_rows() { scramble(ScrambleMode::rows); }
+void MainWindow::unscramble_columns() { unscramble(ScrambleMode::columns); }
+void MainWindow::unscramble_rows() { unscramble(ScrambleMode::rows); }
+
+void MainWindow::scramble(ScrambleMode mode) {
+    set_dialog_texts(*m_password_dialog, false);
+    m_password_dialog->marker_box()->setChecked(true);
+    m_password_dialog->exec();
+    if (m_password_dialog->password() <= 0) return;
     ByteLines rows = m_editor.lines();
     ByteLines backup;
-    const ScrambleResult r = scramble_text(mode, rows, backup, pop_memo, password->pass_num,
-                                           password->CB_yes->isChecked(), m_editor.width(),
+    const ScrambleResult r = scramble_text(mode, rows, backup, m_work, m_password_dialog->password(),
+                                           m_password_dialog->marker_box()->isChecked(), m_editor.width(),
                                            m_settings.max_document_bytes);
     if (r.replaced) write_back(rows);
     keep_backup(std::move(backup));
     if (r.word_wrap_off) set_word_wrap(false);
 }
 
-void TVela_pad::N_unbreak_Click(int tag) {
+void MainWindow::unscramble(ScrambleMode mode) {
     ByteLines rows = m_editor.lines();
-    password->CB_yes->setChecked(marker_preset(rows));
-    set_dialog_texts(*password, true);
-    password->exec();
-    if (password->pass_num <= 0) return;
-    const ScrambleMode mode = tag == 3 ? ScrambleMode::columns : ScrambleMode::rows;
+    m_password_dialog->marker_box()->setChecked(marker_preset(rows));
+    set_dialog_texts(*m_password_dialog, true);
+    m_password_dialog->exec();
+    if (m_password_dialog->password() <= 0) return;
     ByteLines backup;
-    const ScrambleResult r = unscramble_text(mode, rows, backup, pop_memo, password->pass_num,
-                                             password->CB_yes->isChecked());
+    const ScrambleResult r = unscramble_text(mode, rows, backup, m_work, m_password_dialog->password(),
+                                             m_password_dialog->marker_box()->isChecked());
     if (r.replaced) write_back(rows);
     keep_backup(std::move(backup));
     if (!r.message.empty()) m_prompts.message(GbkCodec::instance().decode_message(r.message));

@@ -18,13 +18,13 @@
 
 using kelpo::Answer;
 using kelpo::Bytes;
-using kelpo::TVela_pad;
+using kelpo::MainWindow;
 
 class EncodingFileTest : public QObject, protected TempFolder {
     Q_OBJECT
 
     static QByteArray fixture(const char* name) { return read(QStringLiteral(KELPO_CLI_FIXTURES "/") + name); }
-    static QString note(TVela_pad& w) { return w.status_bar()->note(); }
+    static QString note(MainWindow& w) { return w.status_bar()->note(); }
 
 private slots:
     void init() { clear(); }
@@ -44,9 +44,9 @@ private slots:
         for (const auto& c : cases) {
             const QString doc = write("doc.txt", fixture(c.fixture));
             FakePrompts prompts;
-            TVela_pad w(prompts, {doc});
+            MainWindow w(prompts, {doc});
             QCOMPARE(note(w), QString::fromLatin1(c.encoding));
-            QVERIFY(!w.file_changed);
+            QVERIFY(!w.is_modified());
             w.menu_item("n_quitsave")->trigger();
             QCOMPARE(read(doc), fixture(c.fixture));
             QVERIFY(prompts.shown.isEmpty());
@@ -58,8 +58,8 @@ private slots:
     void utf8_and_gb18030_show_the_same_text() {
         const QString poem = QString::fromUtf8(fixture("poem_utf8.txt")).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         FakePrompts prompts;
-        TVela_pad utf8(prompts, {write("u.txt", fixture("poem_utf8.txt"))});
-        TVela_pad gb(prompts, {write("g.txt", fixture("poem_utf8.gb18030"))});
+        MainWindow utf8(prompts, {write("u.txt", fixture("poem_utf8.txt"))});
+        MainWindow gb(prompts, {write("g.txt", fixture("poem_utf8.gb18030"))});
         const auto& shown = kelpo::DisplayCodec::instance();
         QCOMPARE(shown.to_unicode(utf8.editor().text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), poem);
         QCOMPARE(utf8.editor().text(), gb.editor().text());
@@ -71,11 +71,11 @@ private slots:
     void transposed_poem_saves_as_utf8() {
         const QString doc = write("poem.txt", fixture("poem_utf8.txt"));
         FakePrompts prompts;
-        TVela_pad w(prompts, {doc});
+        MainWindow w(prompts, {doc});
         w.menu_item("n_h2v_txt")->trigger();
         w.menu_item("n_quitsave")->trigger();
         QCOMPARE(read(doc), fixture("poem_utf8.h2v"));
-        TVela_pad again(prompts, {doc});
+        MainWindow again(prompts, {doc});
         QCOMPARE(note(again), QStringLiteral("UTF-8"));
         again.menu_item("n_v2h_txt")->trigger();
         again.menu_item("n_quitsave")->trigger();
@@ -88,14 +88,14 @@ private slots:
         const QString doc = write("poem.txt", fixture("poem_utf8.txt"));
         FakePrompts prompts;
         {
-            TVela_pad w(prompts, {doc});
+            MainWindow w(prompts, {doc});
             password_answers::run_with_dialog(w, "N_break_list",
                                               [](auto& d) { password_answers::type_password(d, "4711"); });
-            QVERIFY(w.file_changed);
+            QVERIFY(w.is_modified());
             w.menu_item("n_quitsave")->trigger();
         }
         QVERIFY(read(doc) != fixture("poem_utf8.txt"));
-        TVela_pad w(prompts, {doc});
+        MainWindow w(prompts, {doc});
         QCOMPARE(note(w), QStringLiteral("UTF-8"));
         password_answers::run_with_dialog(w, "N_unbreak_list",
                                           [](auto& d) { password_answers::type_password(d, "4711"); });
@@ -107,7 +107,7 @@ private slots:
     void edited_utf8_saves_as_utf8() {
         const QString doc = write("m.txt", fixture("mark_utf8.txt"));
         FakePrompts prompts;
-        TVela_pad w(prompts, {doc});
+        MainWindow w(prompts, {doc});
         w.editor().set_caret(0);
         w.editor().replace_selection("\x94\x39\xFC\x36" "\xD6\xD0");  // 😀中
         w.menu_item("n_quitsave")->trigger();
@@ -121,7 +121,7 @@ private slots:
         const Bytes gbk = "\xC4\xAB\xD6\xDB\r\n";  // 墨舟 in GBK
         const QString doc = write("g.txt", QByteArray::fromStdString(gbk));
         FakePrompts prompts;
-        TVela_pad w(prompts, {doc});
+        MainWindow w(prompts, {doc});
         QCOMPARE(note(w), QStringLiteral("GBK"));
         prompts.paths.push_back(path("u.txt"));
         prompts.choices.push_back(1);
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(read(path("g2.txt")), QByteArray::fromStdString(gbk));
         QCOMPARE(note(w), QStringLiteral("GBK"));
         // A file with a mark keeps it when UTF-8 is chosen again.
-        TVela_pad marked(prompts, {write("m.txt", fixture("mark_utf8.txt"))});
+        MainWindow marked(prompts, {write("m.txt", fixture("mark_utf8.txt"))});
         prompts.paths.push_back(path("m2.txt"));
         marked.menu_item("n_save")->trigger();  // the preset, UTF-8
         QCOMPARE(read(path("m2.txt")), fixture("mark_utf8.txt"));
@@ -147,18 +147,18 @@ private slots:
 
     void new_documents_are_gbk() {
         FakePrompts prompts;
-        TVela_pad w(prompts, {write("u.txt", fixture("poem_utf8.txt"))});
+        MainWindow w(prompts, {write("u.txt", fixture("poem_utf8.txt"))});
         QCOMPARE(note(w), QStringLiteral("UTF-8"));
         w.menu_item("n_new")->trigger();
         QCOMPARE(note(w), QStringLiteral("GBK"));
-        TVela_pad fresh(prompts, {});
+        MainWindow fresh(prompts, {});
         QCOMPARE(note(fresh), QStringLiteral("GBK"));
     }
 
     // A UTF-16 file is refused with a box that names it; the open document stays.
     void utf16_is_refused_by_name() {
         FakePrompts prompts;
-        TVela_pad w(prompts, {write("u.txt", fixture("poem_utf8.txt"))});
+        MainWindow w(prompts, {write("u.txt", fixture("poem_utf8.txt"))});
         const Bytes before = w.editor().text();
         prompts.paths.push_back(write("wide.txt", fixture("utf16.txt")));
         w.menu_item("n_open")->trigger();
@@ -174,14 +174,14 @@ private slots:
     void a_text_utf8_cannot_hold_is_not_saved() {
         const QString doc = write("u.txt", fixture("poem_utf8.txt"));
         FakePrompts prompts;
-        TVela_pad w(prompts, {doc});
+        MainWindow w(prompts, {doc});
         w.editor().set_caret(0);
         w.editor().replace_selection("\x83\x39\xD8\x37\x80");  // U+F780's own form, then 0x80
         w.menu_item("n_quitsave")->trigger();
         QCOMPARE(prompts.count("error"), 1);
         QVERIFY(prompts.shown.last().text.contains(QStringLiteral("GBK")));
         QCOMPARE(read(doc), fixture("poem_utf8.txt"));
-        QVERIFY(w.file_changed);
+        QVERIFY(w.is_modified());
     }
 };
 

@@ -24,8 +24,8 @@
 using kelpo::Bytes;
 using kelpo::ByteSelection;
 using kelpo::SearchDialog;
-using kelpo::TMemoSearch;
-using kelpo::TVela_pad;
+using kelpo::MemoSearch;
+using kelpo::MainWindow;
 using kelpo::Answer;
 
 namespace {
@@ -42,7 +42,7 @@ class SearchTest : public QObject, protected WindowFixture {
     Q_OBJECT
 
     kelpo::EditorAdapter& editor() { return m_window->editor(); }
-    TMemoSearch& search() { return *m_window->memo_search(); }
+    MemoSearch& search() { return *m_window->memo_search(); }
     SearchDialog* dlg() { return search().FDlg(); }
     void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(memo(), static_cast<Qt::Key>(key), mods);
@@ -99,7 +99,7 @@ private slots:
     }
 
     void published_properties_and_their_defaults() {
-        TMemoSearch fresh(m_prompts, nullptr);
+        MemoSearch fresh(m_prompts, nullptr);
         struct Case {
             const char* name;
             QVariant value;
@@ -108,7 +108,7 @@ private slots:
             {"HideAfterSearch", true}, {"Options", int(kelpo::frDown)}, {"PromptReplace", false},
             {"ShowReplaceCount", false}, {"HelpContext", 0},
         };
-        for (TMemoSearch* s : {&fresh, &search()}) {
+        for (MemoSearch* s : {&fresh, &search()}) {
             for (const auto& c : cases)
                 QVERIFY2(s->property(c.name).toInt() == c.value.toInt(), c.name);
             QVERIFY(s->SearchString().empty());
@@ -223,7 +223,7 @@ private slots:
             click(dlg()->replace_all_button);
             QVERIFY2(editor().text() == c.after, c.name);
             QVERIFY2(boxes() == c.boxes, c.name);
-            QVERIFY2(window().file_changed, c.name);
+            QVERIFY2(window().is_modified(), c.name);
         }
     }
 
@@ -648,13 +648,13 @@ private slots:
         Bytes text;
         for (int i = 0; i < 2000; ++i) text += "ab \xD6\xD0 cab\r\n";
         editor().load_text(text);
-        window().file_changed = false;
+        window().set_modified(false);
         open_replace("ab", "xyz");
         click(dlg()->replace_all_button);
         Bytes after;
         for (int i = 0; i < 2000; ++i) after += "xyz \xD6\xD0 cxyz\r\n";
         QCOMPARE(editor().text(), after);
-        QVERIFY(window().file_changed);
+        QVERIFY(window().is_modified());
         focus_editor();
         press(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(editor().text(), text);
@@ -711,7 +711,7 @@ private slots:
     }
 
     void an_unbound_component_does_nothing() {
-        TMemoSearch lone(m_prompts, nullptr);
+        MemoSearch lone(m_prompts, nullptr);
         lone.ShowFind({});
         lone.FindAgain();
         QVERIFY(!lone.FDlg());

@@ -19,7 +19,7 @@
 #include "window_fixture.h"
 
 using kelpo::Bytes;
-using kelpo::TVela_pad;
+using kelpo::MainWindow;
 
 class WindowTest : public QObject, protected WindowFixture {
     Q_OBJECT
@@ -187,11 +187,11 @@ private slots:
         struct Case {
             const char* name;
             Bytes typed;
-            std::function<void(TVela_pad&)> load;
+            std::function<void(MainWindow&)> load;
         } cases[] = {
-            {"new after emptying", "", [](TVela_pad& w) { w.menu_item("n_new")->trigger(); }},
+            {"new after emptying", "", [](MainWindow& w) { w.menu_item("n_new")->trigger(); }},
             {"open of a file with the same bytes", "same",
-             [&](TVela_pad& w) {
+             [&](MainWindow& w) {
                  m_prompts.paths.push_back(same);
                  w.menu_item("n_open")->trigger();
              }},
@@ -202,13 +202,13 @@ private slots:
             QTest::keyClicks(memo(), " edited");
             press(Qt::Key_A, Qt::ControlModifier);
             window().editor().replace_selection(c.typed);
-            window().file_changed = false;
+            window().set_modified(false);
             c.load(window());
             QVERIFY2(window().editor().text() == c.typed, c.name);
             QVERIFY2(!window().editor().can_undo(), c.name);
             press(Qt::Key_Z, Qt::ControlModifier);
             QVERIFY2(window().editor().text() == c.typed, c.name);
-            QVERIFY2(!window().file_changed, c.name);
+            QVERIFY2(!window().is_modified(), c.name);
         }
     }
 
@@ -219,18 +219,18 @@ private slots:
     }
 
     void change_flag_follows_text_changes_only() {
-        QVERIFY(!window().file_changed);
-        window().word_wrapClick();
-        window().word_wrapClick();
+        QVERIFY(!window().is_modified());
+        window().toggle_word_wrap();
+        window().toggle_word_wrap();
         memo()->setFont(QFont(QStringLiteral("Monospace"), 20));
         window().editor().select_all();
-        window().N_copyClick();
-        QVERIFY(!window().file_changed);
+        window().copy();
+        QVERIFY(!window().is_modified());
         QTest::keyClicks(memo(), "x");
-        QVERIFY(window().file_changed);
-        window().file_changed = false;
+        QVERIFY(window().is_modified());
+        window().set_modified(false);
         press(Qt::Key_Z, Qt::ControlModifier);  // undo changes the text too
-        QVERIFY(window().file_changed);
+        QVERIFY(window().is_modified());
     }
 
     void word_wrap_toggle_keeps_check_mark_and_scroll_bars_in_step() {
@@ -249,11 +249,11 @@ private slots:
         window().editor().load_text("typed\r\ntext");
         window().menu_item("n_undo_txt")->trigger();
         QCOMPARE(window().editor().text(), Bytes());
-        QCOMPARE(window().txt_memo.text(), Bytes("typed\r\ntext\r\n"));
-        QVERIFY(window().file_changed);
+        QCOMPARE(window().backup().text(), Bytes("typed\r\ntext\r\n"));
+        QVERIFY(window().is_modified());
         window().menu_item("n_undo_txt")->trigger();
         QCOMPARE(window().editor().text(), Bytes("typed\r\ntext\r\n"));
-        QCOMPARE(window().txt_memo.text(), Bytes());
+        QCOMPARE(window().backup().text(), Bytes());
         press(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(window().editor().text(), Bytes());
         press(Qt::Key_Z, Qt::ControlModifier);
@@ -313,9 +313,9 @@ private slots:
         window().editor().load_text(para);
         const kelpo::ByteLines rows = window().editor().rows();
         QVERIFY(rows.count() > 1);
-        window().n_undo_txtClick();
-        QCOMPARE(window().txt_memo.count(), rows.count());
-        window().n_undo_txtClick();
+        window().restore_before_reshape();
+        QCOMPARE(window().backup().count(), rows.count());
+        window().restore_before_reshape();
         const Bytes back = window().editor().text();
         // The wrap points stay soft: one line again, whose last row gained its break.
         QCOMPARE(back, para + "\r\n");

@@ -13,7 +13,7 @@ using reference::Component;
 using reference::Dialog;
 using reference::Editor;
 
-// The component's handlers as TMemoSearch runs them, over a plain editor.
+// The component's handlers as MemoSearch runs them, over a plain editor.
 void run_find(Component& c, const Dialog& d, Editor& e) {
     const FindStep step = kelpo::do_find(c.state, {d.find_text, d.replace_text, d.options},
                                          {e.text, e.selection});
