@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/gbk_codec.h"
+#include "app/guarded.h"
 #include "app/search_dialog.h"
 #include "app/shortcut_value.h"
 #include "editor/editor_adapter.h"
@@ -101,9 +102,9 @@ void MemoSearch::StartDialog(bool replace_mode, BytesView text) {
 void MemoSearch::CreateDlg() {
     free_dialog();
     auto* dlg = new SearchDialog(m_replace_mode, m_memo->widget().window());
-    connect(dlg, &SearchDialog::OnFind, this, [this] { guarded([this] { DoFind(); }); });
+    connect(dlg, &SearchDialog::OnFind, this, [this] { guarded(m_prompts, [this] { DoFind(); }); });
     if (m_replace_mode)
-        connect(dlg, &SearchDialog::OnReplace, this, [this] { guarded([this] { DoReplace(); }); });
+        connect(dlg, &SearchDialog::OnReplace, this, [this] { guarded(m_prompts, [this] { DoReplace(); }); });
     connect(dlg, &SearchDialog::OnClose, this, [this, dlg] { DlgClose(dlg); });
     dlg->setHelpContext(m_help_context);
     m_dlg = dlg;
@@ -210,14 +211,6 @@ ReplaceAnswer MemoSearch::AskReplace(int x, int y) {
     }
 }
 
-void MemoSearch::guarded(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const std::exception& e) {
-        m_prompts.error(QString::fromLocal8Bit(e.what()));
-    }
-}
-
 bool MemoSearch::eventFilter(QObject* watched, QEvent* e) {
     if (watched != m_watched || e->type() != QEvent::KeyPress || !m_memo) return false;
     const auto* key = static_cast<const QKeyEvent*>(e);
@@ -231,13 +224,13 @@ bool MemoSearch::eventFilter(QObject* watched, QEvent* e) {
         QMetaObject::invokeMethod(
             this,
             [this, replace] {
-                guarded([this, replace] { StartDialog(replace, {}); });
+                guarded(m_prompts, [this, replace] { StartDialog(replace, {}); });
             },
             Qt::QueuedConnection);
         return true;
     }
     if (value == m_search_again_key && !SearchString().empty()) {
-        guarded([this] { FindAgain(); });
+        guarded(m_prompts, [this] { FindAgain(); });
         return true;
     }
     return false;

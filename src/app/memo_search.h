@@ -109,8 +109,6 @@ private:
     // event loop; a closed dialog is not affected.
     void request_hide();
     void show_result(const SearchMessage& box);
-    // Steps started by the dialog, the keys and queued calls show what they throw.
-    void guarded(const std::function<void()>& step);
     void free_dialog();
 
     Prompts& m_prompts;

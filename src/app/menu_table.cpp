@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <functional>
 #include <initializer_list>
 
 #include "app/vela_pad.h"
@@ -25,7 +26,7 @@ struct Item {
     QKeySequence shortcut{};
     int tag = kNoTag;
     bool checked = false;
-    void (MainWindow::*handler)() = nullptr;
+    std::function<void(MainWindow&)> handler;  // a member function; what it returns is not used
 };
 
 struct Menu {
@@ -120,8 +121,7 @@ void MainWindow::build_menu() {
                 action->setCheckable(true);
                 action->setChecked(true);
             }
-            const auto handler = it.handler;
-            connect(action, &QAction::triggered, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+            connect(action, &QAction::triggered, this, [this, handler = it.handler] { guarded([&] { handler(*this); }); });
         }
     }
     m_editor.set_menu_keys(keys);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/early_read.h"
+#include "app/guarded.h"
 #include "app/memo_search.h"
 #include "app/num.h"
 #include "app/password_dialog.h"
@@ -87,18 +88,13 @@ MainWindow::MainWindow(Prompts& prompts, const QStringList& args, AppSettings se
     // The two dialogs live as long as the window: created once, after it.
     m_password_dialog = new PasswordDialog(m_prompts, this);
     m_go_to_line = new GoToLineDialog(m_editor, m_prompts, this);
+    m_view->set_command_guard([this](const std::function<void()>& command) { guarded(command); });
     m_view->setFocus();
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::guarded(const std::function<void()>& command) {
-    try {
-        command();
-    } catch (const std::exception& e) {
-        m_prompts.error(QString::fromLocal8Bit(e.what()));
-    }
-}
+void MainWindow::guarded(const std::function<void()>& command) { kelpo::guarded(m_prompts, command); }
 
 void MainWindow::open_start_file(const QStringList& args) {
     set_current_path(kNewFileName);
@@ -173,24 +169,19 @@ QAction* MainWindow::menu_item(const QString& name) const {
     return it == m_items.end() ? nullptr : it->second;
 }
 
-void MainWindow::run_on_rows(const std::function<void(ByteLines&)>& command) {
-    ByteLines rows = m_editor.rows();
+void MainWindow::run_whole_text(RowsOf rows_of, const WholeTextCommand& command) {
+    ByteLines rows = rows_of == RowsOf::display ? m_editor.rows() : m_editor.lines();
+    ByteLines backup;
     const auto before = rows.change_count();
-    command(rows);
-    if (rows.change_count() != before) write_back(rows);
-}
-
-void MainWindow::check_capacity(const ByteLines& rows) const {
-    if (rows.text_size() > m_settings.max_document_bytes) throw CapacityError();
-}
-
-void MainWindow::write_back(ByteLines& rows) {
-    check_capacity(rows);
-    m_editor.replace_text(rows.take_text_at_breaks());
-}
-
-void MainWindow::keep_backup(ByteLines&& backup) {
+    const CommandEffects fx = command(rows, backup);
+    const bool changed = !fx.refused && rows.change_count() != before;
+    if (changed && rows.text_size() > m_settings.max_document_bytes) throw CapacityError();
+    if (fx.quick_panel >= 0) set_quick_glyph(fx.quick_panel, fx.glyph.toStdString());
+    if (fx.word_wrap_off) set_word_wrap(false);
+    if (!fx.message.isEmpty() && !fx.message_after_write_back) m_prompts.message(fx.message);
+    if (changed) m_editor.replace_text(rows.take_text_at_breaks());
     if (backup.change_count() != 0) m_backup = std::move(backup);
+    if (!fx.message.isEmpty() && fx.message_after_write_back) m_prompts.message(fx.message);
 }
 
 // File commands: vela_pad_file.cpp.

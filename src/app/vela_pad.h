@@ -35,6 +35,25 @@ enum class ScrambleMode;
 inline const QString kNewFileName = QStringLiteral("新文件.txt");
 inline const QString kCaptionSuffix = QStringLiteral("-墨舟");
 
+// The rows a whole-text command works on: as the editor shows them (word wrap's rows
+// included), or the hard lines, so that a result does not depend on the window's width.
+enum class RowsOf { display, lines };
+
+// What a whole-text command asks the window to show besides its rows, in this order: the
+// quick panel's glyph, word wrap off, the message (before or after the write-back).
+struct CommandEffects {
+    bool refused = false;  // the command stopped before touching the rows
+    int quick_panel = -1;  // the quick panel whose glyph changes; -1: none
+    QString glyph;
+    bool word_wrap_off = false;
+    QString message;  // a plain box; empty: none
+    bool message_after_write_back = false;
+};
+
+// A whole-text command: rewrites rows, and writes into backup the text restore brings back
+// (left empty, the last backup stays).
+using WholeTextCommand = std::function<CommandEffects(ByteLines& rows, ByteLines& backup)>;
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -46,8 +65,9 @@ public:
     // Menu handlers, in the order of the menu.
     void new_file();
     void open();
-    void save();
-    void save_as();
+    // Both return whether the document was written.
+    bool save();
+    bool save_as();
     void print();
     void quit();
     void undo();
@@ -84,8 +104,9 @@ public:
     // A click on the bar acts at the x of the last mouse movement over it.
     void click_quick_button();
 
-    // Asks whether to save a changed document; afterwards m_modified false means go on.
-    void maybe_save();
+    // Asks whether to save a changed document: true to go on (saved, discarded or unchanged),
+    // false when the user cancelled or the save did not happen.
+    bool maybe_save();
     void create_new_file();
     // Whether the window may close: the save prompt has been answered and not cancelled.
     bool may_close();
@@ -120,7 +141,9 @@ protected:
 
 private:
     void open_start_file(const QStringList& args);
-    void save_as_chosen(const QString& path, TextEncoding encoding, bool& done);
+    // Writes the document to the path Save As chose; false when the user declined to
+    // overwrite an outside change to the document's own file.
+    bool save_as_chosen(const QString& path, TextEncoding encoding);
     // The editor's bytes as a file in encoding; a text that encoding cannot hold throws.
     Bytes file_bytes(TextEncoding encoding) const;
     // Whether a save may write path: yes unless the file there is no longer what the last
@@ -130,24 +153,17 @@ private:
     void connect_session_manager();
     void print_rows(const ByteLines& rows);
     void build_menu();
-    // Runs a command; an exception ends it and is shown in the application's error box.
+    // Runs a handler under the one guard: what it throws goes to the error box.
     void guarded(const std::function<void()>& command);
-    // Runs a whole-text command on a copy of the editor's rows and writes the result back
-    // as one undoable edit when the command changed them.
-    void run_on_rows(const std::function<void(ByteLines&)>& command);
-    // A special-processing command: its effects (panel, word wrap, message) in order, then
-    // its rows written back as one undoable edit unless it refused.
-    // The command writes its backup into the second list, which becomes txt_memo only when
-    // the command took one (a refused result leaves the old backup).
-    void run_reshape(const std::function<SpecialEffects(ByteLines&, ByteLines&)>& command);
+    // The one path of every whole-text command (menu, quick button, test): the rows it works
+    // on (display rows, or the hard lines for the scramble commands) and an empty backup go
+    // to command; then its effects are shown, its rows written back as one undoable edit
+    // when it changed them and did not refuse, and its backup kept when it took one. A result
+    // larger than the editor holds throws CapacityError before anything is shown or changed.
+    void run_whole_text(RowsOf rows_of, const WholeTextCommand& command);
     EditorView editor_view() const;
-    // The rows of a command back into the editor as one undoable edit, handing their bytes
-    // over (rows is empty afterwards); a result larger than the editor holds is refused with
-    // CapacityError and the editor keeps its text.
-    void write_back(ByteLines& rows);
-    void check_capacity(const ByteLines& rows) const;
-    // A command's fresh backup replaces txt_memo if the command took one.
-    void keep_backup(ByteLines&& backup);
+    // A reshape command on the display rows.
+    void run_reshape(const std::function<SpecialEffects(ByteLines&, ByteLines&)>& command);
     void load_file(const QString& path);
     // The chosen file into the editor as the new current document.
     void open_chosen(const QString& path);

@@ -43,20 +43,21 @@ QFont print_font() {
 
 }  // namespace
 
-void MainWindow::maybe_save() {
-    if (!m_modified) return;
+bool MainWindow::maybe_save() {
+    if (!m_modified) return true;
     const QString text =
         QStringLiteral("文件已经改变，是否保存“") + current_path() + QStringLiteral("”?");
     switch (m_prompts.question(text, Buttons::YesNoCancel)) {
-        case Answer::Yes: save(); break;
-        case Answer::No: m_modified = false; break;
-        default: break;
+        case Answer::Yes: return save();
+        // The document stays changed: an Open whose dialog is then cancelled keeps it, and
+        // a later close asks again.
+        case Answer::No: return true;
+        default: return false;
     }
 }
 
 void MainWindow::new_file() {
-    maybe_save();
-    if (!m_modified) create_new_file();
+    if (maybe_save()) create_new_file();
 }
 
 void MainWindow::create_new_file() {
@@ -70,8 +71,7 @@ void MainWindow::create_new_file() {
 }
 
 void MainWindow::open() {
-    maybe_save();
-    if (m_modified) return;
+    if (!maybe_save()) return;
     FileDialogSetup setup;
     setup.filter = kOpenFilter;
     setup.file_name = QStringLiteral("*.txt");
@@ -80,8 +80,7 @@ void MainWindow::open() {
 }
 
 void MainWindow::open_dropped_file(const QString& path) {
-    maybe_save();
-    if (!m_modified) open_chosen(path);
+    if (maybe_save()) open_chosen(path);
 }
 
 void MainWindow::open_chosen(const QString& path) {
@@ -109,15 +108,16 @@ void MainWindow::dropEvent(QDropEvent* e) {
         this, [this, file = *path] { guarded([&] { open_dropped_file(file); }); }, Qt::QueuedConnection);
 }
 
-void MainWindow::save() {
+bool MainWindow::save() {
     if (m_untitled) {
-        save_as();
+        const bool saved = save_as();
         if (!m_modified) m_untitled = false;
-        return;
+        return saved;
     }
-    if (!may_overwrite(current_path())) return;
+    if (!may_overwrite(current_path())) return false;
     m_disk_stamp = save_file_atomic(path_bytes(current_path()), file_bytes(m_encoding));
     m_modified = false;
+    return true;
 }
 
 Bytes MainWindow::file_bytes(TextEncoding encoding) const {
@@ -131,7 +131,7 @@ bool MainWindow::may_overwrite(const QString& path) {
     return m_prompts.question(ask, Buttons::YesNo) == Answer::Yes;
 }
 
-void MainWindow::save_as() {
+bool MainWindow::save_as() {
     FileDialogSetup setup;
     setup.title = QStringLiteral("另存为");
     setup.filter = kTextFilter;
@@ -141,39 +141,35 @@ void MainWindow::save_as() {
     setup.choice_label = QStringLiteral("编码:");
     setup.choices = kSaveEncodings;
     setup.choice = m_encoding == TextEncoding::gbk ? 0 : 1;
-    bool done = false;
-    while (!done) {
+    for (;;) {
         const auto chosen = m_prompts.save_file(setup);
-        if (!chosen) {
-            done = true;
-            continue;
-        }
+        if (!chosen) return false;
         const QString& path = chosen->path;
         const TextEncoding encoding = chosen_encoding(
             m_encoding, chosen->choice == 0 ? EncodingChoice::gbk : EncodingChoice::utf8);
         setup.choice = chosen->choice;
         if (QFileInfo(path).isFile()) {
             const QString ask = path + QStringLiteral("已经存在，是否覆盖它？");
-            if (m_prompts.question(ask, Buttons::YesNo) == Answer::Yes)
-                save_as_chosen(path, encoding, done);
-            else
+            // No offers the dialog again, on the same name.
+            if (m_prompts.question(ask, Buttons::YesNo) != Answer::Yes) {
                 setup.file_name = path;
-        } else {
-            save_as_chosen(path, encoding, done);
+                continue;
+            }
         }
+        return save_as_chosen(path, encoding);
     }
 }
 
-void MainWindow::save_as_chosen(const QString& path, TextEncoding encoding, bool& done) {
-    done = true;
+bool MainWindow::save_as_chosen(const QString& path, TextEncoding encoding) {
     // Onto the document's own file the outside change counts; onto another file it does not.
-    if (!m_untitled && path == current_path() && !may_overwrite(path)) return;
+    if (!m_untitled && path == current_path() && !may_overwrite(path)) return false;
     m_disk_stamp = save_file_atomic(path_bytes(path), file_bytes(encoding));
     set_encoding(encoding);
     set_current_path(path);
     set_caption_from_path();
     m_untitled = false;
     m_modified = false;
+    return true;
 }
 
 void MainWindow::print() { print_rows(m_editor.rows()); }
@@ -209,8 +205,9 @@ void MainWindow::print_rows(const ByteLines& rows) {
 void MainWindow::quit() { close(); }
 
 bool MainWindow::may_close() {
-    guarded([this] { maybe_save(); });
-    return !m_modified;
+    bool may = false;
+    guarded([&] { may = maybe_save(); });
+    return may;
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) { e->setAccepted(may_close()); }

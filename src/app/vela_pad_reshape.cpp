@@ -16,18 +16,22 @@ EditorView MainWindow::editor_view() const {
     return {m_editor.width(), m_editor.word_wrap()};
 }
 
+namespace {
+
+CommandEffects effects_of(const SpecialEffects& fx) {
+    CommandEffects shown;
+    shown.refused = fx.refused;
+    shown.quick_panel = fx.panel;
+    shown.glyph = QString::fromUtf8(fx.glyph.data(), static_cast<qsizetype>(fx.glyph.size()));
+    shown.word_wrap_off = fx.word_wrap_off;
+    shown.message = QString::fromUtf8(fx.message.data(), static_cast<qsizetype>(fx.message.size()));
+    return shown;
+}
+
+}  // namespace
+
 void MainWindow::run_reshape(const std::function<SpecialEffects(ByteLines&, ByteLines&)>& command) {
-    ByteLines rows = m_editor.rows();
-    ByteLines backup;
-    const auto before = rows.change_count();
-    const SpecialEffects fx = command(rows, backup);
-    const bool changed = !fx.refused && rows.change_count() != before;
-    if (changed) check_capacity(rows);
-    if (fx.panel >= 0) set_quick_glyph(fx.panel, fx.glyph);
-    if (fx.word_wrap_off) set_word_wrap(false);
-    if (!fx.message.empty()) m_prompts.message(QString::fromUtf8(fx.message));
-    if (changed) m_editor.replace_text(rows.take_text_at_breaks());
-    keep_backup(std::move(backup));
+    run_whole_text(RowsOf::display, [&](ByteLines& rows, ByteLines& backup) { return effects_of(command(rows, backup)); });
 }
 
 void MainWindow::turn_to_vertical() {
@@ -71,7 +75,10 @@ void MainWindow::remove_spaces() {
 }
 
 void MainWindow::restore_before_reshape() {
-    run_on_rows([this](ByteLines& rows) { restore_special(rows, m_backup, m_work); });
+    run_whole_text(RowsOf::display, [this](ByteLines& rows, ByteLines&) {
+        restore_special(rows, m_backup, m_work);
+        return CommandEffects{};
+    });
 }
 
 void MainWindow::click_quick_button() {

@@ -2,9 +2,6 @@
 // editor's hard lines, whatever the word-wrap state, so that a result never depends on the
 // window's width or font.
 
-#include <QCheckBox>
-#include <QLabel>
-
 #include "app/gbk_codec.h"
 #include "app/password_dialog.h"
 #include "app/prompts.h"
@@ -19,9 +16,8 @@ namespace {
 void set_dialog_texts(PasswordDialog& dialog, bool unscramble) {
     const ScrambleCommand& texts = scramble_command(unscramble ? 3 : 1);
     const GbkCodec& codec = GbkCodec::instance();
-    dialog.setWindowTitle(codec.decode(texts.dialog_caption));
-    dialog.prompt_label()->setText(codec.decode(texts.prompt));
-    dialog.marker_box()->setText(codec.decode(texts.check_box));
+    dialog.set_texts(codec.decode(texts.dialog_caption), codec.decode(texts.prompt),
+                     codec.decode(texts.check_box));
 }
 
 }  // namespace
@@ -33,31 +29,36 @@ void MainWindow::unscramble_rows() { unscramble(ScrambleMode::rows); }
 
 void MainWindow::scramble(ScrambleMode mode) {
     set_dialog_texts(*m_password_dialog, false);
-    m_password_dialog->marker_box()->setChecked(true);
+    m_password_dialog->set_marker(true);
     m_password_dialog->exec();
-    if (m_password_dialog->password() <= 0) return;
-    ByteLines rows = m_editor.lines();
-    ByteLines backup;
-    const ScrambleResult r = scramble_text(mode, rows, backup, m_work, m_password_dialog->password(),
-                                           m_password_dialog->marker_box()->isChecked(), m_editor.width(),
-                                           m_settings.max_document_bytes);
-    if (r.replaced) write_back(rows);
-    keep_backup(std::move(backup));
-    if (r.word_wrap_off) set_word_wrap(false);
+    const std::int32_t password = m_password_dialog->password();
+    if (password <= 0) return;
+    const bool marker = m_password_dialog->marker();
+    run_whole_text(RowsOf::lines, [&](ByteLines& rows, ByteLines& backup) {
+        const ScrambleResult r = scramble_text(mode, rows, backup, m_work, password, marker,
+                                               m_editor.width(), m_settings.max_document_bytes);
+        CommandEffects fx;
+        fx.refused = !r.replaced;
+        fx.word_wrap_off = r.word_wrap_off;
+        return fx;
+    });
 }
 
 void MainWindow::unscramble(ScrambleMode mode) {
-    ByteLines rows = m_editor.lines();
-    m_password_dialog->marker_box()->setChecked(marker_preset(rows));
+    m_password_dialog->set_marker(marker_preset(m_editor.lines()));
     set_dialog_texts(*m_password_dialog, true);
     m_password_dialog->exec();
-    if (m_password_dialog->password() <= 0) return;
-    ByteLines backup;
-    const ScrambleResult r = unscramble_text(mode, rows, backup, m_work, m_password_dialog->password(),
-                                             m_password_dialog->marker_box()->isChecked());
-    if (r.replaced) write_back(rows);
-    keep_backup(std::move(backup));
-    if (!r.message.empty()) m_prompts.message(GbkCodec::instance().decode_message(r.message));
+    const std::int32_t password = m_password_dialog->password();
+    if (password <= 0) return;
+    const bool marker = m_password_dialog->marker();
+    run_whole_text(RowsOf::lines, [&](ByteLines& rows, ByteLines& backup) {
+        const ScrambleResult r = unscramble_text(mode, rows, backup, m_work, password, marker);
+        CommandEffects fx;
+        fx.refused = !r.replaced;
+        if (!r.message.empty()) fx.message = GbkCodec::instance().decode_message(r.message);
+        fx.message_after_write_back = true;
+        return fx;
+    });
 }
 
 }  // namespace kelpo

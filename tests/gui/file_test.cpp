@@ -86,6 +86,25 @@ private slots:
         }
     }
 
+    // No to the save prompt, then no file chosen: the document is still the changed one, so
+    // closing asks again instead of dropping the edit.
+    void open_cancelled_after_no_keeps_the_document_changed() {
+        const QString doc = write("doc.txt", "old");
+        FakePrompts prompts;
+        MainWindow w(prompts, {doc});
+        type(w, "edited ");
+        prompts.answers.push_back(Answer::No);
+        prompts.paths.push_back(std::nullopt);
+        w.open();
+        QCOMPARE(w.editor().text(), Bytes("edited old"));
+        QVERIFY(w.is_modified());
+        prompts.answers.push_back(Answer::Cancel);
+        w.show();
+        QVERIFY(!w.close());
+        QCOMPARE(prompts.count("question"), 2);
+        w.set_modified(false);
+    }
+
     void new_on_an_unchanged_document_asks_nothing() {
         const QString doc = write("a.txt", "text");
         FakePrompts prompts;
