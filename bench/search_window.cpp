@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     const kelpo::GbkCodec& codec = kelpo::GbkCodec::instance();
     window.menu_item(QStringLiteral("N_search"))->trigger();
     kelpo::SearchDialog* dlg = window.memo_search()->FDlg();
-    dlg->find_edit->setText(codec.decode(argv[2]));
-    dlg->find_next_button->click();
+    dlg->find_edit()->setText(codec.decode(argv[2]));
+    dlg->find_next_button()->click();
     const auto find_ms = lap(t);
     // Find Next again and again; then after a typed edit, when the document is no longer
     // one piece: the first Find Next, and the ones after it.
@@ -53,14 +53,14 @@ int main(int argc, char** argv) {
     QElapsedTimer again;
     const auto mean_of_finds = [&] {
         again.restart();
-        for (int i = 0; i < kAgain; ++i) dlg->find_next_button->click();
+        for (int i = 0; i < kAgain; ++i) dlg->find_next_button()->click();
         return static_cast<double>(again.nsecsElapsed()) / 1e6 / kAgain;
     };
     again.start();
     const double again_ms = mean_of_finds();
     editor.replace_range({editor.caret(), 0}, "x");
     again.restart();
-    dlg->find_next_button->click();
+    dlg->find_next_button()->click();
     const double edited_ms = static_cast<double>(again.nsecsElapsed()) / 1e6;
     const double after_ms = mean_of_finds();
     editor.undo();
@@ -69,10 +69,10 @@ int main(int argc, char** argv) {
     // A new dialog: Replace All of a new search text replaces every match.
     window.menu_item(QStringLiteral("N_replace"))->trigger();
     dlg = window.memo_search()->FDlg();
-    dlg->find_edit->setText(codec.decode(argv[2]));
-    dlg->replace_edit->setText(codec.decode(argv[3]));
+    dlg->find_edit()->setText(codec.decode(argv[2]));
+    dlg->replace_edit()->setText(codec.decode(argv[3]));
     t.restart();
-    dlg->replace_all_button->click();
+    dlg->replace_all_button()->click();
     const auto replace_ms = lap(t);
     const std::size_t after = editor.text().size();
     const auto count = window.memo_search()->FReplaceCount();

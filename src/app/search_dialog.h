@@ -25,7 +25,7 @@ public:
     // replace: the replace dialog, with the replacement text and the two Replace buttons.
     SearchDialog(bool replace, QWidget* parent);
 
-    bool is_replace() const { return replace_edit != nullptr; }
+    bool is_replace() const { return m_replace_edit != nullptr; }
 
     // The texts as last reported or set; a text set is cut to 255 bytes without splitting a
     // character.
@@ -42,17 +42,19 @@ public:
 
     void Execute();
 
-    QLineEdit* find_edit;
-    QLineEdit* replace_edit = nullptr;
-    QGroupBox* direction_box;
-    QRadioButton* up_button;
-    QRadioButton* down_button;
-    QCheckBox* whole_word_box;
-    QCheckBox* match_case_box;
-    QPushButton* find_next_button;
-    QPushButton* replace_button = nullptr;
-    QPushButton* replace_all_button = nullptr;
-    QPushButton* cancel_button;
+    // The widgets, for tests that type and click as the user does; the replace edit and
+    // the two Replace buttons are nullptr in the find dialog.
+    QLineEdit* find_edit() const { return m_find_edit; }
+    QLineEdit* replace_edit() const { return m_replace_edit; }
+    QGroupBox* direction_box() const { return m_direction_box; }
+    QRadioButton* up_button() const { return m_up_button; }
+    QRadioButton* down_button() const { return m_down_button; }
+    QCheckBox* whole_word_box() const { return m_whole_word_box; }
+    QCheckBox* match_case_box() const { return m_match_case_box; }
+    QPushButton* find_next_button() const { return m_find_next_button; }
+    QPushButton* replace_button() const { return m_replace_button; }
+    QPushButton* replace_all_button() const { return m_replace_all_button; }
+    QPushButton* cancel_button() const { return m_cancel_button; }
 
 signals:
     void OnFind();     // Find Next
@@ -67,6 +69,17 @@ private:
     Bytes m_replace_text;
     FindOptions m_options = frDown;
     std::int32_t m_help_context = 0;
+    QLineEdit* m_find_edit;
+    QLineEdit* m_replace_edit = nullptr;
+    QGroupBox* m_direction_box;
+    QRadioButton* m_up_button;
+    QRadioButton* m_down_button;
+    QCheckBox* m_whole_word_box;
+    QCheckBox* m_match_case_box;
+    QPushButton* m_find_next_button;
+    QPushButton* m_replace_button = nullptr;
+    QPushButton* m_replace_all_button = nullptr;
+    QPushButton* m_cancel_button;
 };
 
 }  // namespace kelpo
