@@ -10,12 +10,14 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include "app/command_texts.h"
 #include "app/early_read.h"
 #include "app/guarded.h"
 #include "app/memo_search.h"
 #include "app/num.h"
 #include "app/password_dialog.h"
 #include "app/prompts.h"
+#include "app/quick_buttons.h"
 #include "app/readme_path.h"
 #include "app/status_panels.h"
 #include "app/window_frame.h"
@@ -27,12 +29,11 @@ namespace kelpo {
 
 namespace {
 
-// The quick panels' glyphs at start-up.
-const std::array<std::string, 5> kQuickGlyphs = {"↓", "◎", "◇", "Ф", "回"};
-
-std::vector<StatusPanels::Panel> design_panels() {
+std::vector<StatusPanels::Panel> start_panels() {
     std::vector<StatusPanels::Panel> panels;
-    for (const std::string& glyph : kQuickGlyphs) panels.push_back({QString::fromStdString(glyph), 25, Qt::AlignHCenter});
+    for (const ReshapeMark mark : kStartMarks) panels.push_back({toggle_glyph(mark), 25, Qt::AlignHCenter});
+    panels.push_back({kMirrorGlyph, 25, Qt::AlignHCenter});
+    panels.push_back({kRestoreGlyph, 25, Qt::AlignHCenter});
     panels.push_back({QStringLiteral("file"), 250, Qt::AlignLeft});
     return panels;
 }
@@ -50,9 +51,9 @@ MainWindow::MainWindow(Prompts& prompts, const QStringList& args, AppSettings se
       m_prompts(prompts),
       m_settings(settings),
       m_view(new SourceMemoView),
-      m_status_bar(new StatusPanels(design_panels())),
+      m_status_bar(new StatusPanels(start_panels())),
       m_editor(*m_view),
-      m_quick_glyphs(kQuickGlyphs) {
+      m_toggle_marks(kStartMarks) {
     m_view->set_capacity(m_settings.max_document_bytes);
     setObjectName(QStringLiteral("Vela_pad"));
     m_view->setObjectName(QStringLiteral("source_memo"));
@@ -154,11 +155,6 @@ void MainWindow::set_current_path(const QString& path) {
     m_status_bar->set_panel_text(kPathPanel, path);
 }
 
-void MainWindow::set_quick_glyph(int panel, std::string_view glyph) {
-    m_quick_glyphs.at(static_cast<std::size_t>(panel)) = glyph;
-    m_status_bar->set_panel_text(panel, QString::fromUtf8(glyph.data(), static_cast<qsizetype>(glyph.size())));
-}
-
 void MainWindow::set_caption_from_path() {
     const Bytes name = strip_path(QFile::encodeName(current_path()).toStdString());
     setWindowTitle(QFile::decodeName(QByteArray::fromStdString(name)) + kCaptionSuffix);
@@ -176,7 +172,7 @@ void MainWindow::run_whole_text(RowsOf rows_of, const WholeTextCommand& command)
     const CommandEffects fx = command(rows, backup);
     const bool changed = !fx.refused && rows.change_count() != before;
     if (changed && rows.text_size() > m_settings.max_document_bytes) throw CapacityError();
-    if (fx.quick_panel >= 0) set_quick_glyph(fx.quick_panel, fx.glyph.toStdString());
+    show_mark(fx.mark);
     if (fx.word_wrap_off) set_word_wrap(false);
     if (!fx.message.isEmpty() && !fx.message_after_write_back) m_prompts.message(fx.message);
     if (changed) m_editor.replace_text(rows.take_text_at_breaks());

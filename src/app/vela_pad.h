@@ -8,13 +8,11 @@
 #include <array>
 #include <functional>
 #include <map>
-#include <string>
-#include <string_view>
 
 #include "app/fonts.h"
 #include "app/settings.h"
 #include "editor/editor_adapter.h"
-#include "reshape/effects.h"
+#include "reshape/reshape_result.h"
 #include "text/byte_lines.h"
 #include "text/encoding.h"
 #include "text/text_file.h"
@@ -40,11 +38,10 @@ inline const QString kCaptionSuffix = QStringLiteral("-墨舟");
 enum class RowsOf { display, lines };
 
 // What a whole-text command asks the window to show besides its rows, in this order: the
-// quick panel's glyph, word wrap off, the message (before or after the write-back).
+// mark on its quick button, word wrap off, the message (before or after the write-back).
 struct CommandEffects {
     bool refused = false;  // the command stopped before touching the rows
-    int quick_panel = -1;  // the quick panel whose glyph changes; -1: none
-    QString glyph;
+    ReshapeMark mark = ReshapeMark::none;
     bool word_wrap_off = false;
     QString message;  // a plain box; empty: none
     bool message_after_write_back = false;
@@ -163,15 +160,15 @@ private:
     void run_whole_text(RowsOf rows_of, const WholeTextCommand& command);
     EditorView editor_view() const;
     // A reshape command on the display rows.
-    void run_reshape(const std::function<SpecialEffects(ByteLines&, ByteLines&)>& command);
+    void run_reshape(const std::function<ReshapeResult(ByteLines&, ByteLines&)>& command);
     void load_file(const QString& path);
     // The chosen file into the editor as the new current document.
     void open_chosen(const QString& path);
     // Word wrap on or off together with its check mark and the scroll bars.
     void set_word_wrap(bool on);
     void set_current_path(const QString& path);
-    // A quick button's glyph (panels 0-4), kept here and shown in its panel.
-    void set_quick_glyph(int panel, std::string_view glyph);
+    // A command's mark, kept for its toggle button and shown there as a glyph.
+    void show_mark(ReshapeMark mark);
     void set_encoding(TextEncoding encoding);
     void set_caption_from_path();
     void scramble(ScrambleMode mode);
@@ -187,8 +184,8 @@ private:
     std::map<QString, QAction*> m_items;
     GoToLineDialog* m_go_to_line = nullptr;
     QString m_path;
-    // The glyphs quick panels 0-4 show (UTF-8), which decide what a click on them runs.
-    std::array<std::string, 5> m_quick_glyphs;
+    // What toggle buttons 0-2 show, which decides what a click on them runs.
+    std::array<ReshapeMark, 3> m_toggle_marks;
     // The document's file as its load or last save left it; nothing for a new document.
     FileStamp m_disk_stamp;
     // New documents are GBK; a load or a Save As sets it.

@@ -1,37 +1,44 @@
-// The special-processing commands of MainWindow and the status bar's quick buttons.
+// The reshape commands of MainWindow and the status bar's quick buttons.
 
-#include <QAction>
-
-#include "app/prompts.h"
+#include "app/command_texts.h"
+#include "app/quick_buttons.h"
+#include "app/status_panels.h"
 #include "app/vela_pad.h"
 #include "reshape/mirror.h"
-#include "reshape/quick_buttons.h"
 #include "reshape/spacing.h"
 #include "reshape/transpose.h"
-#include "reshape/work_buffers.h"
+#include "text/work_buffers.h"
 
 namespace kelpo {
+
+namespace {
+
+CommandEffects effects_of(const ReshapeResult& result) {
+    CommandEffects fx;
+    fx.refused = result.refused;
+    fx.mark = result.mark;
+    fx.word_wrap_off = result.word_wrap_off;
+    if (result.refused) fx.message = kTooManyLinesMessage;
+    else if (result.word_wrap_off) fx.message = kLongLinesMessage;
+    return fx;
+}
+
+}  // namespace
 
 EditorView MainWindow::editor_view() const {
     return {m_editor.width(), m_editor.word_wrap()};
 }
 
-namespace {
-
-CommandEffects effects_of(const SpecialEffects& fx) {
-    CommandEffects shown;
-    shown.refused = fx.refused;
-    shown.quick_panel = fx.panel;
-    shown.glyph = QString::fromUtf8(fx.glyph.data(), static_cast<qsizetype>(fx.glyph.size()));
-    shown.word_wrap_off = fx.word_wrap_off;
-    shown.message = QString::fromUtf8(fx.message.data(), static_cast<qsizetype>(fx.message.size()));
-    return shown;
+void MainWindow::run_reshape(const std::function<ReshapeResult(ByteLines&, ByteLines&)>& command) {
+    run_whole_text(RowsOf::display,
+                   [&](ByteLines& rows, ByteLines& backup) { return effects_of(command(rows, backup)); });
 }
 
-}  // namespace
-
-void MainWindow::run_reshape(const std::function<SpecialEffects(ByteLines&, ByteLines&)>& command) {
-    run_whole_text(RowsOf::display, [&](ByteLines& rows, ByteLines& backup) { return effects_of(command(rows, backup)); });
+void MainWindow::show_mark(ReshapeMark mark) {
+    const int button = toggle_button_of(mark);
+    if (button < 0) return;
+    m_toggle_marks.at(static_cast<std::size_t>(button)) = mark;
+    m_status_bar->set_panel_text(button, toggle_glyph(mark));
 }
 
 void MainWindow::turn_to_vertical() {
@@ -76,24 +83,25 @@ void MainWindow::remove_spaces() {
 
 void MainWindow::restore_before_reshape() {
     run_whole_text(RowsOf::display, [this](ByteLines& rows, ByteLines&) {
-        restore_special(rows, m_backup, m_work);
+        restore_backup(rows, m_backup, m_work);
         return CommandEffects{};
     });
 }
 
 void MainWindow::click_quick_button() {
-    const QuickClick click = status_bar_click(m_bar_mouse_x, {m_quick_glyphs[0], m_quick_glyphs[1], m_quick_glyphs[2]});
-    if (click.panel >= 0) set_quick_glyph(click.panel, click.glyph);
+    const QuickClick click = quick_click(m_bar_mouse_x, m_toggle_marks);
+    // The button shows its new mark even when the command then fails.
+    show_mark(click.mark);
     switch (click.command) {
-        case SpecialCommand::none: break;
-        case SpecialCommand::h2v_txt: turn_to_vertical(); break;
-        case SpecialCommand::v2h_txt: turn_to_horizontal(); break;
-        case SpecialCommand::add_empty_lines: add_empty_lines(); break;
-        case SpecialCommand::remove_empty_lines: remove_empty_lines(); break;
-        case SpecialCommand::add_empty_columns: add_empty_columns(); break;
-        case SpecialCommand::remove_spaces: remove_spaces(); break;
-        case SpecialCommand::mirror_txt: mirror_left_right(); break;
-        case SpecialCommand::restore: restore_before_reshape(); break;
+        case QuickCommand::none: break;
+        case QuickCommand::turn_to_vertical: turn_to_vertical(); break;
+        case QuickCommand::turn_to_horizontal: turn_to_horizontal(); break;
+        case QuickCommand::add_empty_lines: add_empty_lines(); break;
+        case QuickCommand::remove_empty_lines: remove_empty_lines(); break;
+        case QuickCommand::add_empty_columns: add_empty_columns(); break;
+        case QuickCommand::remove_spaces: remove_spaces(); break;
+        case QuickCommand::mirror: mirror_left_right(); break;
+        case QuickCommand::restore: restore_before_reshape(); break;
     }
 }
 

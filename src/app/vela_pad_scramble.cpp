@@ -2,7 +2,7 @@
 // editor's hard lines, whatever the word-wrap state, so that a result never depends on the
 // window's width or font.
 
-#include "app/gbk_codec.h"
+#include "app/command_texts.h"
 #include "app/password_dialog.h"
 #include "app/prompts.h"
 #include "app/vela_pad.h"
@@ -12,12 +12,9 @@ namespace kelpo {
 
 namespace {
 
-// Caption, prompt and check-box text of a scramble (texts of Tag 1) or an unscramble (Tag 3).
 void set_dialog_texts(PasswordDialog& dialog, bool unscramble) {
-    const ScrambleCommand& texts = scramble_command(unscramble ? 3 : 1);
-    const GbkCodec& codec = GbkCodec::instance();
-    dialog.set_texts(codec.decode(texts.dialog_caption), codec.decode(texts.prompt),
-                     codec.decode(texts.check_box));
+    const PasswordTexts& texts = password_texts(unscramble);
+    dialog.set_texts(texts.caption, texts.prompt, texts.marker);
 }
 
 }  // namespace
@@ -55,7 +52,7 @@ void MainWindow::unscramble(ScrambleMode mode) {
         const ScrambleResult r = unscramble_text(mode, rows, backup, m_work, password, marker);
         CommandEffects fx;
         fx.refused = !r.replaced;
-        if (!r.message.empty()) fx.message = GbkCodec::instance().decode_message(r.message);
+        if (!r.unmarked_rows.empty()) fx.message = unmarked_rows_message(r.unmarked_rows);
         fx.message_after_write_back = true;
         return fx;
     });

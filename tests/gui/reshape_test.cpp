@@ -1,4 +1,4 @@
-// The special-processing menu and the status bar's quick buttons in the window.
+// The reshape menu (特别处理) and the status bar's quick buttons in the window.
 
 #include <QAction>
 #include <QTest>
@@ -7,7 +7,7 @@
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
 #include "editor/editor_adapter.h"
-#include "reshape/line_routines.h"
+#include "text/line_routines.h"
 #include "window_fixture.h"
 
 using kelpo::Bytes;

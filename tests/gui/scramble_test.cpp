@@ -52,24 +52,32 @@ private slots:
     }
 
     void dialog_texts_per_command() {
-        QString caption, prompt, box;
-        bool checked = false;
-        auto grab = [&](PasswordDialog& d) {
-            caption = d.windowTitle();
-            prompt = d.prompt_label()->text();
-            box = d.marker_box()->text();
-            checked = d.marker_box()->isChecked();
+        const QString scramble_prompt = QStringLiteral("密码必须为数字,请牢记密码，否则文章无法复原.    (建议设密码前先存盘)");
+        const QString unscramble_prompt = QStringLiteral("请输入解压密码,请确保密码正确，否则文章无法复原。");
+        struct Case {
+            const char* item;
+            QString caption, prompt, box;
+            bool checked;  // an empty editor has no marked rows to preset an unscramble's box
+        } cases[] = {
+            {"N_break_list", QStringLiteral("设定加密密码"), scramble_prompt, QStringLiteral("加入标记符"), true},
+            {"N_break_array", QStringLiteral("设定加密密码"), scramble_prompt, QStringLiteral("加入标记符"), true},
+            {"N_unbreak_list", QStringLiteral("输入加密密码"), unscramble_prompt, QStringLiteral("检验标记符"), false},
+            {"N_unbreak_array", QStringLiteral("输入加密密码"), unscramble_prompt, QStringLiteral("检验标记符"), false},
         };
-        run_with_dialog("N_break_array", grab);
-        QCOMPARE(caption, QStringLiteral("设定加密密码"));
-        QCOMPARE(prompt, QStringLiteral("密码必须为数字,请牢记密码，否则文章无法复原.    (建议设密码前先存盘)"));
-        QCOMPARE(box, QStringLiteral("加入标记符"));
-        QVERIFY(checked);
-        run_with_dialog("N_unbreak_list", grab);
-        QCOMPARE(caption, QStringLiteral("输入加密密码"));
-        QCOMPARE(prompt, QStringLiteral("请输入解压密码,请确保密码正确，否则文章无法复原。"));
-        QCOMPARE(box, QStringLiteral("检验标记符"));
-        QVERIFY(!checked);  // an empty editor has no marked rows
+        for (const auto& c : cases) {
+            QString caption, prompt, box;
+            bool checked = false;
+            run_with_dialog(c.item, [&](PasswordDialog& d) {
+                caption = d.windowTitle();
+                prompt = d.prompt_label()->text();
+                box = d.marker_box()->text();
+                checked = d.marker_box()->isChecked();
+            });
+            QCOMPARE(caption, c.caption);
+            QCOMPARE(prompt, c.prompt);
+            QCOMPARE(box, c.box);
+            QVERIFY2(checked == c.checked, c.item);
+        }
     }
 
     void key_filter_wipes_the_edit_on_any_other_key() {
