@@ -26,7 +26,7 @@ struct Item {
     QKeySequence shortcut{};
     int tag = kNoTag;
     bool checked = false;
-    std::function<void(MainWindow&)> handler;  // a member function; what it returns is not used
+    std::function<void(MainWindow&)> handler{};  // a member function; what it returns is not used
 };
 
 struct Menu {
@@ -37,6 +37,8 @@ struct Menu {
 
 using W = MainWindow;
 
+// One item a line, as the menu reads.
+// clang-format off
 const std::initializer_list<Menu> kMainMenu = {
     {"m1", "文件 (&F)", {
         {"n_new", "新建 (&N)", QKeySequence(Qt::CTRL | Qt::Key_N), kNoTag, false, &W::new_file},
@@ -94,6 +96,7 @@ const std::initializer_list<Menu> kMainMenu = {
         {"n_update", "关于加密解密", {}, kNoTag, false, &W::show_readme},
     }},
 };
+// clang-format on
 
 }  // namespace
 
