@@ -15,11 +15,10 @@ constexpr char16_t kParagraphSeparator = 0x2029;
 
 bool is_break(char16_t c) { return c == u'\n' || c == kLineSeparator || c == kParagraphSeparator; }
 
-// The text widget keeps its frames and embedded objects as these characters, so they would
-// not come back out of it as they went in: their bytes are shown as escapes.
-bool widget_reserved(char32_t c) { return QChar::isNonCharacter(c) || c == QChar::ObjectReplacementCharacter; }
-
-constexpr bool is_escape(char16_t c) { return GbkCodec::is_escape(c); }
+// Qt's text widgets (the dialogs' edits, message boxes) treat these characters as frames and
+// embedded objects, so they would not come back out as they went in: their bytes are shown as
+// escapes instead.
+bool qt_reserved(char32_t c) { return QChar::isNonCharacter(c) || c == QChar::ObjectReplacementCharacter; }
 
 void put_word(char*& w, std::uint32_t form) {
     for (int shift = 24; shift >= 0; shift -= 8) *w++ = static_cast<char>(form >> shift & 0xFF);
@@ -65,7 +64,7 @@ void GbkCodec::fill_bmp_four_byte_forms() {
     std::vector<char16_t> chars;
     for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
         const auto u = static_cast<char16_t>(c);
-        if (QChar::isSurrogate(u) || is_escape(u) || is_break(u) || widget_reserved(c) || m_char_to_pair[u])
+        if (QChar::isSurrogate(u) || is_escape(u) || is_break(u) || qt_reserved(c) || m_char_to_pair[u])
             continue;
         all += QChar(u);
         chars.push_back(u);
@@ -107,7 +106,7 @@ std::uint32_t GbkCodec::supplementary_form(char32_t c) const {
     std::lock_guard lock(m_supplementary_lock);
     if (const auto it = m_supplementary.find(c); it != m_supplementary.end()) return it->second;
     std::uint32_t form = 0;
-    if (m_gb18030_encoder.isValid() && !widget_reserved(c)) {
+    if (m_gb18030_encoder.isValid() && !qt_reserved(c)) {
         const char32_t one[1] = {c};
         const QByteArray bytes = m_gb18030_encoder(QString::fromUcs4(one, 1));
         if (is_four_byte_form(bytes)) form = four_bytes_at(bytes.data());

@@ -341,9 +341,9 @@ Bytes SourceMemoView::bytes_of(const QMimeData& data) {
 }
 
 void SourceMemoView::paste() {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data) return;
-    const Bytes bytes = bytes_of(*data);
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    if (!clip) return;
+    const Bytes bytes = bytes_of(*clip);
     if (!bytes.empty()) edit_selection(bytes, false);
 }
 
@@ -391,10 +391,10 @@ void SourceMemoView::mousePressEvent(QMouseEvent* e) {
         m_dragging = true;
         move_caret(at, e->modifiers() & Qt::ShiftModifier);
     } else if (e->button() == Qt::MiddleButton) {
-        const QMimeData* data = QApplication::clipboard()->mimeData(QClipboard::Selection);
-        if (!data) return;
+        const QMimeData* selected = QApplication::clipboard()->mimeData(QClipboard::Selection);
+        if (!selected) return;
         move_caret(at, false);
-        const Bytes bytes = bytes_of(*data);
+        const Bytes bytes = bytes_of(*selected);
         if (!bytes.empty()) edit_selection(bytes, false);
     }
 }

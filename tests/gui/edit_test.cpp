@@ -258,23 +258,23 @@ private slots:
     }
 
     void dialog_as_designed_and_keeps_its_text() {
-        GoToLineDialog& d = *m_dialog;
-        QCOMPARE(d.windowTitle(), QStringLiteral("转到下列行"));
-        QCOMPARE(d.size(), QSize(212, 66));  // 220 x 100 with the frame and caption
-        QVERIFY(!(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QCOMPARE(d.line_edit()->geometry(), QRect(16, 16, 89, 21));
-        QCOMPARE(d.ok_button()->geometry(), QRect(128, 16, 73, 20));
-        QCOMPARE(d.cancel_button()->geometry(), QRect(128, 40, 73, 20));
-        QCOMPARE(d.ok_button()->text(), QStringLiteral("确定"));
-        QCOMPARE(d.cancel_button()->text(), QStringLiteral("取消"));
-        for (const QPushButton* b : {d.ok_button(), d.cancel_button()}) {
+        GoToLineDialog& dialog = *m_dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("转到下列行"));
+        QCOMPARE(dialog.size(), QSize(212, 66));  // 220 x 100 with the frame and caption
+        QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(dialog.line_edit()->geometry(), QRect(16, 16, 89, 21));
+        QCOMPARE(dialog.ok_button()->geometry(), QRect(128, 16, 73, 20));
+        QCOMPARE(dialog.cancel_button()->geometry(), QRect(128, 40, 73, 20));
+        QCOMPARE(dialog.ok_button()->text(), QStringLiteral("确定"));
+        QCOMPARE(dialog.cancel_button()->text(), QStringLiteral("取消"));
+        for (const QPushButton* b : {dialog.ok_button(), dialog.cancel_button()}) {
             QVERIFY(!b->isDefault());
             QVERIFY(!b->autoDefault());
             QCOMPARE(b->font().pixelSize(), 12);
         }
-        QCOMPARE(d.font().pixelSize(), 11);
-        QCOMPARE(d.line_edit()->nextInFocusChain(), d.ok_button());
-        QCOMPARE(d.ok_button()->nextInFocusChain(), d.cancel_button());
+        QCOMPARE(dialog.font().pixelSize(), 11);
+        QCOMPARE(dialog.line_edit()->nextInFocusChain(), dialog.ok_button());
+        QCOMPARE(dialog.ok_button()->nextInFocusChain(), dialog.cancel_button());
 
         editor().load_text("a\r\nb\r\nc");
         Showing s = show_dialog([](GoToLineDialog& d) { enter(d, "2"); });

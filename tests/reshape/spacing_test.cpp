@@ -101,7 +101,7 @@ TEST(AddEmptyLines, SplitsWrappedParagraphsAtTheirDisplayRows) {
 TEST(Spacing, KeepEachRowsBreakOnDisplayRows) {
     using testing_rows::display_rows;
     using testing_rows::shown;
-    struct Case {
+    struct DisplayCase {
         const char* name;
         Command command;
         Bytes in, out;  // in the notation of display_rows
