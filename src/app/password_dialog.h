@@ -16,7 +16,7 @@ class Prompts;
 
 // Whether a key with this virtual-key code may be released in the password edit: the
 // digits of the main keyboard and of the keypad, Backspace, Delete, Enter and the arrows.
-bool is_password_key(int virtual_key);
+bool is_password_key(int vk);
 
 class PasswordDialog : public QDialog {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/command_texts.h"
 #include "app/early_read.h"
@@ -49,7 +50,7 @@ MainWindow::MainWindow(Prompts& prompts, const QStringList& args, AppSettings se
                      QWidget* parent)
     : QMainWindow(parent),
       m_prompts(prompts),
-      m_settings(settings),
+      m_settings(std::move(settings)),
       m_view(new SourceMemoView),
       m_status_bar(new StatusPanels(start_panels())),
       m_editor(*m_view),

@@ -148,7 +148,7 @@ private:
     bool may_overwrite(const QString& path);
     // The session manager's quit asks the same close query.
     void connect_session_manager();
-    void print_rows(const ByteLines& rows);
+    void print_rows(const ByteLines& rows) const;
     void build_menu();
     // Runs a handler under the one guard: what it throws goes to the error box.
     void guarded(const std::function<void()>& command);

@@ -174,7 +174,7 @@ bool MainWindow::save_as_chosen(const QString& path, TextEncoding encoding) {
 
 void MainWindow::print() { print_rows(m_editor.rows()); }
 
-void MainWindow::print_rows(const ByteLines& rows) {
+void MainWindow::print_rows(const ByteLines& rows) const {
     QPrinter printer(QPrinter::HighResolution);
     if (m_settings.print_to_pdf.isEmpty()) {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
