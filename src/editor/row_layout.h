@@ -1,7 +1,9 @@
 #pragma once
 // The display rows of a Document (no Qt): one per hard line while word wrap is off; while it
 // is on, the rows wrap_row_starts gives for each line, counted per line in a Fenwick tree so
-// that row -> offset and offset -> row stay O(log n) and an edit relays out only its lines.
+// that row -> offset and offset -> row stay O(log n). An edit inside one line relays out that
+// line (a long line from the row before the edit on); one that adds or removes lines rebuilds
+// the tree, O(lines), and measures the changed lines now when they are few, later otherwise.
 //
 // With wrap on, lines are measured lazily: a line not yet measured counts as one row holding
 // the whole line. The view measures the lines it shows (measure_lines) and the rest a batch

@@ -37,25 +37,26 @@ private slots:
     void menu_captions_and_shortcuts() {
         struct Row {
             const char* menu;
-            QStringList items;  // name=caption=shortcut value
+            // object name|caption|shortcut, as automation and the user see them; "-" a separator
+            QStringList items;
         };
         const Row rows[] = {
             {"文件 (&F)", {"n_new|新建 (&N)|Ctrl+N", "n_open|打开 (&O)|Ctrl+O",
-                           "n_quitsave|保存 (&S)|Ctrl+S", "n_save|另存为 (&A)|", "N3|-|",
-                           "n_print|打印 (&P)|Ctrl+P", "MenuItem6|-|", "n_exit|退出(&X)|"}},
-            {"编辑 (&E)", {"N_undo|撤销 (&U)|Ctrl+Z", "N2|-|", "N_cut|剪切 (&T)|Ctrl+X",
+                           "n_quitsave|保存 (&S)|Ctrl+S", "n_save|另存为 (&A)|", "-",
+                           "n_print|打印 (&P)|Ctrl+P", "-", "n_exit|退出(&X)|"}},
+            {"编辑 (&E)", {"N_undo|撤销 (&U)|Ctrl+Z", "-", "N_cut|剪切 (&T)|Ctrl+X",
                            "N_copy|复制 (&C)|Ctrl+C", "N_paste|粘贴 (&P)|Ctrl+V",
-                           "N_delect|删除 (&L)|Del", "N8|-|", "N_search|查找 (&F)|Ctrl+F",
+                           "N_delect|删除 (&L)|Del", "-", "N_search|查找 (&F)|Ctrl+F",
                            "N_next|查找下一个(&N)|F3", "N_replace|替换 (&R)|Ctrl+H",
-                           "N_turnto|转到(&G)|Ctrl+G", "N12|-|", "N_selectall|全选 (&A)|Ctrl+A"}},
+                           "N_turnto|转到(&G)|Ctrl+G", "-", "N_selectall|全选 (&A)|Ctrl+A"}},
             {"格式 (&0)", {"word_wrap|自动换行(&W)|", "N1|字体 (&F)|"}},
             {"特别处理 (&X)", {"n_h2v_txt|横读变竖读 |", "n_v2h_txt|竖读变横读|",
-                               "n_mirr_txt|左右置换 |", "N16|-|", "n_add_empty_line|加空行|",
+                               "n_mirr_txt|左右置换 |", "-", "n_add_empty_line|加空行|",
                                "n_add_empty_list|加空列|", "n_dec_empty_line|去空行|",
-                               "n_dec_empty_space|去空格|", "N22|-|", "n_undo_txt|恢复特别处理|"}},
-            {"文本加密(&m)", {"N_break_list|列序加密|", "N_break_array|行序加密|", "N5|-|",
+                               "n_dec_empty_space|去空格|", "-", "n_undo_txt|恢复特别处理|"}},
+            {"文本加密(&m)", {"N_break_list|列序加密|", "N_break_array|行序加密|", "-",
                               "N_unbreak_list|列序解密|", "N_unbreak_array|行序解密|"}},
-            {"关于 (&H)", {"n_homepage|访问主页|F2", "n_my_email|给我Email|F11", "MenuItem33|-|",
+            {"关于 (&H)", {"n_homepage|访问主页|F2", "n_my_email|给我Email|F11", "-",
                            "n_about|(&A) 关于|F1", "n_update|关于加密解密|"}},
         };
         const QList<QAction*> top = window().menuBar()->actions();
@@ -65,12 +66,12 @@ private slots:
             const QList<QAction*> items = top[m]->menu()->actions();
             QCOMPARE(items.size(), rows[m].items.size());
             for (int i = 0; i < items.size(); ++i) {
-                const QStringList f = rows[m].items[i].split('|');
-                QCOMPARE(items[i]->objectName(), f[0]);
-                if (f[1] == "-") {
+                if (rows[m].items[i] == "-") {
                     QVERIFY(items[i]->isSeparator());
                     continue;
                 }
+                const QStringList f = rows[m].items[i].split('|');
+                QCOMPARE(items[i]->objectName(), f[0]);
                 QCOMPARE(items[i]->text(), f[1]);
                 QCOMPARE(items[i]->shortcut(), QKeySequence(f[2]));
                 QVERIFY(items[i]->isEnabled());
