@@ -90,7 +90,7 @@ SearchDialog::SearchDialog(bool replace, QWidget* parent)
     setObjectName(replace ? QStringLiteral("ReplaceDialog") : QStringLiteral("FindDialog"));
     setWindowTitle(replace ? QStringLiteral("替换") : QStringLiteral("查找"));
     setModal(false);
-    m_find_edit->setObjectName(QStringLiteral("m_find_edit"));
+    m_find_edit->setObjectName(QStringLiteral("find_edit"));
     keep_within_dialog_limit(m_find_edit);
 
     auto* fields = new QGridLayout;
@@ -100,7 +100,7 @@ SearchDialog::SearchDialog(bool replace, QWidget* parent)
     fields->addWidget(m_find_edit, 0, 1);
     if (replace) {
         m_replace_edit = new QLineEdit(this);
-        m_replace_edit->setObjectName(QStringLiteral("m_replace_edit"));
+        m_replace_edit->setObjectName(QStringLiteral("replace_edit"));
         keep_within_dialog_limit(m_replace_edit);
         auto* replace_label = new QLabel(QStringLiteral("替换为(&P):"), this);
         replace_label->setBuddy(m_replace_edit);

@@ -451,6 +451,16 @@ private slots:
         QCOMPARE(search().SearchString(), Bytes("a\r\nb"));
     }
 
+    // Automation finds the dialogs' edits by their object names.
+    void dialog_edits_keep_their_object_names() {
+        window().menu_item("N_search")->trigger();
+        QCOMPARE(dlg()->findChild<QLineEdit*>(QStringLiteral("find_edit")), dlg()->find_edit());
+        QVERIFY(!dlg()->findChild<QLineEdit*>(QStringLiteral("replace_edit")));
+        window().menu_item("N_replace")->trigger();
+        QCOMPARE(dlg()->findChild<QLineEdit*>(QStringLiteral("find_edit")), dlg()->find_edit());
+        QCOMPARE(dlg()->findChild<QLineEdit*>(QStringLiteral("replace_edit")), dlg()->replace_edit());
+    }
+
     void dialog_texts_hold_255_bytes() {
         window().menu_item("N_replace")->trigger();
         for (QLineEdit* edit : {dlg()->find_edit(), dlg()->replace_edit()}) {

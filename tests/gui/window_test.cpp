@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -13,6 +15,9 @@
 
 
 #include "app/gbk_codec.h"
+#include "app/memo_search.h"
+#include "app/num.h"
+#include "app/password_dialog.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
 #include "editor/wrap.h"
@@ -80,6 +85,24 @@ private slots:
         }
         const char* tagged[] = {"N_break_list", "N_break_array", "N_unbreak_list", "N_unbreak_array"};
         for (int t = 0; t < 4; ++t) QCOMPARE(window().menu_item(tagged[t])->data().toInt(), t + 1);
+    }
+
+    // Automation finds the window's parts by the object names the design gives them.
+    void parts_keep_their_object_names() {
+        QCOMPARE(window().objectName(), QStringLiteral("Vela_pad"));
+        QCOMPARE(window().findChild<QWidget*>(QStringLiteral("source_memo")), static_cast<QWidget*>(memo()));
+        QCOMPARE(window().findChild<QWidget*>(QStringLiteral("StatusBar1")),
+                 static_cast<QWidget*>(window().status_bar()));
+        QCOMPARE(window().findChild<QWidget*>(QStringLiteral("MainMenu1")), static_cast<QWidget*>(window().menuBar()));
+        QCOMPARE(window().findChild<QObject*>(QStringLiteral("MemoSearch1")),
+                 static_cast<QObject*>(window().memo_search()));
+        auto* password = window().findChild<QDialog*>(QStringLiteral("password"));
+        QCOMPARE(password, static_cast<QDialog*>(window().password_dialog()));
+        QVERIFY(password->findChild<QLineEdit*>(QStringLiteral("Edit_passin")));
+        auto* go_to = window().findChild<QDialog*>(QStringLiteral("Form_num"));
+        QCOMPARE(go_to, static_cast<QDialog*>(window().go_to_line_dialog()));
+        for (const char* name : {"Edit_num", "B_ok", "B_cancle"})
+            QVERIFY2(go_to->findChild<QWidget*>(QString::fromLatin1(name)), name);
     }
 
     void window_editor_and_status_bar_at_start() {
