@@ -72,13 +72,15 @@ case "$cmd" in
         (cd "$sanitized" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
             ctest -j "$(nproc)" --output-on-failure --timeout 900)
         # The row layout measures lines on threads: its tests and the document's, which it
-        # reads, once more under ThreadSanitizer. Only those two targets are built.
+        # reads, once more under ThreadSanitizer. Only those two targets are built, and the
+        # document's random model runs (one thread, checked by both builds above) are left out.
         tsan="$here/build-tsan"
         cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DCMAKE_CXX_COMPILER=clang++ -DKELPO_TESTS=ON -DKELPO_TSAN=ON -DKELPO_WERROR=ON >/dev/null
         cmake --build "$tsan" -j "$(nproc)" --target editor_rows_tests document_tests
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan/tests/editor/editor_rows_tests"
-        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan/tests/document/document_tests"
+        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan/tests/document/document_tests" \
+            --gtest_filter='-*DocumentModel*'
         exec bash "$here/fuzz/run_all.sh" "$sanitized" "${KELPO_FUZZ_SECONDS:-30}"
         ;;
     bench)

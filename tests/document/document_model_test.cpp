@@ -101,16 +101,20 @@ INSTANTIATE_TEST_SUITE_P(Blocks, DocumentModelSeeds, ::testing::Range(0u, 6u));
 
 class DocumentModelLongSeeds : public ::testing::TestWithParam<unsigned> {};
 
-// Seeds 5000-5007, each sequence of 80 steps checked in two halves: parameter 2k is the first
-// half of seed 5000 + k, 2k + 1 the second.
+constexpr std::size_t kLongSteps = 80;
+constexpr unsigned kLongParts = 4;
+
+// Seeds 5000-5007, each sequence of 80 steps checked in four parts of 20: parameter
+// 4k + j checks part j of seed 5000 + k, replaying the parts before it.
 TEST_P(DocumentModelLongSeeds, LongSequencesWithRunsLongerThanABlock) {
-    const unsigned seed = 5000 + GetParam() / 2;
-    const bool second_half = GetParam() % 2 == 1;
+    const unsigned seed = 5000 + GetParam() / kLongParts;
+    const std::size_t part = GetParam() % kLongParts;
+    const std::size_t steps = kLongSteps / kLongParts;
     // Texts of a few thousand bytes, so lead runs cross the buffers' checkpoint blocks.
-    ASSERT_NO_FATAL_FAILURE(run_sequence(seed, second_half ? 80 : 40, 3000, 2500, second_half ? 40 : 0));
+    ASSERT_NO_FATAL_FAILURE(run_sequence(seed, (part + 1) * steps, 3000, 2500, part * steps));
 }
 
-INSTANTIATE_TEST_SUITE_P(Halves, DocumentModelLongSeeds, ::testing::Range(0u, 16u));
+INSTANTIATE_TEST_SUITE_P(Parts, DocumentModelLongSeeds, ::testing::Range(0u, 8 * kLongParts));
 
 }  // namespace
 }  // namespace kelpo
