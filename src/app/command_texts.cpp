@@ -28,7 +28,8 @@ const PasswordTexts& password_texts(bool unscramble) {
 
 QString unmarked_rows_message(const std::vector<RowIndex>& rows) {
     QString text = QStringLiteral("还原出错行：\n");
-    for (const RowIndex row : rows) text += QString(9, QLatin1Char(' ')) + QString::number(row) + QLatin1Char('\n');
+    for (const RowIndex row : rows)
+        text += QString(9, QLatin1Char(' ')) + QString::number(row) + QLatin1Char('\n');
     return text;
 }
 

@@ -17,8 +17,9 @@ QuickClick quick_click(int x, const ToggleMarks& shown) {
     using C = QuickCommand;
     switch (zone_of(x)) {
         case 0:
-            return shown[0] == M::turned_horizontal ? QuickClick{0, M::turned_vertical, C::turn_to_vertical}
-                                                    : QuickClick{0, M::turned_horizontal, C::turn_to_horizontal};
+            return shown[0] == M::turned_horizontal
+                       ? QuickClick{0, M::turned_vertical, C::turn_to_vertical}
+                       : QuickClick{0, M::turned_horizontal, C::turn_to_horizontal};
         case 1:
             return shown[1] == M::lines_removed ? QuickClick{1, M::lines_added, C::add_empty_lines}
                                                 : QuickClick{1, M::lines_removed, C::remove_empty_lines};
