@@ -167,7 +167,10 @@ QAction* MainWindow::menu_item(const QString& name) const {
 }
 
 void MainWindow::run_whole_text(RowsOf rows_of, const WholeTextCommand& command) {
-    ByteLines rows = rows_of == RowsOf::display ? m_editor.rows() : m_editor.lines();
+    run_whole_text(rows_of == RowsOf::display ? m_editor.rows() : m_editor.lines(), command);
+}
+
+void MainWindow::run_whole_text(ByteLines rows, const WholeTextCommand& command) {
     ByteLines backup;
     const auto before = rows.change_count();
     const CommandEffects fx = command(rows, backup);

@@ -158,6 +158,8 @@ private:
     // when it changed them and did not refuse, and its backup kept when it took one. A result
     // larger than the editor holds throws CapacityError before anything is shown or changed.
     void run_whole_text(RowsOf rows_of, const WholeTextCommand& command);
+    // The same on rows the caller already took from the editor, unchanged since.
+    void run_whole_text(ByteLines rows, const WholeTextCommand& command);
     EditorView editor_view() const;
     // A reshape command on the display rows.
     void run_reshape(const std::function<ReshapeResult(ByteLines&, ByteLines&)>& command);

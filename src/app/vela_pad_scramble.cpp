@@ -2,6 +2,8 @@
 // editor's hard lines, whatever the word-wrap state, so that a result never depends on the
 // window's width or font.
 
+#include <utility>
+
 #include "app/command_texts.h"
 #include "app/password_dialog.h"
 #include "app/prompts.h"
@@ -42,13 +44,15 @@ void MainWindow::scramble(ScrambleMode mode) {
 }
 
 void MainWindow::unscramble(ScrambleMode mode) {
-    m_password_dialog->set_marker(marker_preset(m_editor.lines()));
+    // The dialog is modal: the lines read for its preset are still the editor's afterwards.
+    ByteLines lines = m_editor.lines();
+    m_password_dialog->set_marker(marker_preset(lines));
     set_dialog_texts(*m_password_dialog, true);
     m_password_dialog->exec();
     const std::int32_t password = m_password_dialog->password();
     if (password <= 0) return;
     const bool marker = m_password_dialog->marker();
-    run_whole_text(RowsOf::lines, [&](ByteLines& rows, ByteLines& backup) {
+    run_whole_text(std::move(lines), [&](ByteLines& rows, ByteLines& backup) {
         const ScrambleResult r = unscramble_text(mode, rows, backup, m_work, password, marker);
         CommandEffects fx;
         fx.refused = !r.replaced;
