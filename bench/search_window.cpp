@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
 
     const kelpo::GbkCodec& codec = kelpo::GbkCodec::instance();
     window.menu_item(QStringLiteral("N_search"))->trigger();
-    kelpo::SearchDialog* dlg = window.memo_search()->FDlg();
+    kelpo::SearchDialog* dlg = window.memo_search()->dialog();
     dlg->find_edit()->setText(codec.decode(argv[2]));
     dlg->find_next_button()->click();
     const auto find_ms = lap(t);
@@ -68,14 +68,14 @@ int main(int argc, char** argv) {
                 edited_ms, after_ms);
     // A new dialog: Replace All of a new search text replaces every match.
     window.menu_item(QStringLiteral("N_replace"))->trigger();
-    dlg = window.memo_search()->FDlg();
+    dlg = window.memo_search()->dialog();
     dlg->find_edit()->setText(codec.decode(argv[2]));
     dlg->replace_edit()->setText(codec.decode(argv[3]));
     t.restart();
     dlg->replace_all_button()->click();
     const auto replace_ms = lap(t);
     const std::size_t after = editor.text().size();
-    const auto count = window.memo_search()->FReplaceCount();
+    const auto count = window.memo_search()->replace_count();
     t.restart();
     editor.undo();
     const auto undo_ms = lap(t);

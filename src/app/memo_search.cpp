@@ -50,7 +50,7 @@ void MemoSearch::setHelpContext(std::int32_t context) {
     if (m_dlg) m_dlg->setHelpContext(context);
 }
 
-void MemoSearch::setMemo(EditorAdapter* memo) {
+void MemoSearch::set_memo(EditorAdapter* memo) {
     if (memo != m_memo) {
         if (m_watched) m_watched->removeEventFilter(this);
         disconnect(m_unbind);
@@ -67,23 +67,23 @@ void MemoSearch::setMemo(EditorAdapter* memo) {
     if (m_watched) m_watched->installEventFilter(this);
 }
 
-void MemoSearch::ShowFind(BytesView text) { StartDialog(false, text); }
-void MemoSearch::ShowReplace(BytesView text) { StartDialog(true, text); }
+void MemoSearch::show_find(BytesView text) { start_dialog(false, text); }
+void MemoSearch::show_replace(BytesView text) { start_dialog(true, text); }
 
-void MemoSearch::FindAgain() {
-    switch (find_again(m_state)) {
+void MemoSearch::find_again() {
+    switch (kelpo::find_again(m_state)) {
         case FindAgainStep::Nothing: break;
-        case FindAgainStep::Find: DoFind(); break;
-        case FindAgainStep::Replace: DoReplace(); break;
+        case FindAgainStep::Find: run_find_step(); break;
+        case FindAgainStep::Replace: run_replace_step(); break;
     }
 }
 
-void MemoSearch::StartDialog(bool replace_mode, BytesView text) {
+void MemoSearch::start_dialog(bool replace_mode, BytesView text) {
     if (!m_memo) return;
     start_dialog_period(m_state);
     free_dialog();
     m_replace_mode = replace_mode;
-    CreateDlg();
+    create_dialog();
     m_dlg->setOptions(m_options);
     if (!text.empty())
         m_dlg->setFindText(text);
@@ -94,23 +94,23 @@ void MemoSearch::StartDialog(bool replace_mode, BytesView text) {
         return;
     }
     if (replace_mode)
-        DoReplace();
+        run_replace_step();
     else
-        DoFind();
+        run_find_step();
 }
 
-void MemoSearch::CreateDlg() {
+void MemoSearch::create_dialog() {
     free_dialog();
     auto* dlg = new SearchDialog(m_replace_mode, m_memo->widget().window());
-    connect(dlg, &SearchDialog::OnFind, this, [this] { guarded(m_prompts, [this] { DoFind(); }); });
+    connect(dlg, &SearchDialog::OnFind, this, [this] { guarded(m_prompts, [this] { run_find_step(); }); });
     if (m_replace_mode)
-        connect(dlg, &SearchDialog::OnReplace, this, [this] { guarded(m_prompts, [this] { DoReplace(); }); });
-    connect(dlg, &SearchDialog::OnClose, this, [this, dlg] { DlgClose(dlg); });
+        connect(dlg, &SearchDialog::OnReplace, this, [this] { guarded(m_prompts, [this] { run_replace_step(); }); });
+    connect(dlg, &SearchDialog::OnClose, this, [this, dlg] { dialog_closed(dlg); });
     dlg->setHelpContext(m_help_context);
     m_dlg = dlg;
 }
 
-void MemoSearch::DlgClose(SearchDialog* sender) { m_options = sender->Options(); }
+void MemoSearch::dialog_closed(SearchDialog* sender) { m_options = sender->Options(); }
 
 void MemoSearch::free_dialog() {
     if (!m_dlg) return;
@@ -137,7 +137,7 @@ void MemoSearch::show_result(const SearchMessage& box) {
     m_prompts.result(shown_text(box.caption), shown_text(box.text));
 }
 
-void MemoSearch::DoFind() {
+void MemoSearch::run_find_step() {
     if (!m_memo || !m_dlg) return;
     const StepInput in = step_input();
     const BytesView text = m_memo->text_view();
@@ -152,7 +152,7 @@ void MemoSearch::DoFind() {
     if (step.message) show_result(*step.message);
 }
 
-void MemoSearch::DoReplace() {
+void MemoSearch::run_replace_step() {
     if (!m_memo || !m_dlg) return;
     const StepInput in = step_input();
     const DialogTexts dialog = in.view();
@@ -182,7 +182,7 @@ void MemoSearch::DoReplace() {
         m_memo->set_selection(editor_selection(*match));
         m_memo->ensure_caret_visible();
         const QPoint at = m_memo->screen_point_of(match->start);
-        const ReplaceAnswer answer = AskReplace(at.x(), at.y());
+        const ReplaceAnswer answer = ask_replace(at.x(), at.y());
         if (answer == ReplaceAnswer::YesToAll) {
             m_prompt_replace = false;
             call.yes_to_all();
@@ -197,7 +197,7 @@ void MemoSearch::DoReplace() {
     }
 }
 
-ReplaceAnswer MemoSearch::AskReplace(int x, int y) {
+ReplaceAnswer MemoSearch::ask_replace(int x, int y) {
     const int height = m_memo->window_text_height();
     const QRect screen = m_memo->screen_geometry();
     const BoxPlacer place = [x, y, height, screen](QSize box) {
@@ -224,13 +224,13 @@ bool MemoSearch::eventFilter(QObject* watched, QEvent* e) {
         QMetaObject::invokeMethod(
             this,
             [this, replace] {
-                guarded(m_prompts, [this, replace] { StartDialog(replace, {}); });
+                guarded(m_prompts, [this, replace] { start_dialog(replace, {}); });
             },
             Qt::QueuedConnection);
         return true;
     }
-    if (value == m_search_again_key && !SearchString().empty()) {
-        guarded(m_prompts, [this] { FindAgain(); });
+    if (value == m_search_again_key && !search_string().empty()) {
+        guarded(m_prompts, [this] { find_again(); });
         return true;
     }
     return false;

@@ -83,7 +83,7 @@ MainWindow::MainWindow(Prompts& prompts, const QStringList& args, AppSettings se
     m_editor.set_change_handler([this] { m_modified = true; });
     connect_session_manager();
     m_search = new MemoSearch(m_prompts, this);
-    m_search->setMemo(&m_editor);
+    m_search->set_memo(&m_editor);
     connect(m_status_bar, &StatusPanels::mouse_moved, this, [this](int x) { m_bar_mouse_x = x; });
     connect(m_status_bar, &StatusPanels::clicked, this, [this] { guarded([this] { click_quick_button(); }); });
     open_start_file(args);
@@ -194,9 +194,9 @@ void MainWindow::paste() { m_editor.paste_from_clipboard(); }
 void MainWindow::delete_selection() {
     if (m_editor.selection().length) m_editor.replace_selection("");
 }
-void MainWindow::find() { m_search->ShowFind({}); }
-void MainWindow::find_next() { m_search->FindAgain(); }
-void MainWindow::replace() { m_search->ShowReplace({}); }
+void MainWindow::find() { m_search->show_find({}); }
+void MainWindow::find_next() { m_search->find_again(); }
+void MainWindow::replace() { m_search->show_replace({}); }
 void MainWindow::go_to_line() {
     place_frame(*m_go_to_line, frameGeometry().topLeft() + QPoint(10, 45));
     m_go_to_line->exec();

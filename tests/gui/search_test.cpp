@@ -43,7 +43,7 @@ class SearchTest : public QObject, protected WindowFixture {
 
     kelpo::EditorAdapter& editor() { return m_window->editor(); }
     MemoSearch& search() { return *m_window->memo_search(); }
-    SearchDialog* dlg() { return search().FDlg(); }
+    SearchDialog* dlg() { return search().dialog(); }
     void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(memo(), static_cast<Qt::Key>(key), mods);
     }
@@ -111,13 +111,13 @@ private slots:
         for (MemoSearch* s : {&fresh, &search()}) {
             for (const auto& c : cases)
                 QVERIFY2(s->property(c.name).toInt() == c.value.toInt(), c.name);
-            QVERIFY(s->SearchString().empty());
-            QCOMPARE(s->FMatchPos(), -1);
-            QCOMPARE(s->FStartPos(), -1);
-            QVERIFY(!s->FDlg());
+            QVERIFY(s->search_string().empty());
+            QCOMPARE(s->match_pos(), -1);
+            QCOMPARE(s->start_pos(), -1);
+            QVERIFY(!s->dialog());
         }
-        QVERIFY(!fresh.Memo());
-        QCOMPARE(search().Memo(), &editor());
+        QVERIFY(!fresh.memo());
+        QCOMPARE(search().memo(), &editor());
         QVERIFY(fresh.setProperty("SearchKey", 114));
         QCOMPARE(fresh.SearchKey(), quint16(114));
     }
@@ -261,7 +261,7 @@ private slots:
         }
         // Find Next in the replace dialog finds: the last step was no replacement.
         click(dlg()->find_next_button());
-        QVERIFY(!search().FLastWasReplace());
+        QVERIFY(!search().last_was_replace());
     }
 
     void prompt_answers_yes_no_and_yes_to_all_in_one_undo_step() {
@@ -448,7 +448,7 @@ private slots:
         focus_editor();
         press(Qt::Key_F3);
         expect_selection(5, 4);
-        QCOMPARE(search().SearchString(), Bytes("a\r\nb"));
+        QCOMPARE(search().search_string(), Bytes("a\r\nb"));
     }
 
     // Automation finds the dialogs' edits by their object names.
@@ -722,18 +722,18 @@ private slots:
 
     void an_unbound_component_does_nothing() {
         MemoSearch lone(m_prompts, nullptr);
-        lone.ShowFind({});
-        lone.FindAgain();
-        QVERIFY(!lone.FDlg());
+        lone.show_find({});
+        lone.find_again();
+        QVERIFY(!lone.dialog());
         {
             kelpo::SourceMemoView view;
             kelpo::EditorAdapter adapter(view);
-            lone.setMemo(&adapter);
-            QCOMPARE(lone.Memo(), &adapter);
+            lone.set_memo(&adapter);
+            QCOMPARE(lone.memo(), &adapter);
         }
-        QVERIFY(!lone.Memo());  // the editor went away
-        lone.ShowReplace({});
-        QVERIFY(!lone.FDlg());
+        QVERIFY(!lone.memo());  // the editor went away
+        lone.show_replace({});
+        QVERIFY(!lone.dialog());
     }
 };
 
