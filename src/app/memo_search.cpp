@@ -86,11 +86,11 @@ void MemoSearch::start_dialog(bool replace_mode, BytesView text) {
     create_dialog();
     m_dlg->setOptions(m_options);
     if (!text.empty())
-        m_dlg->setFindText(text);
+        m_dlg->set_find_text(text);
     else if (m_memo->selection().length > 0)
-        m_dlg->setFindText(find_text_preset(m_memo->selected_text()));
+        m_dlg->set_find_text(find_text_preset(m_memo->selected_text()));
     if (text.empty()) {
-        m_dlg->Execute();
+        m_dlg->execute();
         return;
     }
     if (replace_mode)
@@ -102,10 +102,10 @@ void MemoSearch::start_dialog(bool replace_mode, BytesView text) {
 void MemoSearch::create_dialog() {
     free_dialog();
     auto* dlg = new SearchDialog(m_replace_mode, m_memo->widget().window());
-    connect(dlg, &SearchDialog::OnFind, this, [this] { guarded(m_prompts, [this] { run_find_step(); }); });
+    connect(dlg, &SearchDialog::find_requested, this, [this] { guarded(m_prompts, [this] { run_find_step(); }); });
     if (m_replace_mode)
-        connect(dlg, &SearchDialog::OnReplace, this, [this] { guarded(m_prompts, [this] { run_replace_step(); }); });
-    connect(dlg, &SearchDialog::OnClose, this, [this, dlg] { dialog_closed(dlg); });
+        connect(dlg, &SearchDialog::replace_requested, this, [this] { guarded(m_prompts, [this] { run_replace_step(); }); });
+    connect(dlg, &SearchDialog::window_closed, this, [this, dlg] { dialog_closed(dlg); });
     dlg->setHelpContext(m_help_context);
     m_dlg = dlg;
 }
@@ -123,7 +123,7 @@ void MemoSearch::free_dialog() {
 }
 
 MemoSearch::StepInput MemoSearch::step_input() const {
-    return {m_dlg->FindText(), m_dlg->ReplaceText(), m_dlg->Options()};
+    return {m_dlg->find_text(), m_dlg->replace_text(), m_dlg->Options()};
 }
 
 void MemoSearch::request_hide() {

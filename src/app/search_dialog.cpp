@@ -130,11 +130,11 @@ SearchDialog::SearchDialog(bool replace, QWidget* parent)
         buttons->addWidget(m_replace_all_button);
         connect(m_replace_button, &QPushButton::clicked, this, [this] {
             take_state(frReplace);
-            emit OnReplace();
+            emit replace_requested();
         });
         connect(m_replace_all_button, &QPushButton::clicked, this, [this] {
             take_state(frReplaceAll);
-            emit OnReplace();
+            emit replace_requested();
         });
     }
     buttons->addWidget(m_cancel_button);
@@ -155,23 +155,23 @@ SearchDialog::SearchDialog(bool replace, QWidget* parent)
 
     connect(m_find_next_button, &QPushButton::clicked, this, [this] {
         take_state(frFindNext);
-        emit OnFind();
+        emit find_requested();
     });
     connect(m_cancel_button, &QPushButton::clicked, this, &QDialog::reject);
     // Every way of closing a shown dialog (Cancel, Escape, the close box, close()) ends here.
     connect(this, &QDialog::finished, this, [this] {
         take_state(0);
-        emit OnClose();
+        emit window_closed();
     });
     setOptions(m_options);
 }
 
-void SearchDialog::setFindText(BytesView text) {
+void SearchDialog::set_find_text(BytesView text) {
     m_find_text = Bytes(cut_dialog_text(text));
     m_find_edit->setText(edit_text_of(m_find_text));
 }
 
-void SearchDialog::setReplaceText(BytesView text) {
+void SearchDialog::set_replace_text(BytesView text) {
     m_replace_text = Bytes(cut_dialog_text(text));
     if (m_replace_edit) m_replace_edit->setText(edit_text_of(m_replace_text));
 }
@@ -190,7 +190,7 @@ void SearchDialog::setOptions(FindOptions options) {
     m_direction_box->setEnabled(!has_option(options, frDisableUpDown));
 }
 
-void SearchDialog::Execute() {
+void SearchDialog::execute() {
     show();
     raise();
     activateWindow();

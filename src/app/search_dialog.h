@@ -1,5 +1,5 @@
 #pragma once
-// The find and replace dialogs of the search component. Modeless: Execute shows the dialog and
+// The find and replace dialogs of the search component. Modeless: execute shows the dialog and
 // returns at once. The find text (and the replacement text) holds at most 255 GBK bytes.
 // Whenever the dialog reports to its owner, by a button or by its window closing, it takes its
 // texts from the edits and rebuilds Options from its direction and check boxes and the button
@@ -29,10 +29,10 @@ public:
 
     // The texts as last reported or set; a text set is cut to 255 bytes without splitting a
     // character.
-    const Bytes& FindText() const { return m_find_text; }
-    void setFindText(BytesView text);
-    const Bytes& ReplaceText() const { return m_replace_text; }
-    void setReplaceText(BytesView text);
+    const Bytes& find_text() const { return m_find_text; }
+    void set_find_text(BytesView text);
+    const Bytes& replace_text() const { return m_replace_text; }
+    void set_replace_text(BytesView text);
     // All 13 flags; setting them also sets the direction and the check boxes and hides or
     // disables them as the frHide... and frDisable... flags say.
     FindOptions Options() const { return m_options; }
@@ -40,7 +40,7 @@ public:
     std::int32_t HelpContext() const { return m_help_context; }
     void setHelpContext(std::int32_t context) { m_help_context = context; }
 
-    void Execute();
+    void execute();
 
     // The widgets, for tests that type and click as the user does; the replace edit and
     // the two Replace buttons are nullptr in the find dialog.
@@ -57,9 +57,9 @@ public:
     QPushButton* cancel_button() const { return m_cancel_button; }
 
 signals:
-    void OnFind();     // Find Next
-    void OnReplace();  // Replace or Replace All
-    void OnClose();    // the window closed
+    void find_requested();     // Find Next
+    void replace_requested();  // Replace or Replace All
+    void window_closed();      // the window closed
 
 private:
     // Takes the texts and rebuilds Options with the given button flag (0 when closing).

@@ -435,9 +435,9 @@ private slots:
             editor().load_text(c.text);
             editor().set_selection(c.selected);
             window().menu_item("N_search")->trigger();
-            QCOMPARE(dlg()->FindText(), c.preset);
+            QCOMPARE(dlg()->find_text(), c.preset);
             dlg()->close();
-            QCOMPARE(dlg()->FindText(), c.preset);  // as the edit showed it
+            QCOMPARE(dlg()->find_text(), c.preset);  // as the edit showed it
         }
         // A preset with a line break finds the break.
         editor().load_text("a\r\nb a\r\nb");
@@ -477,8 +477,8 @@ private slots:
             QCOMPARE(edit->text(), QString(100, 'a') + gbk("\xD6\xD0") + QString(153, 'b'));
         }
         click(dlg()->replace_button());
-        QCOMPARE(dlg()->FindText().size(), std::size_t(255));
-        QCOMPARE(dlg()->ReplaceText().size(), std::size_t(255));
+        QCOMPARE(dlg()->find_text().size(), std::size_t(255));
+        QCOMPARE(dlg()->replace_text().size(), std::size_t(255));
     }
 
     void hide_after_search_closes_the_dialog_by_a_later_request() {
@@ -536,7 +536,7 @@ private slots:
             QVERIFY(!dlg());  // deferred
             QTRY_VERIFY(dlg() && dlg()->isVisible());
             QVERIFY(dlg()->is_replace());
-            QCOMPARE(dlg()->FindText(), Bytes("c"));
+            QCOMPARE(dlg()->find_text(), Bytes("c"));
             QCOMPARE(editor().text(), Bytes("abc"));
             // Only the taken keystroke is swallowed.
             focus_editor();
