@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     window.show();
     QApplication::processEvents();
     std::printf("%-22s %9.1f ms\n", "start-up with the file", ms_since(t));
-    const kelpo::Bytes text(window.editor().text_view());
+    const kelpo::Bytes text = window.editor().text();
 
     bool dialog_timed = false;
     for (const char* item : items) {
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         action->trigger();
         QApplication::processEvents();
         const double ms = ms_since(t);
-        std::printf("%-22s %9.1f ms  (%zu bytes)\n", item, ms, window.editor().text_view().size());
+        std::printf("%-22s %9.1f ms  (%zu bytes)\n", item, ms, window.editor().search_text().size());
     }
     window.set_modified(false);
     return 0;

@@ -9,6 +9,11 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export KELPO_BENCH_DATA=${KELPO_BENCH_DATA:-/tmp/kelpo-bench}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 mkdir -p "$KELPO_BENCH_DATA"
+# Windows that end with unsaved edits keep a journal: the benchmarks' go to a folder of
+# their own, not the user's.
+state=$(mktemp -d)
+trap 'rm -rf "$state"' EXIT
+export XDG_STATE_HOME=$state
 
 for b in "$build"/bench/*_bench; do
     [ -x "$b" ] || continue

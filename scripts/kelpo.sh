@@ -17,11 +17,15 @@ build="$here/build"
 
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev
           fonts-noto-cjk fonts-arphic-uming qt6-translations-l10n)
-# The validators of the installed files, the .deb's tools (dpkg-shlibdeps, gzip, groff), and an
-# X server for the test of the X selection.
-test_packages=(desktop-file-utils appstream dpkg-dev file gzip groff-base xvfb)
-# Kate and a virtual X display for kate_compare.sh, which opens the same files in both editors.
-bench_packages=(libbenchmark-dev time bc kate xvfb xauth xdotool x11-utils)
+# The validators of the installed files, the .deb's tools (dpkg-shlibdeps, gzip, groff) and
+# its checker (lintian), an X server and a second program (xclip) for the test of the X
+# selection, and a window manager, a session bus and AT-SPI for reading the window as a screen
+# reader does.
+test_packages=(desktop-file-utils appstream dpkg-dev file gzip groff-base lintian xvfb xclip
+               openbox xdotool dbus at-spi2-core python3-pyatspi)
+# Kate and a virtual X display for kate_compare.sh, which opens the same files in both editors;
+# a window manager and a second program reading the X selection for x_selection_compare.sh.
+bench_packages=(libbenchmark-dev time bc kate xvfb xauth xdotool x11-utils openbox xclip)
 # clang's sanitizers and libFuzzer, and the symbolizer for their reports.
 sanitizer_packages=(clang libclang-rt-14-dev llvm-14)
 # The real window under a virtual X display, for the README's pictures and the input method.
@@ -70,6 +74,7 @@ case "$cmd" in
         configure_and_build "$sanitized" RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
             -DKELPO_TESTS=ON -DKELPO_FUZZ=ON -DKELPO_WERROR=ON
         (cd "$sanitized" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+            LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" \
             ctest -j "$(nproc)" --output-on-failure --timeout 900)
         # The row layout measures lines on threads: its tests and the document's, which it
         # reads, once more under ThreadSanitizer. Only those two targets are built, and the

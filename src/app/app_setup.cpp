@@ -1,6 +1,9 @@
 #include "app/app_setup.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -10,14 +13,44 @@
 
 #include "app/prompts.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace kelpo {
+
+QString run_folder_base() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir() &&
+        QFileInfo(runtime).isWritable())
+        return runtime;
+    return QDir::tempPath();
+}
+
+int remove_stale_run_folders(const QString& base) {
+    static const QRegularExpression name(QStringLiteral("^Kelpo-([0-9]+)-[A-Za-z0-9]{6}$"));
+    int removed = 0;
+    const auto entries = QDir(base).entryInfoList({QStringLiteral("Kelpo-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& e : entries) {
+        const auto m = name.match(e.fileName());
+        if (!m.hasMatch() || e.ownerId() != ::geteuid()) continue;
+        const pid_t pid = static_cast<pid_t>(m.captured(1).toLongLong());
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        if (QDir(e.absoluteFilePath()).removeRecursively()) ++removed;
+    }
+    return removed;
+}
 
 namespace {
 
 // Qt's file dialog writes its last folder, history and view into the user's QtProject.conf;
-// pointed at a folder that goes with the process, nothing of a run reaches the next.
+// pointed at a folder that goes with the process, nothing of a run reaches the next. A run
+// that was killed cannot remove its folder: the next start removes those of dead processes.
 void keep_no_settings() {
-    static QTemporaryDir run_only;
+    const QString base = run_folder_base();
+    remove_stale_run_folders(base);
+    static QTemporaryDir run_only(base + QStringLiteral("/Kelpo-%1-XXXXXX").arg(::getpid()));
     for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, run_only.path());
 }

@@ -4,6 +4,7 @@
 // settings file: Qt's dialogs keep nothing between runs either.
 
 class QApplication;
+class QString;
 
 namespace kelpo {
 
@@ -15,5 +16,11 @@ void set_up_application(QApplication& app);
 // Installs qtbase_zh_CN.qm from Qt's translations folder; false when it is not there (the
 // dialogs then stay in English).
 bool load_qt_translations(QApplication& app);
+
+// Where a run's own temporary folder ("Kelpo-PID-XXXXXX") goes: $XDG_RUNTIME_DIR, else the
+// temporary directory.
+QString run_folder_base();
+// Removes the run folders in base of processes that are gone; returns how many.
+int remove_stale_run_folders(const QString& base);
 
 }  // namespace kelpo

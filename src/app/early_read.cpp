@@ -24,7 +24,7 @@ void start_early_read(const std::string& path, std::size_t max_bytes) {
     pending().reset();  // waits for a read still running
     pending() = Pending{path, max_bytes, std::async(std::launch::async, [path, max_bytes] {
                             EarlyFile f;
-                            f.bytes = load_text_file(path, max_bytes, &f.seen);
+                            f.bytes = load_text_file(path, max_bytes, &f.seen, FileKinds::regular);
                             return f;
                         })};
 }

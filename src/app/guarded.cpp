@@ -3,6 +3,7 @@
 #include <QString>
 #include <exception>
 
+#include "app/messages.h"
 #include "app/prompts.h"
 
 namespace kelpo {
@@ -11,7 +12,7 @@ void guarded(Prompts& prompts, const std::function<void()>& command) {
     try {
         command();
     } catch (const std::exception& e) {
-        prompts.error(QString::fromLocal8Bit(e.what()));
+        prompts.error(QString::fromUtf8(chinese_error_text(e)));
     }
 }
 

@@ -8,7 +8,7 @@ namespace kelpo {
 
 class Prompts;
 
-// Runs command; an exception ends it and its message goes to the error box, so the program
+// Runs command; an exception ends it and is said in Chinese in the error box, so the program
 // keeps running with the document as the command left it (commands check before they change).
 void guarded(Prompts& prompts, const std::function<void()>& command);
 

@@ -122,6 +122,10 @@ void MemoSearch::free_dialog() {
     dlg->deleteLater();
 }
 
+EditorState MemoSearch::editor_state() const {
+    return {{}, engine_selection(m_memo->selection()), nullptr, &m_memo->search_text()};
+}
+
 MemoSearch::StepInput MemoSearch::step_input() const {
     return {m_dlg->find_text(), m_dlg->replace_text(), m_dlg->Options()};
 }
@@ -140,9 +144,7 @@ void MemoSearch::show_result(const SearchMessage& box) {
 void MemoSearch::run_find_step() {
     if (!m_memo || !m_dlg) return;
     const StepInput in = step_input();
-    const BytesView text = m_memo->text_view();
-    const FindStep step =
-        do_find(m_state, in.view(), {text, engine_selection(m_memo->selection())});
+    const FindStep step = do_find(m_state, in.view(), editor_state());
     request_hide();
     if (step.select) {
         m_memo->set_selection(editor_selection(*step.select));
@@ -160,12 +162,16 @@ void MemoSearch::run_replace_step() {
     // Every replacement of one call is one undo step.
     UndoStep undo = UndoStep::New;
     for (;;) {
-        const BytesView text = m_memo->text_view();
-        const EditorState editor{text, engine_selection(m_memo->selection())};
+        const EditorState editor = editor_state();
         if (!m_prompt_replace) {
             const ReplaceOutcome r = call.replace_rest(dialog, editor);
             request_hide();
             if (r.edit) m_memo->replace_range({r.edit->start, r.edit->length}, r.edit->bytes, undo);
+            // From the last, so the offsets of the ones before stay; all one undo step.
+            for (auto e = r.edits.rbegin(); e != r.edits.rend(); ++e) {
+                m_memo->replace_range({e->start, e->length}, e->bytes, undo);
+                undo = UndoStep::JoinPrevious;
+            }
             if (r.selection) {
                 m_memo->set_selection(editor_selection(*r.selection));
                 m_memo->ensure_caret_visible();

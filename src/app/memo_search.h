@@ -105,6 +105,8 @@ private:
         DialogTexts view() const { return {find_text, replace_text, options}; }
     };
     StepInput step_input() const;
+    // The editor's text where it lies, in pieces, and its selection.
+    EditorState editor_state() const;
     // HideAfterSearch: a close request that reaches the dialog once control is back in an
     // event loop; a closed dialog is not affected.
     void request_hide();

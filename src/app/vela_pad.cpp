@@ -10,19 +10,24 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 #include <utility>
+#include <stdexcept>
 
 #include "app/command_texts.h"
 #include "app/early_read.h"
 #include "app/guarded.h"
 #include "app/memo_search.h"
+#include "app/messages.h"
 #include "app/num.h"
 #include "app/password_dialog.h"
 #include "app/prompts.h"
 #include "app/quick_buttons.h"
 #include "app/readme_path.h"
+#include "app/status_access.h"
+#include "app/recovery_keeper.h"
 #include "app/status_panels.h"
 #include "app/window_frame.h"
 #include "editor/source_memo_view.h"
+#include "recovery/journal_files.h"
 #include "text/path_name.h"
 #include "text/text_file.h"
 
@@ -37,6 +42,19 @@ std::vector<StatusPanels::Panel> start_panels() {
     panels.push_back({kRestoreGlyph, 25, Qt::AlignHCenter});
     panels.push_back({QStringLiteral("file"), 250, Qt::AlignLeft});
     return panels;
+}
+
+// A pipe, socket or device could hold the window for ever: it is refused, saying what it is.
+QString not_regular_message(const QString& path, NotRegularFileError::Kind kind) {
+    QString what;
+    switch (kind) {
+        case NotRegularFileError::Kind::fifo: what = QStringLiteral("管道"); break;
+        case NotRegularFileError::Kind::socket: what = QStringLiteral("套接字"); break;
+        case NotRegularFileError::Kind::device: what = QStringLiteral("设备"); break;
+        default: what = QStringLiteral("特殊文件"); break;
+    }
+    return QStringLiteral("无法打开“") + path + QStringLiteral("”：它是") + what +
+           QStringLiteral("，不是普通文件。墨舟只打开普通文本文件。");
 }
 
 constexpr int kPathPanel = 5;
@@ -86,6 +104,12 @@ MainWindow::MainWindow(Prompts& prompts, const QStringList& args, AppSettings se
     m_search->set_memo(&m_editor);
     connect(m_status_bar, &StatusPanels::mouse_moved, this, [this](int x) { m_bar_mouse_x = x; });
     connect(m_status_bar, &StatusPanels::clicked, this, [this] { guarded([this] { click_quick_button(); }); });
+    m_status_bar->setAccessibleName(QStringLiteral("状态栏"));
+    m_status_bar->set_pressable_panels(kQuickPanelCount);
+    m_status_bar->set_item_namer([this](int item) { return status_item_name(item, m_toggle_marks); });
+    m_caret_panel = std::make_unique<CaretPanel>(*m_view, *m_status_bar);
+    m_recovery = std::make_unique<RecoveryKeeper>(m_view->document(), recovery_folder());
+    m_recovery->set_failure_handler([this] { QMetaObject::invokeMethod(this, [this] { recovery_failed(); }, Qt::QueuedConnection); });
     open_start_file(args);
     // The two dialogs live as long as the window: created once, after it.
     m_password_dialog = new PasswordDialog(m_prompts, this);
@@ -94,13 +118,14 @@ MainWindow::MainWindow(Prompts& prompts, const QStringList& args, AppSettings se
     m_view->setFocus();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { m_recovery->finish(m_modified); }
 
 void MainWindow::guarded(const std::function<void()>& command) { kelpo::guarded(m_prompts, command); }
 
 void MainWindow::open_start_file(const QStringList& args) {
     set_current_path(kNewFileName);
     bool opened = false;
+    QString missing;
     if (!args.isEmpty()) {
         const QString& path = args.first();
         // Anything there is opened, so a folder or a device says what it is.
@@ -110,11 +135,13 @@ void MainWindow::open_start_file(const QStringList& args) {
                 set_current_path(path);
                 m_untitled = false;
                 set_caption_from_path();
+                set_recovery_base();
                 opened = true;
             });
         } else {
             m_prompts.warning(QStringLiteral("提示讯息"),
                               QStringLiteral("找不到指定的文本文件:") + path);
+            missing = path;
         }
     }
     if (!opened) {
@@ -122,8 +149,12 @@ void MainWindow::open_start_file(const QStringList& args) {
         set_encoding(TextEncoding::gbk);
         m_untitled = true;
         setWindowTitle(kNewFileName + QStringLiteral(" ") + kCaptionSuffix);
+        set_recovery_base();
     }
     m_modified = false;
+    guarded([&] {
+        if (missing.isEmpty() || !offer_recovery(missing)) offer_recovery();
+    });
 }
 
 void MainWindow::load_file(const QString& path) {
@@ -133,11 +164,17 @@ void MainWindow::load_file(const QString& path) {
     FileStamp seen;
     const std::string name = QFile::encodeName(path).toStdString();
     Bytes bytes;
-    if (auto early = take_early_read(name, m_settings.max_document_bytes)) {
-        bytes = std::move(early->bytes);
-        seen = early->seen;
-    } else {
-        bytes = load_text_file(name, m_settings.max_document_bytes, &seen);
+    // Old bytes put back from a copy make the early read stale: it is dropped.
+    const bool restored = offer_save_copies(path, false);
+    try {
+        if (auto early = take_early_read(name, restored ? 0 : m_settings.max_document_bytes)) {
+            bytes = std::move(early->bytes);
+            seen = early->seen;
+        } else {
+            bytes = load_text_file(name, m_settings.max_document_bytes, &seen, FileKinds::regular);
+        }
+    } catch (const NotRegularFileError& e) {
+        throw std::runtime_error(not_regular_message(path, e.kind()).toStdString());
     }
     DecodedText read = decode_text(std::move(bytes), EncodingChoice::detect, name);
     kelpo::check_capacity(read.text.size(), m_settings.max_document_bytes);
@@ -154,6 +191,9 @@ void MainWindow::set_encoding(TextEncoding encoding) {
 void MainWindow::set_current_path(const QString& path) {
     m_path = path;
     m_status_bar->set_panel_text(kPathPanel, path);
+    // A screen reader names the editor after its file, as the caption does.
+    m_view->setAccessibleName(QFileInfo(path).fileName());
+    m_view->setAccessibleDescription(QFileInfo::exists(path) ? QFileInfo(path).absoluteFilePath() : path);
 }
 
 void MainWindow::set_caption_from_path() {

@@ -8,6 +8,10 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/fonts.h"
 #include "app/settings.h"
@@ -22,7 +26,9 @@ class QMenuBar;
 
 namespace kelpo {
 
+class CaretPanel;
 class Prompts;
+class RecoveryKeeper;
 class SourceMemoView;
 class StatusPanels;
 class MemoSearch;
@@ -107,6 +113,9 @@ public:
     void create_new_file();
     // Whether the window may close: the save prompt has been answered and not cancelled.
     bool may_close();
+    // The session manager's logout: the close query where a question may be asked, else the
+    // journal flushed; whether the logout may go on.
+    bool commit_data(bool may_ask);
 
     // The menu item of the given object name (n_open, word_wrap, ...), nullptr if none.
     QAction* menu_item(const QString& name) const;
@@ -117,6 +126,8 @@ public:
     PasswordDialog* password_dialog() const { return m_password_dialog; }
     GoToLineDialog* go_to_line_dialog() const { return m_go_to_line; }
     MemoSearch* memo_search() const { return m_search; }
+    // The journal of the unsaved edits.
+    RecoveryKeeper& recovery() { return *m_recovery; }
     // The current path, which status panel 5 shows.
     QString current_path() const { return m_path; }
     // The encoding the document came in and a save writes; shown after the path.
@@ -141,8 +152,6 @@ private:
     // Writes the document to the path Save As chose; false when the user declined to
     // overwrite an outside change to the document's own file.
     bool save_as_chosen(const QString& path, TextEncoding encoding);
-    // The editor's bytes as a file in encoding; a text that encoding cannot hold throws.
-    Bytes file_bytes(TextEncoding encoding) const;
     // Whether a save may write path: yes unless the file there is no longer what the last
     // load or save saw (another program wrote it) and the user answers No.
     bool may_overwrite(const QString& path);
@@ -175,12 +184,26 @@ private:
     void set_caption_from_path();
     void scramble(ScrambleMode mode);
     void unscramble(ScrambleMode mode);
+    // The document now matches its file (or is new): a new journal base (vela_pad_recovery.cpp);
+    // text_hash when the caller has it, else the text is hashed.
+    void set_recovery_base(std::optional<std::uint64_t> text_hash = {});
+    // A journal a process that is gone left for this document (or for missing, a file named
+    // at start-up that is not there): asks, then recovers (true) or deletes.
+    bool offer_recovery(const QString& missing = {});
+    // The copies of path's old bytes that killed in-place saves left: before an open, whether
+    // to put the old bytes back (true when they were) or delete the copy; before a save,
+    // whether to delete it.
+    bool offer_save_copies(const QString& path, bool saving);
+    // Edits can no longer be journaled: says so, once.
+    void recovery_failed();
 
     Prompts& m_prompts;
     AppSettings m_settings;
     SourceMemoView* m_view;
     StatusPanels* m_status_bar;
     EditorAdapter m_editor;
+    // Goes with the window's members, while the editor it reads still stands.
+    std::unique_ptr<CaretPanel> m_caret_panel;
     PasswordDialog* m_password_dialog = nullptr;
     MemoSearch* m_search = nullptr;
     std::map<QString, QAction*> m_items;
@@ -202,6 +225,7 @@ private:
     ByteLines m_work;
     // The bar's click carries no position: the x of the last mouse move over it stands in.
     int m_bar_mouse_x = 0;
+    std::unique_ptr<RecoveryKeeper> m_recovery;
 };
 
 }  // namespace kelpo

@@ -16,10 +16,14 @@
 
 #include "app/fonts.h"
 #include "app/gbk_codec.h"
+#include "app/messages.h"
 #include "app/prompts.h"
+#include "app/recovery_keeper.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
+#include "document/document_save.h"
 #include "editor/dropped_file.h"
+#include "editor/source_memo_view.h"
 #include "text/page_layout.h"
 #include "text/text_file.h"
 
@@ -68,6 +72,7 @@ void MainWindow::create_new_file() {
     m_modified = false;
     set_current_path(kNewFileName);
     set_caption_from_path();
+    set_recovery_base();
 }
 
 void MainWindow::open() {
@@ -89,6 +94,8 @@ void MainWindow::open_chosen(const QString& path) {
     m_modified = false;
     set_current_path(path);
     set_caption_from_path();
+    set_recovery_base();
+    offer_recovery();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
@@ -115,17 +122,18 @@ bool MainWindow::save() {
         return saved;
     }
     if (!may_overwrite(current_path())) return false;
-    m_disk_stamp = save_file_atomic(path_bytes(current_path()), file_bytes(m_encoding));
+    offer_save_copies(current_path(), true);
+    const SavedDocument saved = save_document(m_view->document(), path_bytes(current_path()), m_encoding);
+    m_disk_stamp = saved.stamp;
     m_modified = false;
+    set_recovery_base(saved.text_hash);
     return true;
 }
 
-Bytes MainWindow::file_bytes(TextEncoding encoding) const {
-    return encode_text(m_editor.text(), encoding);
-}
-
 bool MainWindow::may_overwrite(const QString& path) {
-    const FileStamp now = file_stamp(path_bytes(path));
+    FileStamp now = file_stamp(path_bytes(path));
+    // Same size and time: only the bytes tell an in-place write that kept both.
+    if (now.exists && now == m_disk_stamp && m_disk_stamp.hash) now = hashed_file_stamp(path_bytes(path));
     if (!now.exists || now == m_disk_stamp) return true;
     const QString ask = QStringLiteral("文件已被其他程序修改，是否覆盖？");
     return m_prompts.question(ask, Buttons::YesNo) == Answer::Yes;
@@ -163,12 +171,15 @@ bool MainWindow::save_as() {
 bool MainWindow::save_as_chosen(const QString& path, TextEncoding encoding) {
     // Onto the document's own file the outside change counts; onto another file it does not.
     if (!m_untitled && path == current_path() && !may_overwrite(path)) return false;
-    m_disk_stamp = save_file_atomic(path_bytes(path), file_bytes(encoding));
+    offer_save_copies(path, true);
+    const SavedDocument saved = save_document(m_view->document(), path_bytes(path), encoding);
+    m_disk_stamp = saved.stamp;
     set_encoding(encoding);
     set_current_path(path);
     set_caption_from_path();
     m_untitled = false;
     m_modified = false;
+    set_recovery_base(saved.text_hash);
     return true;
 }
 
@@ -178,7 +189,7 @@ void MainWindow::print_rows(const ByteLines& rows) const {
     QPrinter printer(QPrinter::HighResolution);
     if (m_settings.print_to_pdf.isEmpty()) {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull()) throw std::runtime_error("There is no default printer currently selected");
+        if (info.isNull()) throw ShownError(kNoPrinterText);
         printer.setPrinterName(info.printerName());
     } else {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -188,7 +199,7 @@ void MainWindow::print_rows(const ByteLines& rows) const {
     const PageLayout layout =
         layout_pages(static_cast<std::size_t>(rows.count()), printer.logicalDpiX(), printer.height());
     QPainter canvas;
-    if (!canvas.begin(&printer)) throw std::runtime_error("Printing could not be started");
+    if (!canvas.begin(&printer)) throw ShownError(kPrintNotStartedText);
     canvas.setFont(print_font());
     const GbkCodec& codec = GbkCodec::instance();
     for (std::size_t p = 0; p < layout.pages.size(); ++p) {
@@ -207,6 +218,9 @@ void MainWindow::quit() { close(); }
 bool MainWindow::may_close() {
     bool may = false;
     guarded([&] { may = maybe_save(); });
+    // Still changed after a yes to closing: the user declined to save, so nothing is offered
+    // back at the next start.
+    if (may && m_modified) m_recovery->drop_until_next_base();
     return may;
 }
 
@@ -216,11 +230,23 @@ void MainWindow::connect_session_manager() {
     auto* app = qobject_cast<QGuiApplication*>(QGuiApplication::instance());
     if (!app) return;
     connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-        if (!manager.allowsInteraction()) return;
-        const bool may_quit = may_close();
+        if (!manager.allowsInteraction()) {
+            commit_data(false);
+            return;
+        }
+        const bool may_quit = commit_data(true);
         manager.release();
         if (!may_quit) manager.cancel();
     });
+}
+
+bool MainWindow::commit_data(bool may_ask) {
+    // No question may be asked: the journal keeps the edits for the next start.
+    if (!may_ask) {
+        m_recovery->flush();
+        return true;
+    }
+    return may_close();
 }
 
 }  // namespace kelpo

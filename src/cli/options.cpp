@@ -9,7 +9,8 @@ namespace {
 const Verb& find_verb(const std::string& name) {
     for (const Verb& v : all_verbs())
         if (name == v.name) return v;
-    throw usage_error("unknown command '" + name + "' (see kelpo-text --help)");
+    throw usage_error("unknown command '" + name + "' (see kelpo-text --help)",
+                      "没有命令“" + name + "”（见 kelpo-text --help）");
 }
 
 const OptionSpec* find_option(const Verb& verb, const std::string& name) {
@@ -24,13 +25,18 @@ EncodingChoice encoding_choice(const std::string& option, const std::string& val
     if (value == keep) return EncodingChoice::detect;
     if (value == "gbk" || value == "GBK") return EncodingChoice::gbk;
     if (value == "utf-8" || value == "UTF-8" || value == "utf8") return EncodingChoice::utf8;
-    throw usage_error("option " + option + " takes " + keep + ", gbk or utf-8, not '" + value + "'");
+    throw usage_error("option " + option + " takes " + keep + ", gbk or utf-8, not '" + value + "'",
+                      "选项 " + option + " 只能是 " + keep + "、gbk 或 utf-8，不能是“" + value + "”");
+}
+
+CliError twice(const std::string& option) {
+    return usage_error("option " + option + " given twice", "选项 " + option + " 给出了两次");
 }
 
 }  // namespace
 
 Invocation parse_invocation(const std::vector<std::string>& words) {
-    if (words.empty()) throw usage_error("no command given (see kelpo-text --help)");
+    if (words.empty()) throw usage_error("no command given (see kelpo-text --help)", "没有给出命令（见 kelpo-text --help）");
     Invocation inv;
     inv.verb = &find_verb(words[0]);
     for (std::size_t i = 1; i < words.size() && words[i] != "--"; ++i)
@@ -45,7 +51,8 @@ Invocation parse_invocation(const std::vector<std::string>& words) {
         std::string w = words[i];
         const bool is_option = !options_done && w.size() > 1 && w[0] == '-';
         if (!is_option) {
-            if (input) throw usage_error("more than one input given: '" + *input + "' and '" + w + "'");
+            if (input) throw usage_error("more than one input given: '" + *input + "' and '" + w + "'",
+                                          "给出了不止一个输入：“" + *input + "”和“" + w + "”");
             input = w;
             continue;
         }
@@ -60,19 +67,19 @@ Invocation parse_invocation(const std::vector<std::string>& words) {
         }
         auto take_value = [&]() -> std::string {
             if (value) return *value;
-            if (i + 1 >= words.size()) throw usage_error("option " + w + " needs a value");
+            if (i + 1 >= words.size()) throw usage_error("option " + w + " needs a value", "选项 " + w + " 需要一个值");
             return words[++i];
         };
         if (w == "-o" || w == "--output") {
-            if (inv.output) throw usage_error("option " + w + " given twice");
+            if (inv.output) throw twice(w);
             inv.output = take_value();
-            if (inv.output->empty()) throw usage_error("option " + w + " needs a file name");
+            if (inv.output->empty()) throw usage_error("option " + w + " needs a file name", "选项 " + w + " 需要一个文件名");
             continue;
         }
         if (w == "--encoding" || w == "--output-encoding") {
             const bool input_side = w == "--encoding";
             bool& given = input_side ? input_encoding_given : output_encoding_given;
-            if (given) throw usage_error("option " + w + " given twice");
+            if (given) throw twice(w);
             given = true;
             (input_side ? inv.input_encoding : inv.output_encoding) =
                 encoding_choice(w, take_value(), input_side ? "auto" : "same");
@@ -80,12 +87,13 @@ Invocation parse_invocation(const std::vector<std::string>& words) {
         }
         const OptionSpec* option = find_option(*inv.verb, w);
         if (!option)
-            throw usage_error("command '" + std::string(inv.verb->name) + "' has no option " + w);
-        if (inv.options.count(w)) throw usage_error("option " + w + " given twice");
+            throw usage_error("command '" + std::string(inv.verb->name) + "' has no option " + w,
+                              "命令“" + std::string(inv.verb->name) + "”没有选项 " + w);
+        if (inv.options.count(w)) throw twice(w);
         if (option->takes_value) {
             inv.options[w] = take_value();
         } else {
-            if (value) throw usage_error("option " + w + " takes no value");
+            if (value) throw usage_error("option " + w + " takes no value", "选项 " + w + " 不带值");
             inv.options[w] = "";
         }
     }

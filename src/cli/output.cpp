@@ -10,8 +10,21 @@ constexpr std::size_t kBuffer = std::size_t{1} << 20;
 
 }  // namespace
 
+Output::Output(std::optional<std::string> path, TextEncoding encoding, bool as_written)
+    : m_path(std::move(path)), m_encoding(encoding) {
+    if (as_written && encoding != TextEncoding::gbk) m_encoder = std::make_unique<TextEncoder>(encoding);
+}
+
+void Output::convert_held() {
+    m_converted.clear();
+    m_encoder->put(m_whole, m_converted);
+    m_whole.clear();
+    pass_on(m_converted);
+}
+
 void Output::send(BytesView bytes) {
     if (!m_path) {
+        m_shown = m_shown || !bytes.empty();
         write_descriptor(STDOUT_FILENO, bytes, "standard output");
         return;
     }
@@ -22,6 +35,7 @@ void Output::send(BytesView bytes) {
 void Output::write(BytesView bytes) {
     if (m_encoding != TextEncoding::gbk) {
         m_whole += bytes;
+        if (m_encoder && m_whole.size() >= kBuffer) convert_held();
         return;
     }
     pass_on(bytes);
@@ -44,7 +58,12 @@ void Output::pass_on(BytesView bytes) {
 }
 
 void Output::finish() {
-    if (m_encoding != TextEncoding::gbk) {
+    if (m_encoder) {
+        convert_held();
+        m_converted.clear();
+        m_encoder->finish(m_converted);
+        pass_on(m_converted);
+    } else if (m_encoding != TextEncoding::gbk) {
         const Bytes converted = encode_text(m_whole, m_encoding);
         m_whole = Bytes();
         pass_on(converted);

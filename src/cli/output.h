@@ -1,6 +1,7 @@
 #pragma once
 // Where the result of kelpo-text goes: every byte of it passes through one Output.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,12 +15,16 @@ namespace kelpo::cli {
 // first byte (or at finish for an empty result), so a run that stops before its output
 // leaves it as it was. Small writes are gathered into large ones; large ones pass straight on.
 // An encoding other than GBK converts the whole text at finish, so a text that encoding
-// cannot hold is refused before any byte is written.
+// cannot hold is refused before any byte is written; or, as_written, a megabyte at a time
+// (the chunked converter, which refuses a character U+F780-U+F7FF when it meets it; a file
+// is then left as it was).
 class Output {
 public:
-    explicit Output(std::optional<std::string> path, TextEncoding encoding = TextEncoding::gbk)
-        : m_path(std::move(path)), m_encoding(encoding) {}
+    explicit Output(std::optional<std::string> path, TextEncoding encoding = TextEncoding::gbk,
+                    bool as_written = false);
     void write(BytesView bytes);
+    // Whether any byte has reached standard output (a file's are not in place before finish).
+    bool shown() const { return m_shown; }
     // All is written: flushed, and the file takes its place. Throws FileError, or
     // EncodingError with nothing written.
     void finish();
@@ -27,12 +32,16 @@ public:
 private:
     void send(BytesView bytes);
     void pass_on(BytesView bytes);
+    void convert_held();
 
     std::optional<std::string> m_path;
     TextEncoding m_encoding;
     Bytes m_whole;  // the text to convert, for an encoding other than GBK
+    std::unique_ptr<TextEncoder> m_encoder;  // as written
+    Bytes m_converted;
     std::optional<FileWriter> m_file;
     Bytes m_buffer;
+    bool m_shown = false;
 };
 
 // Rows written as text to an Output. Row bytes that are spans of source, one right after the

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/messages.h"
 #include "cli/verbs.h"
 #include "text/encoding.h"
 #include "text/gbk.h"
@@ -17,7 +18,8 @@ class Converter {
 public:
     Converter() : m_cd(::iconv_open("GBK", "UTF-8")) {
         if (m_cd == reinterpret_cast<iconv_t>(-1))
-            throw CliError(2, "no UTF-8 to GBK converter on this system");
+            throw CliError(2, in_terminal_language("no UTF-8 to GBK converter on this system",
+                                                   "本系统没有从 UTF-8 到 GBK 的编码转换器。"));
     }
     ~Converter() { ::iconv_close(m_cd); }
     Converter(const Converter&) = delete;
@@ -62,14 +64,15 @@ bool is_gbk_pair(BytesView b) {
 
 }  // namespace
 
-Bytes gbk_from_terminal(std::string_view utf8, const std::string& what) {
+Bytes gbk_from_terminal(std::string_view utf8, const std::string& option) {
     Bytes out;
     out.reserve(utf8.size());
     std::optional<Converter> converter;
     for (std::size_t i = 0; i < utf8.size();) {
         const std::size_t n = utf8_char_length(utf8.substr(i));
         if (n == 0)
-            throw usage_error(what + " is not UTF-8 text (byte " + std::to_string(i) + ")");
+            throw usage_error("option " + option + " is not UTF-8 text (byte " + std::to_string(i) + ")",
+                              "选项 " + option + " 不是 UTF-8 文本（第 " + std::to_string(i) + " 字节）");
         const std::string_view one = utf8.substr(i, n);
         i += n;
         if (n == 1) {
@@ -79,11 +82,26 @@ Bytes gbk_from_terminal(std::string_view utf8, const std::string& what) {
         if (!converter) converter.emplace();
         const Bytes gbk = converter->convert(one);
         if (!is_gbk_pair(gbk))
-            throw usage_error(what + ": the character " + std::string(one) + " (" +
-                              u_plus(code_point(one)) + ") has no GBK form");
+            throw usage_error("option " + option + ": the character " + std::string(one) + " (" +
+                                  u_plus(code_point(one)) + ") has no GBK form",
+                              "选项 " + option + "：字符 " + std::string(one) + "（" +
+                                  u_plus(code_point(one)) + "）没有 GBK 编码");
         out += gbk;
     }
     return out;
+}
+
+bool chinese_terminal() {
+    static const bool chinese = chinese_locale_from_environment();
+    return chinese;
+}
+
+std::string in_terminal_language(const std::string& english, const std::string& chinese) {
+    return chinese_terminal() ? chinese : english;
+}
+
+std::string error_text(const std::exception& e) {
+    return chinese_terminal() ? chinese_error_text(e) : std::string(e.what());
 }
 
 }  // namespace kelpo::cli

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/output.h"
+#include "cli/terminal_text.h"
 #include "text/byte_lines.h"
 
 namespace kelpo::cli {
@@ -25,6 +26,10 @@ private:
 };
 
 inline CliError usage_error(const std::string& message) { return CliError(2, message); }
+// The English message, or the Chinese one under a Chinese locale.
+inline CliError usage_error(const std::string& english, const std::string& chinese) {
+    return CliError(2, in_terminal_language(english, chinese));
+}
 
 struct OptionSpec {
     const char* name;  // with its leading "--"
@@ -67,6 +72,11 @@ int run_remove_lines(ByteLines& text, const Options& options, Output& out, std::
 int run_remove_spaces(ByteLines& text, const Options& options, Output& out, std::ostream& diag);
 int run_find(BytesView text, const Options& options, Output& out, std::ostream& diag);
 int run_replace(BytesView text, const Options& options, Output& out, std::ostream& diag);
+
+// The bytes of --pattern or --pattern-file, checked as the find dialog would hold them; of
+// --NAME or --NAME-file. Throw CliError(2).
+Bytes search_pattern(const Options& options);
+Bytes search_text(const Options& options, const std::string& name);
 
 // Writes the rows f writes to an OutputRows over text's bytes, or text as it is when f
 // returns false (it then wrote nothing), and flushes them.

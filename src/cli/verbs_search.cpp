@@ -22,15 +22,17 @@ Bytes text_option(const Options& options, const std::string& name) {
     const std::string text_opt = "--" + name, file_opt = "--" + name + "-file";
     const auto text = options.find(text_opt), file = options.find(file_opt);
     if (text != options.end() && file != options.end())
-        throw usage_error("options " + text_opt + " and " + file_opt + " exclude each other");
-    if (text != options.end()) return gbk_from_terminal(text->second, "option " + text_opt);
+        throw usage_error("options " + text_opt + " and " + file_opt + " exclude each other",
+                          "选项 " + text_opt + " 和 " + file_opt + " 不能同时使用");
+    if (text != options.end()) return gbk_from_terminal(text->second, text_opt);
     if (file == options.end())
-        throw usage_error("option " + text_opt + " TEXT or " + file_opt + " FILE is required");
+        throw usage_error("option " + text_opt + " TEXT or " + file_opt + " FILE is required",
+                          "需要选项 " + text_opt + " TEXT 或 " + file_opt + " FILE");
     // Read only up to a zero byte or the capacity, so /dev/zero is refused at once.
     try {
         return read_text_bytes(file->second, kMemoCapacity);
     } catch (const std::exception& e) {
-        throw CliError(2, file_opt + ": " + e.what());
+        throw CliError(2, file_opt + ": " + error_text(e));
     }
 }
 
@@ -40,12 +42,17 @@ Bytes pattern_option(const Options& options) {
     Bytes pattern = text_option(options, "pattern");
     if (pattern.size() > kMaxDialogText)
         throw usage_error("the pattern is " + std::to_string(pattern.size()) +
-                          " bytes in GBK; at most " + std::to_string(kMaxDialogText) +
-                          " are searched for");
+                              " bytes in GBK; at most " + std::to_string(kMaxDialogText) +
+                              " are searched for",
+                          "查找内容的 GBK 形式有 " + std::to_string(pattern.size()) + " 字节；最多只查找 " +
+                              std::to_string(kMaxDialogText) + " 字节");
     return pattern;
 }
 
 }  // namespace
+
+Bytes search_pattern(const Options& options) { return pattern_option(options); }
+Bytes search_text(const Options& options, const std::string& name) { return text_option(options, name); }
 
 // Find Next pressed again and again in a new find dialog: each step searches on from the
 // match the one before selected.

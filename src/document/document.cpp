@@ -31,7 +31,7 @@ void Document::load(Bytes&& bytes) {
     m_table.load(std::move(buffer));
     m_history.clear();
     m_selection = {};
-    notify(0, old_size, size());
+    notify(0, old_size, size(), true);
 }
 
 Bytes Document::read(ByteRange r) const {
@@ -52,6 +52,21 @@ std::optional<BytesView> Document::contiguous(ByteRange r) const {
     });
     if (slices != 1) return std::nullopt;
     return only;
+}
+
+BytesView Document::piece_from(std::size_t offset) const {
+    if (offset >= size()) throw std::out_of_range("offset past the text");
+    return m_table.piece_from(offset);
+}
+
+TextSnapshot Document::snapshot(ByteRange r) const {
+    check_range(r);
+    return m_table.snapshot(r.start, r.end);
+}
+
+std::size_t Document::last_non_lead_before(std::size_t offset) const {
+    if (offset > size()) throw std::out_of_range("offset past the text");
+    return m_table.last_non_lead_before(offset);
 }
 
 unsigned char Document::at(std::size_t offset) const {
@@ -163,9 +178,9 @@ void Document::unsubscribe(int id) {
     std::erase_if(m_listeners, [id](const auto& l) { return l.first == id; });
 }
 
-void Document::notify(std::size_t start, std::size_t removed, std::size_t inserted) {
+void Document::notify(std::size_t start, std::size_t removed, std::size_t inserted, bool load) {
     forget_marks_from(start);
-    const Change c{start, removed, inserted, ++m_revision};
+    const Change c{start, removed, inserted, ++m_revision, load};
     const auto listeners = m_listeners;  // a listener may unsubscribe
     for (const auto& [id, f] : listeners) f(c);
 }

@@ -34,11 +34,13 @@ struct ByteRange {
 };
 
 // [start, start + removed) of the text before became inserted bytes; revision after it.
+// load: the change is a new text (load), not an edit of the one before.
 struct Change {
     std::size_t start = 0;
     std::size_t removed = 0;
     std::size_t inserted = 0;
     std::uint64_t revision = 0;
+    bool load = false;
     friend bool operator==(const Change&, const Change&) = default;
 };
 
@@ -61,6 +63,15 @@ public:
     // The bytes of r without a copy when one stored piece holds them all (a text as loaded),
     // else nullopt. Valid until the next load: stored bytes never change.
     std::optional<BytesView> contiguous(ByteRange r) const;
+    // The stored bytes from offset (< size(), else std::out_of_range) to the end of the piece
+    // that holds it, without a copy; valid until the next change.
+    BytesView piece_from(std::size_t offset) const;
+    // The bytes of r as they stand now, still readable after any later edit, undo or load:
+    // O(log n + pieces in r), no byte copied.
+    TextSnapshot snapshot(ByteRange r) const;
+    // The last offset before offset (0..size()) whose byte is no GBK lead byte (0x81-0xFE),
+    // or kNoOffset: O(log n) from the buffers' checkpoints, also inside a long run of hanzi.
+    std::size_t last_non_lead_before(std::size_t offset) const;
 
     // r becomes bytes, as one undo step (or part of the open group); the selection becomes
     // after, by default an empty selection at the end of the new bytes. Ranges outside the
@@ -127,7 +138,7 @@ private:
     void check_range(ByteRange r) const;
     void apply(ByteRange r, const Piece* added, std::size_t added_length,
                std::optional<Selection> after, const Typed* typed);
-    void notify(std::size_t start, std::size_t removed, std::size_t inserted);
+    void notify(std::size_t start, std::size_t removed, std::size_t inserted, bool load = false);
     // Boundaries (document_chars.cpp).
     std::size_t char_length_at(std::size_t c) const;
     bool char_form_at(std::size_t i) const;

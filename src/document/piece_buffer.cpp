@@ -1,8 +1,11 @@
 #include "document/piece_buffer.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -13,34 +16,89 @@ namespace kelpo {
 
 namespace {
 
-// Appends to lfs the offset of every LF in [from, size) that follows a CR (the byte before
-// from counts); returns the offset of the first zero byte there, or kNoOffset. One pass:
-// loading a large text is mostly this loop.
-std::size_t scan(BytesView b, std::size_t from, std::vector<std::size_t>& lfs) {
+// Calls take(offset) for every LF in [from, to) of b that follows a CR (the byte before from
+// counts), in order; returns whether a zero byte lies there. Loading a large text is mostly
+// this loop.
+template <class Take>
+bool scan_range(BytesView b, std::size_t from, std::size_t to, Take take) {
     const char* const p = b.data();
-    const std::size_t n = b.size();
     std::size_t i = from;
     bool zero = false;
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
     __m128i zeros = nul;
-    for (; i + 16 <= n; i += 16) {
+    for (; i + 16 <= to; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(x, nul));
         for (auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lf))); m; m &= m - 1) {
             const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(m));
-            if (at > 0 && p[at - 1] == '\r') lfs.push_back(at);
+            if (at > 0 && p[at - 1] == '\r') take(at);
         }
     }
     zero = _mm_movemask_epi8(zeros) != 0;
 #endif
-    for (; i < n; ++i) {
+    for (; i < to; ++i) {
         zero = zero || p[i] == '\0';
-        if (p[i] == '\n' && i > 0 && p[i - 1] == '\r') lfs.push_back(i);
+        if (p[i] == '\n' && i > 0 && p[i - 1] == '\r') take(i);
     }
-    if (!zero) return kNoOffset;
-    return static_cast<std::size_t>(static_cast<const char*>(std::memchr(p + from, 0, n - from)) - p);
+    return zero;
 }
+
+std::size_t first_zero_from(BytesView b, std::size_t from) {
+    const void* z = std::memchr(b.data() + from, 0, b.size() - from);
+    return z ? static_cast<std::size_t>(static_cast<const char*>(z) - b.data()) : kNoOffset;
+}
+
+// Appends to lfs the offset of every LF in [from, size) that follows a CR; returns the
+// offset of the first zero byte there, or kNoOffset.
+std::size_t scan(BytesView b, std::size_t from, std::vector<std::size_t>& lfs) {
+    const bool zero = scan_range(b, from, b.size(), [&lfs](std::size_t at) { lfs.push_back(at); });
+    return zero ? first_zero_from(b, from) : kNoOffset;
+}
+
+unsigned usable_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int n = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return static_cast<unsigned>(std::clamp(n, 1, 8));
+}
+
+// scan over all of b on several threads: each counts its part's pairs, then writes their
+// offsets into its own stretch of lfs, so the index is built in place, no copy of it made.
+std::size_t scan_on_threads(BytesView b, std::vector<std::size_t>& lfs, unsigned threads) {
+    std::vector<std::size_t> bounds(threads + 1);
+    for (unsigned t = 0; t <= threads; ++t) bounds[t] = b.size() / threads * t;
+    bounds[threads] = b.size();
+    std::vector<std::size_t> counts(threads);
+    std::vector<char> zeros(threads);
+    const auto each = [&](auto work) {
+        std::vector<std::jthread> workers;
+        for (unsigned t = 1; t < threads; ++t) workers.emplace_back([&work, t] { work(t); });
+        work(0);
+    };
+    each([&](unsigned t) {
+        std::size_t n = 0;
+        zeros[t] = scan_range(b, bounds[t], bounds[t + 1], [&n](std::size_t) { ++n; });
+        counts[t] = n;
+    });
+    std::size_t total = 0;
+    std::vector<std::size_t> starts(threads);
+    for (unsigned t = 0; t < threads; ++t) {
+        starts[t] = total;
+        total += counts[t];
+    }
+    lfs.resize(total);
+    each([&](unsigned t) {
+        std::size_t* out = lfs.data() + starts[t];
+        scan_range(b, bounds[t], bounds[t + 1], [&out](std::size_t at) { *out++ = at; });
+    });
+    for (unsigned t = 0; t < threads; ++t)
+        if (zeros[t]) return first_zero_from(b, bounds[t]);
+    return kNoOffset;
+}
+
+// Below this a load is scanned on one thread: starting others costs more than they save.
+constexpr std::size_t kThreadedScan = 16 << 20;
 
 // Whether [p, p + n) holds a byte that is no lead byte; n a multiple of 16.
 bool has_non_lead(const char* p, std::size_t n) {
@@ -63,6 +121,11 @@ bool has_non_lead(const char* p, std::size_t n) {
 }  // namespace
 
 PieceBuffer::PieceBuffer(Bytes&& bytes) : m_bytes(std::move(bytes)) {
+    const unsigned threads = usable_processors();
+    if (m_bytes.size() >= kThreadedScan && threads > 1) {
+        m_first_zero = scan_on_threads(m_bytes, m_pair_lfs, threads);
+        return;
+    }
     // Room for rows of 32 bytes on average: growing the index while scanning would copy it
     // again and again, and pages reserved but never written cost no memory.
     m_pair_lfs.reserve(m_bytes.size() / 32);

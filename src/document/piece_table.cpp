@@ -14,11 +14,11 @@ PieceTable::PieceTable() { load(Bytes()); }
 
 void PieceTable::load(PieceBuffer&& buffer) {
     m_buffers.clear();
-    m_buffers.push_back(std::move(buffer));
-    m_buffers.emplace_back();
+    m_buffers.push_back(std::make_shared<PieceBuffer>(std::move(buffer)));
+    m_buffers.push_back(std::make_shared<PieceBuffer>());
     m_nodes.assign(1, Node{});
     m_free.clear();
-    const std::size_t n = m_buffers[0].size();
+    const std::size_t n = m_buffers[0]->size();
     m_root = n ? make_node(described(Piece{0, 0, n})) : 0;
 }
 
@@ -35,7 +35,7 @@ std::uint32_t PieceTable::next_priority() {
 
 Piece PieceTable::store(BytesView s) {
     if (s.size() >= kAdoptSize) return store(Bytes(s));
-    PieceBuffer& b = m_buffers[kAppend];
+    PieceBuffer& b = *m_buffers[kAppend];
     const Piece p{kAppend, b.size(), s.size()};
     b.append(s);
     return described(p);
@@ -44,12 +44,12 @@ Piece PieceTable::store(BytesView s) {
 Piece PieceTable::store(Bytes&& s) {
     if (s.size() < kAdoptSize) return store(BytesView(s));
     const std::size_t n = s.size();
-    m_buffers.emplace_back(std::move(s));
+    m_buffers.push_back(std::make_shared<PieceBuffer>(std::move(s)));
     return described(Piece{static_cast<std::uint32_t>(m_buffers.size() - 1), 0, n});
 }
 
 Piece PieceTable::described(Piece p) const {
-    const PieceBuffer& b = m_buffers[p.buffer];
+    const PieceBuffer& b = *m_buffers[p.buffer];
     const std::size_t end = p.start + p.length;
     p.first_pair = b.pair_index(p.start);
     p.pairs = b.pairs_before(p.first_pair, b.pair_count() - p.first_pair, end);
@@ -60,7 +60,7 @@ Piece PieceTable::described(Piece p) const {
 }
 
 std::pair<Piece, Piece> PieceTable::cut(const Piece& p, std::size_t k) const {
-    const PieceBuffer& b = m_buffers[p.buffer];
+    const PieceBuffer& b = *m_buffers[p.buffer];
     Piece head = p, tail = p;
     head.length = k;
     tail.start += k;
@@ -179,27 +179,67 @@ PieceTable::NodeId PieceTable::build(std::span<const Piece> pieces) {
     return spine.empty() ? 0 : spine.front();
 }
 
-bool PieceTable::extend_last(NodeId t, const Piece& p) {
-    if (!t) return false;
-    if (m_nodes[t].right) {
-        if (!extend_last(m_nodes[t].right, p)) return false;
-        pull(t);
-        return true;
-    }
-    Node& n = m_nodes[t];
-    if (!continues(n.piece, p)) return false;
-    n.piece = joined(n.piece, p);
-    pull(t);
-    return true;
+const Piece& PieceTable::first_piece(NodeId t) const {
+    while (m_nodes[t].left) t = m_nodes[t].left;
+    return m_nodes[t].piece;
+}
+
+const Piece& PieceTable::last_piece(NodeId t) const {
+    while (m_nodes[t].right) t = m_nodes[t].right;
+    return m_nodes[t].piece;
 }
 
 void PieceTable::replace(std::size_t offset, std::size_t length, std::span<const Piece> pieces,
                          std::vector<Piece>* removed) {
     auto [a, rest] = split(m_root, offset);
-    const auto [middle, c] = split(rest, length);
+    auto [middle, c] = split(rest, length);
     free_tree(middle, removed);
-    if (!(pieces.size() == 1 && extend_last(a, pieces[0]))) a = merge(a, build(pieces));
-    m_root = merge(a, c);
+    std::vector<Piece> run;
+    run.reserve(pieces.size() + 2);
+    const auto add = [&run](const Piece& p) {
+        if (p.length == 0) return;
+        if (!run.empty() && continues(run.back(), p)) run.back() = joined(run.back(), p);
+        else run.push_back(p);
+    };
+    // The neighbours leave the tree and come back with the new pieces, joined where they can.
+    if (a) {
+        const auto [head, last] = split(a, m_nodes[a].size - last_piece(a).length);
+        add(m_nodes[last].piece);
+        free_tree(last, nullptr);
+        a = head;
+    }
+    for (const Piece& p : pieces) add(p);
+    if (c) {
+        const std::size_t first_length = first_piece(c).length;
+        const auto [first, tail] = split(c, first_length);
+        add(m_nodes[first].piece);
+        free_tree(first, nullptr);
+        c = tail;
+    }
+    m_root = merge(merge(a, build(run)), c);
+}
+
+TextSnapshot PieceTable::snapshot(std::size_t start, std::size_t end) const {
+    TextSnapshot s;
+    s.m_size = end > start ? end - start : 0;
+    // Only the buffers it reads, so a small selection does not keep a large file alive.
+    std::vector<std::uint32_t> index_of(m_buffers.size(), kNoBuffer);
+    for_each_piece(m_root, start, end, [&](const Piece& p, std::size_t from, std::size_t to) {
+        std::uint32_t& i = index_of[p.buffer];
+        if (i == kNoBuffer) {
+            i = static_cast<std::uint32_t>(s.m_buffers.size());
+            s.m_buffers.push_back(m_buffers[p.buffer]);
+        }
+        s.m_slices.push_back({i, p.start + from, to - from});
+    });
+    return s;
+}
+
+Bytes TextSnapshot::bytes() const {
+    Bytes out;
+    out.reserve(m_size);
+    for_each_slice([&out](BytesView v) { out.append(v); });
+    return out;
 }
 
 unsigned char PieceTable::at(std::size_t offset) const {
@@ -210,7 +250,24 @@ unsigned char PieceTable::at(std::size_t offset) const {
         if (offset < left_size) {
             t = n.left;
         } else if (offset < left_size + n.piece.length) {
-            return m_buffers[n.piece.buffer].at(n.piece.start + offset - left_size);
+            return m_buffers[n.piece.buffer]->at(n.piece.start + offset - left_size);
+        } else {
+            offset -= left_size + n.piece.length;
+            t = n.right;
+        }
+    }
+}
+
+BytesView PieceTable::piece_from(std::size_t offset) const {
+    NodeId t = m_root;
+    for (;;) {
+        const Node& n = m_nodes[t];
+        const std::size_t left_size = m_nodes[n.left].size;
+        if (offset < left_size) {
+            t = n.left;
+        } else if (offset < left_size + n.piece.length) {
+            const std::size_t k = offset - left_size;
+            return m_buffers[n.piece.buffer]->bytes().substr(n.piece.start + k, n.piece.length - k);
         } else {
             offset -= left_size + n.piece.length;
             t = n.right;
@@ -225,16 +282,22 @@ void PieceTable::for_each_slice(std::size_t start, std::size_t end,
 
 void PieceTable::for_each_slice(NodeId t, std::size_t start, std::size_t end,
                                 const std::function<void(BytesView)>& f) const {
+    for_each_piece(t, start, end, [&](const Piece& p, std::size_t from, std::size_t to) {
+        f(m_buffers[p.buffer]->bytes().substr(p.start + from, to - from));
+    });
+}
+
+void PieceTable::for_each_piece(NodeId t, std::size_t start, std::size_t end,
+                                const std::function<void(const Piece&, std::size_t, std::size_t)>& f) const {
     if (!t || start >= end) return;
     const Node& n = m_nodes[t];
     const std::size_t left_size = m_nodes[n.left].size;
     const std::size_t piece_end = left_size + n.piece.length;
-    if (start < left_size) for_each_slice(n.left, start, std::min(end, left_size), f);
+    if (start < left_size) for_each_piece(n.left, start, std::min(end, left_size), f);
     const std::size_t from = std::max(start, left_size), to = std::min(end, piece_end);
-    if (from < to)
-        f(m_buffers[n.piece.buffer].bytes().substr(n.piece.start + from - left_size, to - from));
+    if (from < to) f(n.piece, from - left_size, to - left_size);
     if (end > piece_end)
-        for_each_slice(n.right, std::max(start, piece_end) - piece_end, end - piece_end, f);
+        for_each_piece(n.right, std::max(start, piece_end) - piece_end, end - piece_end, f);
 }
 
 std::size_t PieceTable::pairs_before(std::size_t offset) const { return pairs_before(m_root, offset); }
@@ -248,7 +311,7 @@ std::size_t PieceTable::pairs_before(NodeId t, std::size_t offset) const {
     std::size_t local = offset - l.size;
     if (n.left && is_pair(l.last, n.piece.first)) ++count;
     if (local <= n.piece.length)
-        return count + m_buffers[n.piece.buffer].pairs_before(n.piece.first_pair, n.piece.pairs,
+        return count + m_buffers[n.piece.buffer]->pairs_before(n.piece.first_pair, n.piece.pairs,
                                                               n.piece.start + local);
     count += n.piece.pairs;
     local -= n.piece.length;
@@ -268,7 +331,7 @@ std::size_t PieceTable::pair_lf(NodeId t, std::size_t k) const {
         --k;
     }
     if (k <= n.piece.pairs)
-        return l.size + m_buffers[n.piece.buffer].pair_lf_at(n.piece.first_pair + k - 1) - n.piece.start;
+        return l.size + m_buffers[n.piece.buffer]->pair_lf_at(n.piece.first_pair + k - 1) - n.piece.start;
     k -= n.piece.pairs;
     const std::size_t piece_end = l.size + n.piece.length;
     if (n.right && is_pair(n.piece.last, m_nodes[n.right].first)) {
@@ -297,7 +360,7 @@ std::size_t PieceTable::last_non_lead_before(NodeId t, std::size_t offset) const
     }
     if (!(local == length && n.piece.all_lead)) {
         const std::size_t i =
-            m_buffers[n.piece.buffer].last_non_lead(n.piece.start, n.piece.start + local);
+            m_buffers[n.piece.buffer]->last_non_lead(n.piece.start, n.piece.start + local);
         if (i != kNoOffset) return left_size + i - n.piece.start;
     }
     return last_non_lead_before(n.left, left_size);

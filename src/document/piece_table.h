@@ -7,10 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "document/piece_buffer.h"
+#include "document/text_snapshot.h"
 #include "text/bytes.h"
 
 namespace kelpo {
@@ -61,12 +64,17 @@ public:
     Piece store(BytesView s);
     Piece store(Bytes&& s);
     // The text [offset, offset + length) becomes the pieces (from store or an earlier replace),
-    // in order; the pieces that held the replaced text go to removed unless it is null. A lone
-    // piece that continues the piece before it joins that piece.
+    // in order; the pieces that held the replaced text go to removed unless it is null. Pieces
+    // that continue each other, the new ones and their neighbours, become one piece, so that
+    // typing appends to one piece and an undo leaves a loaded text in one piece again.
     void replace(std::size_t offset, std::size_t length, std::span<const Piece> pieces,
                  std::vector<Piece>* removed);
 
     unsigned char at(std::size_t offset) const;
+    // The stored bytes from offset (< size()) to the end of the piece that holds it.
+    BytesView piece_from(std::size_t offset) const;
+    // The bytes [start, end) as they stand now, for reading after later edits.
+    TextSnapshot snapshot(std::size_t start, std::size_t end) const;
     // Calls f with the consecutive slices that make up [start, end).
     void for_each_slice(std::size_t start, std::size_t end,
                         const std::function<void(BytesView)>& f) const;
@@ -77,7 +85,7 @@ public:
     // The last offset before offset whose byte is no GBK lead byte, or kNoOffset.
     std::size_t last_non_lead_before(std::size_t offset) const;
 
-    BytesView bytes_of(const Piece& p) const { return m_buffers[p.buffer].bytes().substr(p.start, p.length); }
+    BytesView bytes_of(const Piece& p) const { return m_buffers[p.buffer]->bytes().substr(p.start, p.length); }
 
 private:
     using NodeId = std::uint32_t;
@@ -92,6 +100,7 @@ private:
     };
     static constexpr std::size_t kAdoptSize = 64 * 1024;
     static constexpr std::uint32_t kAppend = 1;  // the shared append-only buffer
+    static constexpr std::uint32_t kNoBuffer = std::numeric_limits<std::uint32_t>::max();
 
     NodeId make_node(const Piece& p);
     void free_tree(NodeId t, std::vector<Piece>* out);
@@ -102,16 +111,21 @@ private:
     std::pair<NodeId, NodeId> split(NodeId t, std::size_t offset);
     NodeId merge(NodeId a, NodeId b);
     NodeId build(std::span<const Piece> pieces);
-    // Joins p to the last piece of t when p continues it.
-    bool extend_last(NodeId t, const Piece& p);
+    // The piece of the leftmost and the rightmost node of a tree that is not empty.
+    const Piece& first_piece(NodeId t) const;
+    const Piece& last_piece(NodeId t) const;
     std::size_t pairs_before(NodeId t, std::size_t offset) const;
     std::size_t pair_lf(NodeId t, std::size_t k) const;
     std::size_t last_non_lead_before(NodeId t, std::size_t offset) const;
     void for_each_slice(NodeId t, std::size_t start, std::size_t end,
                         const std::function<void(BytesView)>& f) const;
+    // Calls f(piece, from, to) for the part [from, to) of each piece, in piece offsets.
+    void for_each_piece(NodeId t, std::size_t start, std::size_t end,
+                        const std::function<void(const Piece&, std::size_t, std::size_t)>& f) const;
     std::uint32_t next_priority();
 
-    std::vector<PieceBuffer> m_buffers;
+    // Shared so that a snapshot keeps the buffers it reads alive past a load.
+    std::vector<std::shared_ptr<PieceBuffer>> m_buffers;
     std::vector<Node> m_nodes;  // m_nodes[0] is the empty tree
     std::vector<NodeId> m_free;
     NodeId m_root = 0;

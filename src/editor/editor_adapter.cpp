@@ -26,15 +26,10 @@ bool holds(const Document& doc, BytesView bytes) {
 
 }  // namespace
 
-EditorAdapter::EditorAdapter(SourceMemoView& view) : m_view(view) {
-    m_flat_listener = m_view.document().subscribe([this](const Change& c) {
-        if (c.removed || c.inserted) m_flat.reset();
-    });
-}
+EditorAdapter::EditorAdapter(SourceMemoView& view) : m_view(view), m_search_text(view.document()) {}
 
 EditorAdapter::~EditorAdapter() {
     if (m_listener >= 0) m_view.document().unsubscribe(m_listener);
-    m_view.document().unsubscribe(m_flat_listener);
 }
 
 // The same bytes again are still a new document: no undo reaches the old one.
@@ -53,13 +48,6 @@ void EditorAdapter::set_change_handler(std::function<void()> handler) {
 void EditorAdapter::set_menu_keys(QList<QKeySequence> keys) { m_view.set_menu_keys(std::move(keys)); }
 
 Bytes EditorAdapter::text() const { return m_view.document().text(); }
-
-BytesView EditorAdapter::text_view() const {
-    const Document& doc = m_view.document();
-    if (const auto whole = doc.contiguous({0, doc.size()})) return *whole;
-    if (!m_flat) m_flat = doc.text();
-    return *m_flat;
-}
 
 ByteLines EditorAdapter::rows() const {
     if (!word_wrap()) return ByteLines::from_text(text());

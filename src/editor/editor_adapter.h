@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "editor/document_text.h"
 #include "text/byte_lines.h"
 
 class QFont;
@@ -46,10 +47,9 @@ public:
     void set_menu_keys(QList<QKeySequence> keys);
 
     Bytes text() const;
-    // The whole text without a copy where the document holds it in one piece (a file as
-    // loaded), else one copy kept until the next change, so calls in a row between edits
-    // (Find Next, Find Next, ...) copy at most once; valid until the next change.
-    BytesView text_view() const;
+    // The whole text as the search reads it, piece by piece where it lies, without a copy;
+    // it follows every change.
+    const SlicedText& search_text() const { return m_search_text; }
     // The rows as commands see them: display rows while word wrap is on (the view's own
     // wrap; a row that ends at a wrap point has a soft break), hard lines otherwise. A text
     // that ends with CR LF gives a final empty row.
@@ -140,8 +140,7 @@ private:
 
     SourceMemoView& m_view;
     int m_listener = -1;
-    int m_flat_listener = -1;  // drops m_flat at every change
-    mutable std::optional<Bytes> m_flat;  // the text as one copy, while it is current
+    DocumentText m_search_text;
 };
 
 }  // namespace kelpo

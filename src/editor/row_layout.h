@@ -1,9 +1,8 @@
 #pragma once
 // The display rows of a Document (no Qt): one per hard line while word wrap is off; while it
-// is on, the rows wrap_row_starts gives for each line, counted per line in a Fenwick tree so
-// that row -> offset and offset -> row stay O(log n). An edit inside one line relays out that
-// line (a long line from the row before the edit on); one that adds or removes lines rebuilds
-// the tree, O(lines), and measures the changed lines now when they are few, later otherwise.
+// is on, the rows wrap_row_starts gives for each line, counted per line in LineRows so that
+// row -> offset and offset -> row stay O(log n), and an edit relays out only its lines: one
+// that adds or removes lines (Enter, a paste, undo) costs those lines and one block.
 //
 // With wrap on, lines are measured lazily: a line not yet measured counts as one row holding
 // the whole line. The view measures the lines it shows (measure_lines) and the rest a batch
@@ -12,12 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <vector>
 
 #include "document/document.h"
 #include "editor/char_widths.h"
+#include "editor/line_rows.h"
 #include "editor/wrap.h"
 
 namespace kelpo {
@@ -40,7 +39,7 @@ public:
     // Starts the layout of the whole text again: O(lines); wrapped lines are measured later.
     void rebuild();
     // Whether every line is measured.
-    bool complete() const { return m_pending == 0; }
+    bool complete() const { return m_rows.unmeasured() == 0; }
     // The threads a batch is measured on.
     unsigned threads() const { return m_threads; }
     // Measures unmeasured lines in order, about budget bytes of them.
@@ -52,6 +51,14 @@ public:
     void measure_rows_from(std::size_t first, std::size_t rows);
     // Relays out the lines a change touched; call it after every change of the document.
     void update(const Change& c);
+
+    // The display rows the last update may have changed: first..last, or first to the end of
+    // the text when the rows after them moved. Every other row shows what it showed before.
+    struct Touched {
+        std::size_t first = 0;
+        std::optional<std::size_t> last;
+    };
+    Touched touched() const { return m_touched; }
 
     std::size_t row_count() const;
     // The display row offset lies in; an offset at a soft break starts the next row.
@@ -68,8 +75,11 @@ public:
     // pass. Exact whether or not lines are measured yet: an unmeasured one is wrapped on the
     // spot (and stays unmeasured).
     void for_each_row(const std::function<void(BytesView row, bool soft)>& f) const;
-    // The most bytes any line held since the last rebuild (an upper bound after edits).
+    // The most bytes any line held since the last rebuild or load (an upper bound after edits).
     std::size_t longest_line() const { return m_longest; }
+    // While word wrap is off: the line that held longest_line() bytes, or, once that line is
+    // edited, the first line the edit left in its place.
+    std::size_t longest_line_index() const { return m_longest_line; }
 
     // Lines at least this long keep their row starts instead of wrapping again on demand.
     static constexpr std::size_t kLongLine = 4096;
@@ -97,11 +107,13 @@ private:
     // The same on m_threads threads; a line with a character the width table lacks is
     // measured on this one.
     void lay_out_on_threads(std::size_t first, std::size_t last, const TakeRows& take);
-    void build_tree();
-    void tree_add(std::size_t line, std::int64_t delta);
+    void note_length(std::size_t line, std::size_t bytes) {
+        if (bytes < m_longest) return;
+        m_longest = bytes;
+        m_longest_line = line;
+    }
     // Sets a line's count from its bytes, measured now.
     void set_measured(std::size_t line, BytesView bytes);
-    std::uint64_t rows_before(std::size_t line) const;
 
     const Document& m_doc;
     std::size_t m_measure_now;
@@ -109,13 +121,12 @@ private:
     unsigned m_threads;
     bool m_widths_cold = true;  // the last threaded batch left a quarter of its lines or more to this thread
     std::optional<WrapSettings> m_wrap;
-    std::vector<std::uint32_t> m_counts;  // display rows of every line, while wrapping
-    std::vector<bool> m_measured;         // per line, while wrapping
-    std::size_t m_pending = 0;            // lines not yet measured
-    std::size_t m_next = 0;               // no line before this one is unmeasured
-    std::vector<std::uint64_t> m_tree;    // Fenwick tree over m_counts, 1-based
-    std::map<std::size_t, std::vector<std::size_t>> m_long;  // line -> its row starts
+    LineRows m_rows;            // every line's display rows, while wrapping
+    std::size_t m_next = 0;     // no line before this one is unmeasured
     std::size_t m_longest = 0;
+    Touched m_touched;
+    std::size_t m_longest_line = 0;
+    std::size_t m_lines = 0;  // while word wrap is off: the line count as last seen
 };
 
 }  // namespace kelpo

@@ -20,9 +20,10 @@ struct MeasuredWidths {
     }
 };
 
-// Splits the run's lines off text and wraps each into out[0, run.count).
+// Splits the run's lines off text and wraps each into out[0, run.count); the starts of its
+// long lines go to long_lines, numbered from first.
 void wrap_run(BytesView text, LineRun run, double room, const CharWidths& widths, std::size_t long_line,
-              MeasuredLine* out) {
+              MeasuredLine* out, std::size_t first, std::vector<LongLineStarts>& long_lines) {
     std::size_t from = run.offset;
     for (std::size_t k = 0; k < run.count; ++k) {
         std::size_t end = text.size();  // the text's last line has no break
@@ -38,12 +39,14 @@ void wrap_run(BytesView text, LineRun run, double room, const CharWidths& widths
         const BytesView line = text.substr(from, end - from);
         const MeasuredWidths width{widths};
         MeasuredLine& m = out[k];
-        m.bytes = line;
+        m.offset = static_cast<std::uint32_t>(from);
+        m.size = static_cast<std::uint32_t>(line.size());
         if (line.size() < long_line) {
             for (std::size_t at = 0; (at = wrap_row_end(line, at, room, width)) < line.size();) ++m.rows;
         } else {
-            m.starts = wrap_row_starts(line, room, width);
-            m.rows = static_cast<std::uint32_t>(m.starts.size());
+            std::vector<std::size_t> starts = wrap_row_starts(line, room, width);
+            m.rows = static_cast<std::uint32_t>(starts.size());
+            if (starts.size() > 1 && !width.missing) long_lines.push_back({first + k, std::move(starts)});
         }
         m.needs_measure = width.missing;
         from = std::min(text.size(), end + 2);
@@ -52,22 +55,28 @@ void wrap_run(BytesView text, LineRun run, double room, const CharWidths& widths
 
 }  // namespace
 
-std::vector<MeasuredLine> wrap_lines(BytesView text, const std::vector<LineRun>& runs, double room,
-                                     const CharWidths& widths, std::size_t long_line) {
+MeasuredLines wrap_lines(BytesView text, const std::vector<LineRun>& runs, double room, const CharWidths& widths,
+                         std::size_t long_line) {
     std::size_t total = 0;
     for (const LineRun& r : runs) total += r.count;
-    std::vector<MeasuredLine> out(total);
+    MeasuredLines out;
+    out.lines.resize(total);
+    std::vector<std::vector<LongLineStarts>> long_lines(runs.size());  // one per thread
     std::vector<std::jthread> workers;
-    MeasuredLine* at = out.data();
+    std::size_t first = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
+        MeasuredLine* at = out.lines.data() + first;
+        std::vector<LongLineStarts>& mine = long_lines[i];
         if (i + 1 < runs.size()) {
-            workers.emplace_back([=, &widths] { wrap_run(text, runs[i], room, widths, long_line, at); });
+            workers.emplace_back([=, &widths, &mine] { wrap_run(text, runs[i], room, widths, long_line, at, first, mine); });
         } else {
-            wrap_run(text, runs[i], room, widths, long_line, at);
+            wrap_run(text, runs[i], room, widths, long_line, at, first, mine);
         }
-        at += runs[i].count;
+        first += runs[i].count;
     }
     workers.clear();  // joins them
+    for (auto& run : long_lines)
+        for (auto& l : run) out.long_lines.push_back(std::move(l));
     return out;
 }
 

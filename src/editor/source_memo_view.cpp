@@ -30,6 +30,8 @@ std::size_t whole_chars(std::size_t chunk, std::size_t at, std::size_t row_end) 
 }
 
 constexpr int kCaretWidth = 1;
+// The pause in edits after which the longest line is measured for the scroll range.
+constexpr int kWidthPauseMs = 150;
 
 }  // namespace
 
@@ -79,6 +81,7 @@ void SourceMemoView::relayout() {
     m_room = wrap ? wrap->room : 0;
     m_layout.set_wrap(wrap);
     measure_near(top);
+    if (!m_wrap) measure_widest(true);
     update_scroll_bars();
     verticalScrollBar()->setValue(static_cast<int>(m_layout.row_of(std::min(top, m_doc.size()))));
     lay_out_later();
@@ -108,6 +111,13 @@ void SourceMemoView::on_change(const Change& c) {
         ++it;
     }
     m_layout.update(c);
+    const RowLayout::Touched touched = m_layout.touched();
+    const std::size_t rows = m_layout.row_count();
+    if (!m_wrap) {
+        // A new text is measured now; edits once they pause, the range only growing till then.
+        if (c.start == 0 && c.inserted == m_doc.size()) measure_widest(true);
+        else m_width_timer.start(kWidthPauseMs, this);
+    }
     if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::TextUpdated);
         QAccessible::updateAccessibility(&event);
@@ -115,8 +125,22 @@ void SourceMemoView::on_change(const Change& c) {
     measure_near(m_doc.selection().caret);
     update_scroll_bars();
     lay_out_later();
-    restart_blink();
-    viewport()->update();
+    restart_blink(false);
+    // Only the rows the edit changed are drawn again, and the caret where it was drawn: a
+    // screen of text costs more to draw than a keystroke costs to lay out. A selection shown
+    // or to show, or lines measured just now, redraw it all.
+    const Selection s = m_doc.selection();
+    if (s.anchor != s.caret || m_drew_selection || m_layout.row_count() != rows || !m_preedit.isEmpty())
+        return viewport()->update();
+    viewport()->update(m_drawn_caret);
+    const int lh = m_advances->line_height();
+    const auto top = static_cast<qint64>(top_row());
+    const qint64 from = std::max<qint64>(static_cast<qint64>(touched.first) - top, 0);
+    const qint64 to = touched.last ? static_cast<qint64>(*touched.last) - top + 1 : visible_rows() + 1;
+    if (to <= from) return;
+    const qint64 y = from == 0 ? 0 : kTopMargin + from * lh;
+    const qint64 bottom = std::min<qint64>(kTopMargin + to * lh, viewport()->height());
+    viewport()->update(QRect(0, static_cast<int>(y), viewport()->width(), static_cast<int>(bottom - y)));
 }
 
 int SourceMemoView::visible_rows() const {
@@ -143,10 +167,8 @@ void SourceMemoView::update_scroll_bars() {
         h->setRange(0, 0);
         return;
     }
-    // The widest line estimated from its bytes; the caret widens the range when it goes past.
-    const double widest = static_cast<double>(m_layout.longest_line()) *
-                              std::max(m_advances->box_width() / 2, m_advances->tab_stop() / 8) +
-                          kLeftMargin + kCaretWidth;
+    // The caret widens the range when it goes past the widest line measured.
+    const double widest = m_widest + kLeftMargin + kCaretWidth;
     const double room = viewport()->width();
     h->setRange(0, static_cast<int>(std::clamp(widest - room, 0.0, double(INT_MAX))));
     h->setPageStep(viewport()->width());
@@ -168,11 +190,23 @@ void SourceMemoView::viewport_resized() {
     }
 }
 
+void SourceMemoView::measure_widest(bool fresh) {
+    m_width_timer.stop();
+    const std::size_t line = std::min(m_layout.longest_line_index(), m_doc.row_count() - 1);
+    const double width = x_in_row(line, m_doc.row_end(line));
+    m_widest = fresh ? width : std::max(m_widest, width);
+}
+
 void SourceMemoView::changeEvent(QEvent* e) {
     QAbstractScrollArea::changeEvent(e);
     if (e->type() == QEvent::FontChange) {
+        // Rows change height and width: a caret that showed keeps showing.
+        const auto caret_row = static_cast<qint64>(m_layout.row_of(m_doc.selection().caret));
+        const auto top = static_cast<qint64>(top_row());
+        const bool caret_shown = caret_row >= top && caret_row < top + visible_rows();
         m_advances = std::make_unique<AdvanceTable>(font());
         relayout();
+        if (caret_shown) ensure_caret_visible();
     }
 }
 
@@ -256,8 +290,11 @@ void SourceMemoView::paintEvent(QPaintEvent* e) {
     const std::size_t last =
         std::min(rows, top + static_cast<std::size_t>(std::max(0, (area.bottom() - kTopMargin) / lh)) + 1);
     for (std::size_t r = first; r < last; ++r) paint_row(p, r, row_y(r), area);
+    const Selection s = m_doc.selection();
+    m_drew_selection = s.anchor != s.caret;
     if (!hasFocus() && m_preedit.isEmpty()) return;
     const QRect caret = caret_rect();
+    m_drawn_caret = caret.adjusted(-1, 0, 1, 0);
     if (!m_preedit.isEmpty()) {
         const QFontMetricsF metrics(m_advances->font());
         const QRectF box(caret.left(), caret.top(), metrics.horizontalAdvance(m_preedit), lh);
@@ -387,12 +424,12 @@ void SourceMemoView::ensure_caret_visible() {
     else if (x > h->value() + room) h->setValue(static_cast<int>(std::ceil(x - room / 2)));
 }
 
-void SourceMemoView::restart_blink() {
+void SourceMemoView::restart_blink(bool repaint) {
     m_caret_on = true;
     const int flash = QApplication::cursorFlashTime();
     if (flash > 0 && hasFocus()) m_blink.start(flash / 2, this);
     else m_blink.stop();
-    viewport()->update();
+    if (repaint) viewport()->update();
 }
 
 void SourceMemoView::timerEvent(QTimerEvent* e) {
@@ -405,6 +442,16 @@ void SourceMemoView::timerEvent(QTimerEvent* e) {
         update_scroll_bars();
         verticalScrollBar()->setValue(static_cast<int>(m_layout.row_of(top)));
         lay_out_later();
+        return;
+    }
+    if (e->timerId() == m_drag_scroll.timerId()) {
+        if (m_dragging) move_caret(offset_at(m_drag_at), true);
+        else m_drag_scroll.stop();
+        return;
+    }
+    if (e->timerId() == m_width_timer.timerId()) {
+        measure_widest(false);
+        update_scroll_bars();
         return;
     }
     if (e->timerId() != m_blink.timerId()) return QAbstractScrollArea::timerEvent(e);

@@ -16,6 +16,7 @@
 #include "document/document.h"
 #include "editor/advance_table.h"
 #include "editor/row_layout.h"
+#include "editor/selection_mime.h"
 #include "text/capacity.h"
 
 class QMenu;
@@ -30,7 +31,7 @@ public:
     ~SourceMemoView() override;
 
     // The exact bytes of a copy, beside its Unicode text.
-    static inline const QString kBytesMime = QStringLiteral("application/x-kelpo-gbk");
+    static inline const QString kBytesMime = kGbkBytesMime;
     // The most bytes the view holds unless told otherwise; an edit past it is refused.
     static constexpr std::size_t kCapacity = kMemoCapacity;
     void set_capacity(std::size_t bytes) { m_capacity = std::min(bytes, kCapacity); }
@@ -72,6 +73,11 @@ public:
     // The selection, or the character before / after the caret, is erased.
     void erase_backward();
     void erase_forward();
+    // The selection, or back / on to the word boundary (Ctrl+Backspace, Ctrl+Delete).
+    void erase_word_backward();
+    void erase_word_forward();
+    // The hard line at offset, with its line break, becomes the selection.
+    void select_line_at(std::size_t offset);
     void delete_selection();
     void undo();
     void redo();
@@ -138,6 +144,9 @@ private:
     void measure_near(std::size_t offset) const;
     std::optional<WrapSettings> wrap_settings() const;
     void update_scroll_bars();
+    // While word wrap is off: the width of the longest line, measured now (the widest so far
+    // unless the text is new).
+    void measure_widest(bool fresh);
     int visible_rows() const;
     // The viewport y of a display row's top.
     int row_y(std::size_t row) const;
@@ -161,7 +170,8 @@ private:
     void offer_x_selection() const;
     // The bytes a drop of data would insert: none for a local file.
     static Bytes dropped_bytes(const QMimeData& data);
-    void restart_blink();
+    // repaint: the whole viewport, for a caret or selection that moved.
+    void restart_blink(bool repaint = true);
     std::int64_t now_ms() const { return m_clock.elapsed(); }
 
     Document m_doc;
@@ -179,6 +189,14 @@ private:
     QBasicTimer m_blink;
     QElapsedTimer m_clock;
     bool m_dragging = false;
+    QBasicTimer m_drag_scroll;  // while the mouse is held beyond an edge
+    QPoint m_drag_at;           // where it is held
+    QBasicTimer m_width_timer;  // measures the longest line once edits pause
+    double m_widest = 0;        // pixels, while word wrap is off
+    bool m_drew_selection = false;  // the last paint showed a selection
+    QRect m_drawn_caret;            // where the last paint drew the caret
+    QElapsedTimer m_double_clicked;  // since the last double-click, for a third click
+    QPoint m_double_click_at;
     bool m_step_open = false;
     QString m_preedit;
     // x of every few thousand bytes of long unwrapped lines, by line start; valid in order.

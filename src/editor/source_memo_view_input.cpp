@@ -17,19 +17,11 @@
 #include "editor/display_codec.h"
 #include "editor/dropped_file.h"
 #include "editor/source_memo_view.h"
+#include "text/word_bounds.h"
 
 namespace kelpo {
 
 namespace {
-
-// What Ctrl+arrows and a double-click treat as one word: a run of one kind of character.
-enum class CharKind { Blank, Word, Wide, Break };
-
-CharKind kind_of(unsigned char b) {
-    if (b == ' ' || b == '\t') return CharKind::Blank;
-    if (b == '\r') return CharKind::Break;
-    return b >= 0x80 ? CharKind::Wide : CharKind::Word;
-}
 
 // Text an input method may see around the caret: at most this many bytes either side.
 constexpr std::size_t kSurroundingBytes = 512;
@@ -93,9 +85,11 @@ void SourceMemoView::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_Backspace:
         if (!(mods & ~Qt::ShiftModifier)) return erase_backward();
+        if (mods == Qt::ControlModifier) return erase_word_backward();
         break;
     case Qt::Key_Delete:
         if (!(mods & ~Qt::ShiftModifier)) return erase_forward();
+        if (mods == Qt::ControlModifier) return erase_word_forward();
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -196,30 +190,19 @@ void SourceMemoView::move_caret(std::size_t offset, bool extend, bool keep_goal)
     if (extend) offer_x_selection();
 }
 
+// The word keys read at most this far from the caret: a longer run stops there.
+constexpr std::size_t kWordReach = 64 * 1024;
+// Bytes past the reach that tell a four-byte form or a CR LF cut at its end.
+constexpr std::size_t kFormReach = 3;
+
 std::size_t SourceMemoView::word_right(std::size_t offset) const {
-    const std::size_t n = m_doc.size();
-    if (offset >= n) return n;
-    const CharKind k = kind_of(m_doc.at(offset));
-    if (k == CharKind::Break) return m_doc.next_char(offset);
-    std::size_t at = offset;
-    if (k != CharKind::Blank)
-        while (at < n && kind_of(m_doc.at(at)) == k) at = m_doc.next_char(at);
-    while (at < n && kind_of(m_doc.at(at)) == CharKind::Blank) at = m_doc.next_char(at);
-    return at;
+    const std::size_t end = std::min(m_doc.size(), offset + kWordReach + kFormReach);
+    return offset + word_end(m_doc.read({offset, end}), 0);
 }
 
 std::size_t SourceMemoView::word_left(std::size_t offset) const {
-    if (offset == 0) return 0;
-    std::size_t at = m_doc.prev_char(offset);
-    while (at > 0 && kind_of(m_doc.at(at)) == CharKind::Blank) at = m_doc.prev_char(at);
-    const CharKind k = kind_of(m_doc.at(at));
-    if (k == CharKind::Break) return at;
-    while (at > 0) {
-        const std::size_t before = m_doc.prev_char(at);
-        if (kind_of(m_doc.at(before)) != k) break;
-        at = before;
-    }
-    return at;
+    const std::size_t from = m_doc.char_start(offset > kWordReach ? offset - kWordReach : 0);
+    return from + word_start(m_doc.read({from, offset}), offset - from);
 }
 
 void SourceMemoView::select_word_at(std::size_t offset) {
@@ -227,14 +210,11 @@ void SourceMemoView::select_word_at(std::size_t offset) {
     if (n == 0) return;
     offset = m_doc.char_start(std::min(offset, n));
     if (offset == n) offset = m_doc.prev_char(offset);
-    const CharKind k = kind_of(m_doc.at(offset));
-    std::size_t from = offset, to = m_doc.next_char(offset);
-    if (k != CharKind::Break) {
-        while (from > 0 && kind_of(m_doc.at(m_doc.prev_char(from))) == k) from = m_doc.prev_char(from);
-        while (to < n && kind_of(m_doc.at(to)) == k) to = m_doc.next_char(to);
-    }
-    move_caret(from, false);
-    move_caret(to, true);
+    const std::size_t from = m_doc.char_start(offset > kWordReach ? offset - kWordReach : 0);
+    const auto [start, end] =
+        word_at(m_doc.read({from, std::min(n, offset + kWordReach + kFormReach)}), offset - from);
+    move_caret(from + start, false);
+    move_caret(from + end, true);
 }
 
 void SourceMemoView::close_open_step() {
@@ -278,18 +258,41 @@ void SourceMemoView::erase_forward() {
     if (s.caret < m_doc.size()) edit_range({s.caret, m_doc.next_char(s.caret)}, {}, true);
 }
 
+void SourceMemoView::erase_word_backward() {
+    const Selection s = m_doc.selection();
+    if (s.anchor != s.caret) return edit_selection({}, false);
+    edit_range({word_left(s.caret), s.caret}, {}, false);
+}
+
+void SourceMemoView::erase_word_forward() {
+    const Selection s = m_doc.selection();
+    if (s.anchor != s.caret) return edit_selection({}, false);
+    edit_range({s.caret, word_right(s.caret)}, {}, false);
+}
+
+void SourceMemoView::select_line_at(std::size_t offset) {
+    const std::size_t row = m_doc.row_of(std::min(offset, m_doc.size()));
+    const std::size_t end = row + 1 < m_doc.row_count() ? m_doc.row_start(row + 1) : m_doc.size();
+    move_caret(m_doc.row_start(row), false);
+    move_caret(end, true);
+}
+
 void SourceMemoView::delete_selection() { edit_selection({}, false); }
 
 void SourceMemoView::undo() {
     close_open_step();
     m_doc.end_typing();
-    if (m_doc.undo()) ensure_caret_visible();
+    if (!m_doc.undo()) return;
+    ensure_caret_visible();
+    viewport()->update();  // the selection comes back after the edits are told
 }
 
 void SourceMemoView::redo() {
     close_open_step();
     m_doc.end_typing();
-    if (m_doc.redo()) ensure_caret_visible();
+    if (!m_doc.redo()) return;
+    ensure_caret_visible();
+    viewport()->update();
 }
 
 void SourceMemoView::select_all() {
@@ -300,25 +303,12 @@ void SourceMemoView::select_all() {
     viewport()->update();
 }
 
-namespace {
-
-QMimeData* mime_of(BytesView bytes) {
-    auto* data = new QMimeData;
-    // Other programs on this desktop end their lines with LF alone.
-    QString text = DisplayCodec::instance().to_unicode(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    data->setText(text);
-    data->setData(SourceMemoView::kBytesMime, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return data;
-}
-
-}  // namespace
-
 void SourceMemoView::copy() const {
     const Selection s = m_doc.selection();
     if (s.anchor == s.caret) return;
-    const Bytes bytes = m_doc.read({std::min(s.anchor, s.caret), std::max(s.anchor, s.caret)});
-    QApplication::clipboard()->setMimeData(mime_of(bytes));
+    // The text is made when someone pastes it, from the bytes as they are now.
+    const TextSnapshot bytes = m_doc.snapshot({std::min(s.anchor, s.caret), std::max(s.anchor, s.caret)});
+    QApplication::clipboard()->setMimeData(new SelectionMime(bytes));
 }
 
 void SourceMemoView::cut() {
@@ -329,6 +319,8 @@ void SourceMemoView::cut() {
 }
 
 Bytes SourceMemoView::bytes_of(const QMimeData& data) {
+    // Kelpo's own copy: straight from its pieces, which hold no zero byte.
+    if (const auto* own = qobject_cast<const SelectionMime*>(&data)) return own->bytes().bytes();
     Bytes bytes;
     if (data.hasFormat(kBytesMime)) {
         const QByteArray raw = data.data(kBytesMime);
@@ -352,8 +344,8 @@ void SourceMemoView::offer_x_selection() const {
     if (!clipboard->supportsSelection()) return;
     const Selection s = m_doc.selection();
     if (s.anchor == s.caret) return;
-    const Bytes bytes = m_doc.read({std::min(s.anchor, s.caret), std::max(s.anchor, s.caret)});
-    clipboard->setMimeData(mime_of(bytes), QClipboard::Selection);
+    const TextSnapshot bytes = m_doc.snapshot({std::min(s.anchor, s.caret), std::max(s.anchor, s.caret)});
+    clipboard->setMimeData(new SelectionMime(bytes), QClipboard::Selection);
 }
 
 QMenu* SourceMemoView::create_context_menu() {
@@ -387,6 +379,15 @@ void SourceMemoView::contextMenuEvent(QContextMenuEvent* e) {
 
 void SourceMemoView::mousePressEvent(QMouseEvent* e) {
     const std::size_t at = offset_at(e->position().toPoint());
+    // A third click soon after a double-click, where it was, takes the whole hard line.
+    if (e->button() == Qt::LeftButton && m_double_clicked.isValid() &&
+        m_double_clicked.elapsed() < QApplication::doubleClickInterval() &&
+        (e->position().toPoint() - m_double_click_at).manhattanLength() < QApplication::startDragDistance()) {
+        m_double_clicked.invalidate();
+        select_line_at(at);
+        offer_x_selection();
+        return;
+    }
     if (e->button() == Qt::LeftButton) {
         m_dragging = true;
         move_caret(at, e->modifiers() & Qt::ShiftModifier);
@@ -431,17 +432,27 @@ void SourceMemoView::dropEvent(QDropEvent* e) {
 
 void SourceMemoView::mouseMoveEvent(QMouseEvent* e) {
     if (!m_dragging || !(e->buttons() & Qt::LeftButton)) return;
-    move_caret(offset_at(e->position().toPoint()), true);
+    m_drag_at = e->position().toPoint();
+    move_caret(offset_at(m_drag_at), true);
+    // Held beyond an edge, the selection goes on growing (and the view scrolling) on a timer,
+    // the faster the farther out.
+    constexpr int kDragScrollMs = 50;
+    if (viewport()->rect().contains(m_drag_at)) m_drag_scroll.stop();
+    else if (!m_drag_scroll.isActive()) m_drag_scroll.start(kDragScrollMs, this);
 }
 
 void SourceMemoView::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) m_dragging = false;
+    if (e->button() != Qt::LeftButton) return;
+    m_dragging = false;
+    m_drag_scroll.stop();
 }
 
 void SourceMemoView::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     select_word_at(offset_at(e->position().toPoint()));
     offer_x_selection();
+    m_double_clicked.start();
+    m_double_click_at = e->position().toPoint();
 }
 
 void SourceMemoView::inputMethodEvent(QInputMethodEvent* e) {

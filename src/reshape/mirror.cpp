@@ -99,12 +99,27 @@ std::span<const MarkEntry> mirror_mark_entries() { return kMirror; }
 
 BytesView mirror_mark(BytesView cell) { return mirror_table()(cell); }
 
+std::size_t mirror_columns(std::size_t widest) {
+    return static_cast<std::size_t>(round_half_even(std::int64_t(std::max<std::size_t>(widest, 1)), 2));
+}
+
+void append_mirrored_row(Bytes& out, BytesView row, std::size_t columns, Bytes& normal) {
+    normal.clear();
+    if (!is_blank(row)) {
+        Bytes expanded;  // only a row with tabs needs them expanded first
+        const bool tabs = row.find('\t') != BytesView::npos;
+        if (tabs) expanded = expand_tabs(row);
+        append_pad_wide(normal, tabs ? BytesView(expanded) : row);
+    }
+    append_mirrored(out, normal, columns);
+}
+
 bool mirror_rows(const ByteLines& rows, std::size_t capacity, RowOutput& out) {
     const RowIndex n = rows.count();
     if (n == 0) return false;
     std::size_t widest = 1;
     for (RowIndex r = 0; r < n; ++r) widest = std::max(widest, normalised_length(rows.row(r)));
-    const auto columns = static_cast<std::size_t>(round_half_even(std::int64_t(widest), 2));
+    const std::size_t columns = mirror_columns(widest);
     check_capacity(mirrored_size(rows, columns), capacity);
     // Rows are independent, so each is normalised and mirrored in turn; both buffers are
     // reused from row to row.
@@ -112,16 +127,8 @@ bool mirror_rows(const ByteLines& rows, std::size_t capacity, RowOutput& out) {
     for (RowIndex r = 0; r < rows.rows(); ++r) {
         if (r > 0) out.end_row();
         if (r >= n) continue;
-        const BytesView row = rows.row(r);
-        normal.clear();
-        if (!is_blank(row)) {
-            Bytes expanded;  // only a row with tabs needs them expanded first
-            const bool tabs = row.find('\t') != BytesView::npos;
-            if (tabs) expanded = expand_tabs(row);
-            append_pad_wide(normal, tabs ? BytesView(expanded) : row);
-        }
         mirrored.clear();
-        append_mirrored(mirrored, normal, columns);
+        append_mirrored_row(mirrored, rows.row(r), columns, normal);
         out.append(mirrored);
     }
     return true;

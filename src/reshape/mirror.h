@@ -30,6 +30,11 @@ ReshapeResult mirror_txt_within(LineList& editor, LineList& txt_memo, std::size_
 // as they are made; false, writing nothing, when there is no row. The result's size is
 // checked against capacity before anything is written.
 bool mirror_rows(const ByteLines& rows, std::size_t capacity, RowOutput& out);
+// The cells mirror_rows aligns every row to when the widest row, normalised, has widest bytes.
+std::size_t mirror_columns(std::size_t widest);
+// One row mirrored across columns cells and trimmed, as mirror_rows writes a counted row,
+// appended to out; normal is scratch.
+void append_mirrored_row(Bytes& out, BytesView row, std::size_t columns, Bytes& normal);
 // The same within kMemoCapacity.
 ReshapeResult mirror_txt(LineList& editor, LineList& txt_memo);
 

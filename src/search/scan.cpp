@@ -18,12 +18,12 @@ const unsigned char* bytes_of(BytesView s) {
 
 bool is_ascii_letter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
+}  // namespace
+
 bool ends_in_pending_lead(LeftContext left) {
     return left.has_prev && left.prev_starts_char && is_gbk_lead(left.prev);
 }
 
-// The byte before the end of replacement once it follows a text whose last byte is (or is not)
-// a lead byte starting a character. replacement is not empty.
 LeftContext left_after(BytesView replacement, bool pending_lead) {
     bool starts = true;
     for (const char ch : replacement) {
@@ -33,8 +33,6 @@ LeftContext left_after(BytesView replacement, bool pending_lead) {
     }
     return {true, static_cast<unsigned char>(replacement.back()), starts};
 }
-
-}  // namespace
 
 RightContext right_context_in(BytesView text, std::size_t pos) {
     if (pos >= text.size()) return {};
@@ -160,21 +158,25 @@ void ForwardScan::note_parse_state() {
 
 std::size_t ForwardScan::next_first_byte(std::size_t from, std::size_t end) {
     const unsigned char* t = bytes_of(m_text);
-    const auto find = [&](unsigned char c) {
-        const void* hit = std::memchr(t + from, c, end - from);
-        return hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - t) : end;
-    };
     if (from >= end) return npos;
     const unsigned char first = byte_at(m_matcher.key(), 0);
-    std::size_t j;
-    if (m_matcher.folds() && first >= 'A' && first <= 'Z') {
-        if (m_next_upper == npos || m_next_upper < from) m_next_upper = find(first);
-        if (m_next_lower == npos || m_next_lower < from) m_next_lower = find(first + 32);
-        j = std::min(m_next_upper, m_next_lower);
-    } else {
-        j = find(first);
+    if (!(m_matcher.folds() && first >= 'A' && first <= 'Z')) {
+        const void* hit = std::memchr(t + from, first, end - from);
+        return hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - t) : npos;
     }
-    return j < end ? j : npos;
+    // Either case, a growing block at a time: a case that never occurs costs no more than the
+    // way to the other one, not the rest of the text.
+    for (std::size_t a = from, block = 256; a < end; a += block, block = std::min(block * 2, kMaxBlock)) {
+        const std::size_t n = std::min(block, end - a);
+        const void* upper = std::memchr(t + a, first, n);
+        const void* lower = std::memchr(t + a, first + 32, n);
+        if (upper || lower) {
+            const auto* hit = static_cast<const unsigned char*>(
+                !upper ? lower : !lower ? upper : std::min(upper, lower));
+            return static_cast<std::size_t>(hit - t);
+        }
+    }
+    return npos;
 }
 
 std::size_t ForwardScan::next_occurrence() {

@@ -36,6 +36,12 @@ struct RightContext {
 
 RightContext right_context_in(BytesView text, std::size_t pos);
 
+// Whether the byte before is a lead byte that starts a character (and so may take the next).
+bool ends_in_pending_lead(LeftContext left);
+// The byte before the end of replacement once it follows a text whose last byte is (or is not)
+// a lead byte starting a character. replacement is not empty.
+LeftContext left_after(BytesView replacement, bool pending_lead);
+
 // Character boundaries of text at positions from a known boundary (the floor) on, found from
 // the run of lead-range bytes before the position: a boundary x followed only by lead-range
 // bytes up to q makes q a boundary when q - x is even, or when it is odd and q holds no trail
@@ -112,7 +118,6 @@ private:
     bool m_after_lead = false;  // folding only: byte m_i - 1 is a lead byte starting a character
     std::size_t m_known_at = 0;  // folding only: a position whose boundary status is known
     bool m_known_boundary = true;
-    std::size_t m_next_upper = npos, m_next_lower = npos;  // cached first-byte positions
 };
 
 // The matches of a replace run, in the order of a step-by-step run that replaces each match

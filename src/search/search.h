@@ -66,6 +66,9 @@ struct ReplaceRunResult {
     std::size_t count = 0;
     TextEdit edit;                // covers every replaced match; empty when count is 0
     std::size_t last_start = 0;   // offset of the last inserted text in the edited text
+    // From a text read in slices instead of edit: the same change as edits that copy no byte
+    // far from a match, ascending, in offsets of the text read.
+    std::vector<TextEdit> edits;
 };
 
 // The result of replacing, one after the other, up to max_count matches the way a

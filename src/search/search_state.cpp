@@ -16,7 +16,7 @@ Bytes not_found_or_no_more(const SearchState& state) {
 SearchWindow open_step(SearchState& state, const DialogTexts& dialog, const EditorState& editor) {
     const BytesView find = cut_dialog_text(dialog.find_text);
     const bool down = has_option(dialog.options, frDown);
-    const std::size_t n = editor.text.size();
+    const std::size_t n = editor.size();
     if (state.search_string != find) {
         state.match_pos = -1;
         state.start_pos = -1;
@@ -65,12 +65,16 @@ SearchWindow search_window(std::int64_t start_pos, FindOptions options, std::siz
 std::size_t prepare_search(SearchState& state, const DialogTexts& dialog,
                            const EditorState& editor) {
     const SearchWindow window = open_step(state, dialog, editor);
-    const std::size_t match =
-        has_option(dialog.options, frDown)
-            ? pos_forward(editor.text, state.search_string, window.begin, dialog.options,
-                          editor.boundaries)
-            : pos_backward(editor.text, state.search_string, window.end, dialog.options,
-                           editor.boundaries);
+    const bool down = has_option(dialog.options, frDown);
+    std::size_t match;
+    if (editor.sliced)
+        match = down ? pos_forward(*editor.sliced, state.search_string, window.begin, dialog.options)
+                     : pos_backward(*editor.sliced, state.search_string, window.end, dialog.options);
+    else
+        match = down ? pos_forward(editor.text, state.search_string, window.begin, dialog.options,
+                                   editor.boundaries)
+                     : pos_backward(editor.text, state.search_string, window.end, dialog.options,
+                                    editor.boundaries);
     state.match_pos = match == npos ? -1 : static_cast<std::int64_t>(match);
     return match;
 }
@@ -118,10 +122,13 @@ std::optional<SearchMessage> ReplaceCall::closing_message() const {
 ReplaceOutcome ReplaceCall::replace_rest(const DialogTexts& dialog, const EditorState& editor) {
     const SearchWindow window = open_step(m_state, dialog, editor);
     const bool down = has_option(dialog.options, frDown);
+    const std::size_t bound = down ? window.begin : window.end;
+    const std::size_t max_count = m_state.replace_all ? npos : 1;
     ReplaceRunResult run =
-        replace_run(editor.text, m_state.search_string, dialog.replace_text,
-                    down ? window.begin : window.end, dialog.options,
-                    m_state.replace_all ? npos : 1);
+        editor.sliced ? replace_run(*editor.sliced, m_state.search_string, dialog.replace_text,
+                                    bound, dialog.options, max_count)
+                      : replace_run(editor.text, m_state.search_string, dialog.replace_text,
+                                    bound, dialog.options, max_count);
     ReplaceOutcome out;
     out.count = run.count;
     if (run.count == 0) {
@@ -131,7 +138,10 @@ ReplaceOutcome ReplaceCall::replace_rest(const DialogTexts& dialog, const Editor
     }
     const SearchSelection inserted{run.last_start, dialog.replace_text.size()};
     m_state.replace_count += static_cast<std::int64_t>(run.count);
-    out.edit = std::move(run.edit);  // the whole replaced stretch: no second copy
+    if (editor.sliced)
+        out.edits = std::move(run.edits);
+    else
+        out.edit = std::move(run.edit);  // the whole replaced stretch: no second copy
     out.selection = inserted;
     if (!m_state.replace_all) {
         m_state.match_pos = static_cast<std::int64_t>(inserted.start);

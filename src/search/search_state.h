@@ -11,6 +11,7 @@
 
 #include "search/find_options.h"
 #include "search/search.h"
+#include "search/sliced_search.h"
 #include "text/bytes.h"
 
 namespace kelpo {
@@ -35,11 +36,14 @@ struct SearchSelection {
 };
 
 // What a step reads of the editor: its whole text and its selection; and, from a caller
-// that searches one unchanging text many times, that text's boundaries.
+// that searches one unchanging text many times, that text's boundaries. An editor that keeps
+// its text in pieces gives them as sliced instead of text, which is then not read.
 struct EditorState {
     BytesView text;
     SearchSelection selection;
     const BoundaryIndex* boundaries = nullptr;
+    const SlicedText* sliced = nullptr;
+    std::size_t size() const { return sliced ? sliced->size() : text.size(); }
 };
 
 // What a step reads of the dialog.
@@ -101,6 +105,9 @@ enum class ReplaceAnswer { Yes, No, YesToAll };  // a box closed without a butto
 
 struct ReplaceOutcome {
     std::optional<TextEdit> edit;          // one undoable edit, in offsets of the text read
+    // From a text read in slices, instead of edit: edits that make one undoable step,
+    // ascending, in offsets of the text read, so applied from the last to the first.
+    std::vector<TextEdit> edits;
     std::optional<SearchSelection> selection;    // in the edited text; then scroll the caret
     std::optional<SearchMessage> message;  // after the edit
     std::size_t count = 0;

@@ -19,7 +19,8 @@ class Iconv {
 public:
     Iconv(const char* to, const char* from) : m_cd(::iconv_open(to, from)) {
         if (m_cd == reinterpret_cast<iconv_t>(-1))
-            throw EncodingError(std::string("no ") + from + " to " + to + " converter on this system");
+            throw EncodingError(EncodingFailure::no_converter, "", std::string(from) + " to " + to,
+                                std::string("no ") + from + " to " + to + " converter on this system");
     }
     ~Iconv() { ::iconv_close(m_cd); }
     Iconv(const Iconv&) = delete;
@@ -315,7 +316,8 @@ void refuse_wide_encoding(BytesView head, const std::string& name) {
     else if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))
         encoding = "UTF-16";
     if (!encoding) return;
-    throw EncodingError("Cannot open file \"" + name + "\". It is " + encoding +
+    throw EncodingError(EncodingFailure::wide_encoding, name, encoding,
+                        "Cannot open file \"" + name + "\". It is " + encoding +
                         " text (it starts with a " + encoding +
                         " byte-order mark); Kelpo reads GBK and UTF-8 files.");
 }
@@ -414,9 +416,10 @@ DecodedText decode_text(Bytes bytes, EncodingChoice choice, const std::string& n
     refuse_wide_encoding(bytes, name);
     const bool bom = bytes.starts_with(kUtf8Bom);
     const BytesView body = BytesView(bytes).substr(bom ? kUtf8Bom.size() : 0);
-    const auto not_utf8 = [&](const std::string& why) -> DecodedText {
+    const auto not_utf8 = [&](EncodingFailure failure, const std::string& why) -> DecodedText {
         if (choice == EncodingChoice::utf8)
-            throw EncodingError("Cannot read \"" + name + "\" as UTF-8: " + why + ".");
+            throw EncodingError(failure, name, "",
+                                "Cannot read \"" + name + "\" as UTF-8: " + why + ".");
         return {std::move(bytes), TextEncoding::gbk};
     };
     Converters conv;
@@ -424,7 +427,7 @@ DecodedText decode_text(Bytes bytes, EncodingChoice choice, const std::string& n
     std::vector<std::size_t> escapes;
     bool non_ascii = false;
     Utf8Read read = gb18030_from_utf8(body, text, true, escapes, non_ascii, conv);
-    if (read == Utf8Read::invalid) return not_utf8("it holds bytes that are not UTF-8");
+    if (read == Utf8Read::invalid) return not_utf8(EncodingFailure::not_utf8, "it holds bytes that are not UTF-8");
     if (!bom && !non_ascii && choice == EncodingChoice::detect) return {std::move(bytes), TextEncoding::gbk};
     const TextEncoding encoding = bom ? TextEncoding::utf8_bom : TextEncoding::utf8;
     for (const std::size_t at : escapes) {
@@ -434,7 +437,7 @@ DecodedText decode_text(Bytes bytes, EncodingChoice choice, const std::string& n
         read = gb18030_from_utf8(body, text, false, escapes, non_ascii, conv);
         break;
     }
-    if (read == Utf8Read::no_form) return not_utf8("it holds a character GB18030 has no form for");
+    if (read == Utf8Read::no_form) return not_utf8(EncodingFailure::no_form, "it holds a character GB18030 has no form for");
     return {std::move(text), encoding};
 }
 
@@ -477,7 +480,7 @@ std::size_t TextEncoder::convert(BytesView t, bool final, Bytes& out) {
             continue;
         }
         if (c >= kFirstByteEscape && c <= kLastByteEscape)
-            throw EncodingError(
+            throw EncodingError(EncodingFailure::escape_character, "", "",
                 "The text holds a character of U+F780-U+F7FF, which UTF-8 here keeps for bytes "
                 "that are no character; save it as GBK.");
         // Read back, a text's first U+FEFF would be taken for the mark and dropped.
@@ -537,7 +540,7 @@ Bytes encode_text(BytesView text, TextEncoding encoding) {
     Bytes body;
     if (!conv.to_utf8.convert_all(text, body) ||
         decode_text(Bytes(kUtf8Bom) + body, EncodingChoice::utf8, "").text != text)
-        throw EncodingError(
+        throw EncodingError(EncodingFailure::escape_beside_bytes, "", "",
             "The text holds a character of U+F780-U+F7FF beside bytes that are no character, "
             "which UTF-8 cannot tell apart; save it as GBK.");
     if (encoding == TextEncoding::utf8 && body.starts_with(kUtf8Bom)) out.assign(kUtf8Bom);

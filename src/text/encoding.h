@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "text/bytes.h"
 
@@ -34,10 +35,34 @@ std::string_view encoding_name(TextEncoding encoding);
 // How input is read: its encoding found from its bytes, or taken as given.
 enum class EncodingChoice { detect, gbk, utf8 };
 
-// A text that cannot be read or written in the encoding asked for.
+// Why a text cannot be read or written in the encoding asked for. no_converter: iconv lacks
+// one (detail names it, "UTF-8 to GB18030"); wide_encoding: a UTF-16 or UTF-32 file (detail
+// names it); not_utf8: bytes that are no UTF-8; no_form: a character GB18030 has no form for;
+// escape_character: a character of U+F780-U+F7FF, which UTF-8 here keeps for bytes;
+// escape_beside_bytes: such a character beside bytes that are no character.
+enum class EncodingFailure {
+    other, no_converter, wide_encoding, not_utf8, no_form, escape_character, escape_beside_bytes
+};
+
+// A text that cannot be read or written in the encoding asked for. what() says it in English;
+// the fields let a front end say it in its own words.
 class EncodingError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    EncodingError(EncodingFailure failure, std::string name, std::string detail,
+                  const std::string& what)
+        : std::runtime_error(what), m_failure(failure), m_name(std::move(name)),
+          m_detail(std::move(detail)) {}
+
+    EncodingFailure failure() const { return m_failure; }
+    // The file or stream read; empty for a write.
+    const std::string& name() const { return m_name; }
+    const std::string& detail() const { return m_detail; }
+
+private:
+    EncodingFailure m_failure = EncodingFailure::other;
+    std::string m_name;
+    std::string m_detail;
 };
 
 inline constexpr BytesView kUtf8Bom = "\xEF\xBB\xBF";

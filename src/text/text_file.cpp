@@ -18,22 +18,25 @@ namespace kelpo {
 
 using file_detail::Descriptor;
 using file_detail::fail;
+using file_detail::refuse_zero_byte;
 using file_detail::stamp_of;
+
+void file_detail::refuse_zero_byte(const std::string& name, std::size_t offset, BytesView head) {
+    refuse_wide_encoding(head, name);
+    throw FileError(FileFailure::zero_byte, name, 0,
+                    "Cannot open file \"" + name + "\". It holds a zero byte at offset " +
+                        std::to_string(offset) + ", so it is not a text file.")
+        .with_offset(offset);
+}
 
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 16;
 
-// head: the text's first bytes, which name a wide encoding that explains the zero.
-[[noreturn]] void refuse_zero_byte(const std::string& name, std::size_t offset, BytesView head) {
-    refuse_wide_encoding(head, name);
-    throw FileError("Cannot open file \"" + name + "\". It holds a zero byte at offset " +
-                    std::to_string(offset) + ", so it is not a text file.");
-}
-
 // Reads fd to its end into out, at most max_bytes; with stop_at_zero the first zero byte ends
 // the read with the refusal. A regular file's size reserves the room at once.
-Bytes read_bounded(int fd, const std::string& name, std::size_t max_bytes, bool stop_at_zero) {
+Bytes read_bounded(int fd, const std::string& name, std::size_t max_bytes, bool stop_at_zero,
+                   FastHash* hash = nullptr) {
     Bytes out;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
@@ -53,7 +56,7 @@ Bytes read_bounded(int fd, const std::string& name, std::size_t max_bytes, bool 
         const ssize_t n = ::read(fd, buf, want);
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail("Cannot read file", name, errno);
+            fail(FileFailure::read, name, errno);
         }
         if (n == 0) break;
         const auto got = static_cast<std::size_t>(n);
@@ -66,15 +69,36 @@ Bytes read_bounded(int fd, const std::string& name, std::size_t max_bytes, bool 
         }
         if (got > room) throw CapacityError();
         out.append(buf, got);
+        if (hash) hash->add(BytesView(buf, got));
     }
     return out;
 }
 
-Descriptor open_for_reading(const std::string& path, struct stat& st) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) fail("Cannot open file", path, errno);
-    if (::fstat(fd.get(), &st) != 0) fail("Cannot open file", path, errno);
-    if (S_ISDIR(st.st_mode)) fail("Cannot open file", path, EISDIR);
+NotRegularFileError::Kind kind_of(mode_t mode) {
+    if (S_ISFIFO(mode)) return NotRegularFileError::Kind::fifo;
+    if (S_ISSOCK(mode)) return NotRegularFileError::Kind::socket;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return NotRegularFileError::Kind::device;
+    return NotRegularFileError::Kind::other;
+}
+
+void refuse_unless_regular(const std::string& path, const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) fail(FileFailure::open, path, EISDIR);
+    if (!S_ISREG(st.st_mode)) throw NotRegularFileError(path, kind_of(st.st_mode));
+}
+
+Descriptor open_for_reading(const std::string& path, struct stat& st, FileKinds kinds = FileKinds::any) {
+    if (kinds == FileKinds::regular) {
+        // Told before opening: opening a socket fails, a FIFO without a writer blocks.
+        struct stat named {};
+        if (::stat(path.c_str(), &named) == 0) refuse_unless_regular(path, named);
+    }
+    // Non-blocking, so a FIFO swapped in after the check cannot hold the open either.
+    const int flags = O_RDONLY | O_CLOEXEC | (kinds == FileKinds::regular ? O_NONBLOCK : 0);
+    Descriptor fd(::open(path.c_str(), flags));
+    if (fd.get() < 0) fail(FileFailure::open, path, errno);
+    if (::fstat(fd.get(), &st) != 0) fail(FileFailure::open, path, errno);
+    if (S_ISDIR(st.st_mode)) fail(FileFailure::open, path, EISDIR);
+    if (kinds == FileKinds::regular) refuse_unless_regular(path, st);
     return fd;
 }
 
@@ -86,10 +110,31 @@ Bytes normalised_within(Bytes raw, std::size_t max_bytes) {
 
 }  // namespace
 
+NotRegularFileError::NotRegularFileError(const std::string& path, Kind kind)
+    : FileError(FileFailure::open, path, 0, "Cannot open file \"" + path + "\". It is not a regular file."), m_kind(kind) {}
+
 FileStamp file_stamp(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return {};
     return stamp_of(st);
+}
+
+FileStamp hashed_file_stamp(const std::string& path) {
+    FileStamp stamp = file_stamp(path);
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (!stamp.exists || fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return stamp;
+    FastHash hash;
+    char buf[kChunk];
+    while (true) {
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return stamp;
+        if (n == 0) break;
+        hash.add(BytesView(buf, static_cast<std::size_t>(n)));
+    }
+    stamp.hash = hash.value();
+    return stamp;
 }
 
 Bytes read_descriptor(int fd, const std::string& name, std::size_t max_bytes) {
@@ -122,15 +167,20 @@ Bytes load_text_descriptor(int fd, const std::string& name, std::size_t max_byte
     return normalised_within(read_bounded(fd, name, max_bytes, true), max_bytes);
 }
 
-Bytes load_text_file(const std::string& path, std::size_t max_bytes, FileStamp* seen) {
+Bytes load_text_file(const std::string& path, std::size_t max_bytes, FileStamp* seen, FileKinds kinds) {
     struct stat st {};
-    Descriptor fd = open_for_reading(path, st);
-    if (seen) *seen = stamp_of(st);
-    return normalised_within(read_bounded(fd.get(), path, max_bytes, true), max_bytes);
+    Descriptor fd = open_for_reading(path, st, kinds);
+    FastHash hash;
+    Bytes raw = read_bounded(fd.get(), path, max_bytes, true, S_ISREG(st.st_mode) ? &hash : nullptr);
+    if (seen) {
+        *seen = stamp_of(st);
+        if (S_ISREG(st.st_mode)) seen->hash = hash.value();
+    }
+    return normalised_within(std::move(raw), max_bytes);
 }
 
 void write_descriptor(int fd, BytesView bytes, const std::string& name) {
-    if (!file_detail::write_all(fd, bytes)) fail("Cannot write file", name, errno);
+    if (!file_detail::write_all(fd, bytes)) fail(FileFailure::write, name, errno);
 }
 
 namespace file_detail {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/text_file.h"
@@ -49,6 +50,9 @@ protected:
             ::dup2(::open(in.c_str(), O_RDONLY), 0);
             ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
             ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+            // The language of its messages comes from these alone, never from the caller's.
+            for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(name);
+            for (const auto& [name, value] : m_locale) ::setenv(name.c_str(), value.c_str(), 1);
             std::vector<char*> argv{const_cast<char*>(KELPO_TEXT_BINARY)};
             for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -61,6 +65,8 @@ protected:
                 read_file_bytes(err)};
     }
     std::filesystem::path m_dir;
+    // Locale variables the child gets (none: English).
+    std::vector<std::pair<std::string, std::string>> m_locale;
 };
 
 }  // namespace kelpo

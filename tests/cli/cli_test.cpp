@@ -73,6 +73,55 @@ TEST_F(CliTest, FailuresExitTwoWithOneLineAndWriteNothing) {
     EXPECT_FALSE(fs::exists(path("out.txt")));
 }
 
+// A terminal tool speaks English; under a Chinese locale its file errors are Chinese.
+TEST_F(CliTest, FileErrorsFollowTheLocale) {
+    using Env = std::vector<std::pair<std::string, std::string>>;
+    const std::string missing = path("missing.txt");
+    const std::string english = "kelpo-text: Cannot open file \"" + missing + "\". No such file or directory\n";
+    const std::string chinese = "kelpo-text: 无法打开文件“" + missing + "”：没有那个文件或目录。\n";
+    struct Case {
+        Env env;
+        std::string err;
+    } cases[] = {
+        {{}, english},
+        {{{"LANG", "zh_CN.UTF-8"}}, chinese},
+        {{{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "zh_TW.UTF-8"}}, chinese},
+        {{{"LANG", "zh_CN.UTF-8"}, {"LC_ALL", "C"}}, english},
+    };
+    for (const auto& c : cases) {
+        m_locale = c.env;
+        const CliRun r = run({"normalize", missing});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err);
+    }
+    m_locale = {{"LANG", "zh_CN.UTF-8"}};
+    const CliRun zero = run({"normalize", fixture("zero_byte.txt")});
+    EXPECT_NE(zero.err.find("偏移 1 处有一个零字节"), Bytes::npos) << zero.err;
+}
+
+TEST_F(CliTest, UsageErrorsFollowTheLocale) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string english, chinese;
+    } cases[] = {
+        {{"frobnicate"}, "unknown command 'frobnicate'", "没有命令“frobnicate”（见 kelpo-text --help）"},
+        {{"normalize", "-o"}, "option -o needs a value", "选项 -o 需要一个值"},
+        {{"normalize", "-o", "a", "-o", "b"}, "option -o given twice", "选项 -o 给出了两次"},
+        {{"scramble", "--by", "rows"}, "option --password N is required", "需要选项 --password N"},
+        {{"find", "--pattern", "\xE2\x82\xAC"}, "has no GBK form", "选项 --pattern：字符 €（U+20AC）没有 GBK 编码"},
+    };
+    for (const auto& c : cases) {
+        m_locale = {};
+        const CliRun en = run(c.args);
+        EXPECT_EQ(en.status, 2);
+        EXPECT_NE(en.err.find(c.english), Bytes::npos) << en.err;
+        m_locale = {{"LANG", "zh_CN.UTF-8"}};
+        const CliRun zh = run(c.args);
+        EXPECT_EQ(zh.status, 2);
+        EXPECT_NE(zh.err.find("kelpo-text: " + c.chinese), Bytes::npos) << zh.err;
+    }
+}
+
 TEST_F(CliTest, HelpListsEveryCommandAndVersionPrintsOne) {
     const CliRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);

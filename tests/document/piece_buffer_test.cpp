@@ -87,5 +87,34 @@ TEST(PieceBuffer, GrownByAppendsAgreesWithScans) {
     expect_indexes(b, t, rng);
 }
 
+TEST(PieceBuffer, ALargeLoadScannedInPartsFindsEveryPairAndTheFirstZero) {
+    // Large enough to be scanned on several threads; a pair straddles every place where the
+    // text could be cut into two to eight parts.
+    Bytes t(17u << 20, 'a');
+    for (std::size_t i = 35; i + 1 < t.size(); i += 37) {
+        t[i] = '\r';
+        t[i + 1] = '\n';
+    }
+    for (std::size_t parts = 2; parts <= 8; ++parts) {
+        for (std::size_t k = 1; k < parts; ++k) {
+            const std::size_t cut = t.size() / parts * k;
+            t[cut - 1] = '\r';
+            t[cut] = '\n';
+        }
+    }
+    const std::vector<std::size_t> lfs = scan_pair_lfs(t);
+    const std::size_t size = t.size();
+    for (const std::size_t zero : {kNoOffset, std::size_t{0}, size / 2, size / 8 * 7, size - 1}) {
+        Bytes text = t;
+        if (zero != kNoOffset) text[zero] = '\0';
+        if (zero != kNoOffset && zero + 100 < size) text[zero + 100] = '\0';  // only the first counts
+        const PieceBuffer b{std::move(text)};
+        EXPECT_EQ(b.first_zero(), zero);
+        const std::vector<std::size_t> want = zero == kNoOffset ? lfs : scan_pair_lfs(b.bytes());
+        ASSERT_EQ(b.pair_count(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(b.pair_lf_at(i), want[i]) << i;
+    }
+}
+
 }  // namespace
 }  // namespace kelpo

@@ -64,6 +64,34 @@ void expect_rows(const RowLayout& lazy, const Document& doc, std::optional<doubl
     }
 }
 
+// Where every display row lies, as the layout stands (lines not measured yet one row each).
+std::vector<PlainRow> shown_rows(const RowLayout& layout) {
+    std::vector<PlainRow> rows;
+    for (std::size_t r = 0; r < layout.row_count(); ++r) rows.push_back({layout.row_start(r), layout.row_end(r)});
+    return rows;
+}
+
+// Rows outside those the update names touched show what they showed before the edit of
+// removed bytes at `at`: those before lie wholly before it, those after wholly after it, moved
+// by the bytes it added.
+void expect_untouched_rows_kept(const std::vector<PlainRow>& before, const RowLayout& layout, std::size_t at,
+                                std::size_t removed, std::size_t inserted, const std::string& where) {
+    const std::vector<PlainRow> after = shown_rows(layout);
+    const RowLayout::Touched t = layout.touched();
+    for (std::size_t r = 0; r < t.first && r < after.size(); ++r) {
+        ASSERT_EQ(after[r].start, before[r].start) << where << " row " << r;
+        ASSERT_EQ(after[r].end, before[r].end) << where << " row " << r;
+        ASSERT_LE(after[r].end, at) << where << " row " << r;
+    }
+    if (!t.last) return;
+    ASSERT_EQ(after.size(), before.size()) << where;
+    for (std::size_t r = *t.last + 1; r < after.size(); ++r) {
+        ASSERT_GE(before[r].start, at + removed) << where << " row " << r;
+        ASSERT_EQ(after[r].start, before[r].start - removed + inserted) << where << " row " << r;
+        ASSERT_EQ(after[r].end - after[r].start, before[r].end - before[r].start) << where << " row " << r;
+    }
+}
+
 Bytes random_text(std::mt19937& rng, std::size_t n) {
     // With a four-byte form (U+1F600) and the half of one that a lead before it leaves.
     static const char* const kPieces[] = {"\r\n", "\xD6\xD0", "ab", " ", "\t", "\x81", "word ", "\r", "\n", "\xB0",
@@ -103,9 +131,21 @@ TEST_P(LayoutModel, EditsMatchAFreshLayout) {
         // Some lines get measured between edits, as the view does while it idles and paints.
         if (rng() % 3 == 0) layout.lay_out_more(rng() % 200);
         if (rng() % 3 == 0) layout.measure_rows_from(rng() % doc.row_count(), rng() % 20);
-        if (rng() % 10 == 0 && doc.can_undo()) doc.undo();
-        else if (rng() % 20 == 0) doc.replace({0, doc.size()}, random_text(rng, c.text_size));
-        else doc.replace({at, at + len}, put);
+        if (rng() % 10 == 0 && doc.can_undo()) {
+            doc.undo();
+        } else if (rng() % 20 == 0) {
+            doc.replace({0, doc.size()}, random_text(rng, c.text_size));
+        } else {
+            // Every other edit also checks the rows it left alone (each check reads every row).
+            const bool check = step % 2 == 0 && (len > 0 || !put.empty());  // a no-op tells nobody
+            const std::vector<PlainRow> before = check ? shown_rows(layout) : std::vector<PlainRow>{};
+            doc.replace({at, at + len}, put);
+            if (check) {
+                expect_untouched_rows_kept(before, layout, at, len, put.size(),
+                                           std::string(c.name) + " step " + std::to_string(step));
+                if (HasFatalFailure()) return;
+            }
+        }
         expect_rows(layout, doc, c.room, std::string(c.name) + " step " + std::to_string(step));
         if (HasFatalFailure()) return;
     }
@@ -143,6 +183,23 @@ TEST(RowLayout, ALongLineEditedInItsMiddleRewrapsOnlyToTheEnd) {
         doc.replace({doc.size() / 2, doc.size() / 2 + 1}, "");
         expect_rows(layout, doc, 20.0, std::string("erase after ") + typed);
     }
+    // Only the rows around an edit change; the rows after it stay where they were when the
+    // wrap meets the old rows again with as many rows before.
+    std::mt19937 rng(3);
+    int kept_after = 0;
+    for (int step = 0; step < 200; ++step) {
+        const std::size_t at = rng() % doc.size();
+        const std::size_t removed = std::min<std::size_t>(doc.size() - at, rng() % 3);
+        const Bytes typed = Bytes("x y\xD6\xD0").substr(rng() % 4, rng() % 3 + (removed == 0));
+        const std::vector<PlainRow> before = shown_rows(layout);
+        doc.replace({at, at + removed}, typed);
+        const std::string where = "edit " + std::to_string(step);
+        expect_untouched_rows_kept(before, layout, at, removed, typed.size(), where);
+        if (HasFatalFailure()) return;
+        kept_after += layout.touched().last.has_value();
+    }
+    expect_rows(layout, doc, 20.0, "after the edits");
+    EXPECT_GT(kept_after, 100);
 }
 
 TEST(RowLayout, ATextOfManyChunksScansWhole) {

@@ -602,19 +602,23 @@ private slots:
         QCOMPARE(hex(editor().text()), hex("z" + kWen));
     }
 
-    // The whole-text view the search reads follows every change: edits, undo, a load.
-    void text_view_follows_every_change() {
+    // The text the search reads follows every change: edits, undo, a load.
+    void search_text_follows_every_change() {
+        const auto searched = [this] {
+            Bytes out;
+            kelpo::append_range(editor().search_text(), 0, editor().search_text().size(), out);
+            return out;
+        };
         editor().load_text("abc");
-        QCOMPARE(hex(Bytes(editor().text_view())), hex("abc"));
+        QCOMPARE(hex(searched()), hex("abc"));
         editor().replace_range({1, 0}, "x");
-        QCOMPARE(hex(Bytes(editor().text_view())), hex("axbc"));
-        QCOMPARE(hex(Bytes(editor().text_view())), hex("axbc"));
+        QCOMPARE(hex(searched()), hex("axbc"));
         editor().replace_range({3, 1}, "yz");
-        QCOMPARE(hex(Bytes(editor().text_view())), hex("axbyz"));
+        QCOMPARE(hex(searched()), hex("axbyz"));
         editor().undo();
-        QCOMPARE(hex(Bytes(editor().text_view())), hex("axbc"));
+        QCOMPARE(hex(searched()), hex("axbc"));
         editor().load_text("q");
-        QCOMPARE(hex(Bytes(editor().text_view())), hex("q"));
+        QCOMPARE(hex(searched()), hex("q"));
     }
 
     void assistive_technology_reads_text_caret_and_selection() {

@@ -292,7 +292,7 @@ private slots:
         std::unique_ptr<QMimeData> data(files({QUrl::fromLocalFile(zero)}));
         QVERIFY(drag_and_drop(*data));
         QCOMPARE(m_prompts.count("error"), 1);
-        QVERIFY(m_prompts.shown.last().text.contains("offset 2"));
+        QVERIFY(m_prompts.shown.last().text.contains(QStringLiteral("偏移 2 处有一个零字节")));
         QCOMPARE(window().editor().text(), Bytes("kept"));
         QCOMPARE(window().current_path(), QStringLiteral("新文件.txt"));
 

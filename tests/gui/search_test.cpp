@@ -670,6 +670,28 @@ private slots:
         QCOMPARE(editor().text(), text);
     }
 
+    // Matches far apart are replaced where they are, in a text already in pieces, still as one
+    // undo step, the last replacement selected.
+    void replace_all_far_apart_is_one_undo_step() {
+        const Bytes gap(100000, '-');
+        const Bytes text = "ab" + gap + "\xD6\xD0" "ab" + gap + "ab";
+        editor().load_text(text);
+        editor().replace_range({1000, 0}, "+");  // the text is now in pieces
+        const Bytes edited = editor().text();
+        open_replace("ab", "xyz");
+        click(dlg()->replace_all_button());
+        Bytes after = edited;
+        for (std::size_t at = after.size(); (at = after.rfind("ab", at)) != Bytes::npos; --at) {
+            after.replace(at, 2, "xyz");
+            if (at == 0) break;
+        }
+        QCOMPARE(editor().text(), after);
+        expect_selection(after.size() - 3, 3);
+        focus_editor();
+        press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(editor().text(), edited);
+    }
+
     void replacing_a_byte_of_a_line_break_keeps_the_other() {
         // A lone CR (shown as an escape) before a CR LF: "\r" is found in both.
         editor().load_text("a\r\r\nb");

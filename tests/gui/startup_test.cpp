@@ -118,8 +118,8 @@ private slots:
             QString arg;
             QString message_part;
         } cases[] = {
-            {m_dir.path(), QStringLiteral("Is a directory")},
-            {m_dir.filePath("zero-link.txt"), QStringLiteral("zero byte at offset 0")},
+            {m_dir.path(), QStringLiteral("”：这是一个目录。")},
+            {m_dir.filePath("zero-link.txt"), QStringLiteral("它是设备，不是普通文件")},
         };
         for (const auto& c : cases) {
             FakePrompts prompts;
@@ -154,7 +154,7 @@ private slots:
             QByteArray bytes;
             QString message_part;
         } cases[] = {
-            {"zero.txt", QByteArray("ab\0cd", 5), "offset 2"},
+            {"zero.txt", QByteArray("ab\0cd", 5), QStringLiteral("偏移 2 处有一个零字节")},
             {"big.txt", QByteArray(65, 'x'), "Text exceeds memo capacity"},
         };
         for (const auto& c : cases) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the .deb from the build folder, checks its Depends and its files, unpacks it with
-# dpkg -x and runs kelpo-text --version from it.
+# dpkg -x and runs kelpo-text --version from it; lintian finds no error in it.
 set -euo pipefail
 build=$1 version=$2 readme=$3
 work=$(mktemp -d)
@@ -46,6 +46,34 @@ cmp -s "$readme" "$root/usr/bin/../share/kelpo/Readme.txt" ||
 if dpkg-deb -c "$deb" | grep -E -q '(gtest|gmock|\.a$|/include/)'; then
     echo "the package holds build or test files:"; dpkg-deb -c "$deb" | grep -E '(gtest|gmock|\.a$|/include/)'
     fail=1
+fi
+
+# The doc folder Debian's tools read: a machine-readable copyright with the cell font's
+# licence in full, and a changelog whose last entry is this version.
+doc="$root/usr/share/doc/kelpo"
+head -1 "$doc/copyright" | grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    { echo "/usr/share/doc/kelpo/copyright is not in the machine-readable format"; fail=1; }
+grep -qx 'License: OFL-1.1' "$doc/copyright" && grep -q 'SIL OPEN FONT LICENSE Version 1.1' "$doc/copyright" ||
+    { echo "the copyright lacks the cell font's licence"; fail=1; }
+first=$(gzip -dc "$doc/changelog.gz" | head -1)
+[ "$first" = "kelpo ($version) unstable; urgency=medium" ] ||
+    { echo "changelog.gz starts with '$first'"; fail=1; }
+# The man pages name the files where the package puts them.
+for page in kelpo kelpo-text; do
+    if gzip -dc "$root/usr/share/man/man1/$page.1.gz" | grep -q '/usr/local'; then
+        echo "$page.1 names /usr/local"; fail=1
+    fi
+done
+gzip -dc "$root/usr/share/man/man1/kelpo.1.gz" | grep -qF '/usr/share/kelpo/Readme.txt' ||
+    { echo "kelpo.1 does not name /usr/share/kelpo/Readme.txt"; fail=1; }
+
+if command -v lintian >/dev/null; then
+    # Errors fail the test; warnings and the rest are shown.
+    lintian --no-cfg "$deb" >"$work/lintian.txt" 2>&1 || true
+    grep -v 'running with root privileges' "$work/lintian.txt" || true
+    grep -q '^E: ' "$work/lintian.txt" && { echo "lintian finds errors in the package"; fail=1; }
+else
+    echo "the package test needs lintian (Debian package lintian)"; fail=1
 fi
 
 got=$("$root/usr/bin/kelpo-text" --version)

@@ -1,0 +1,124 @@
+#include "app/messages.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "text/capacity.h"
+#include "text/encoding.h"
+#include "text/text_file.h"
+
+namespace kelpo {
+
+namespace {
+
+struct ErrnoText {
+    int number;
+    const char* text;
+};
+
+// The reasons a user meets when opening and saving; the rest keep the system's English.
+constexpr ErrnoText kErrnoTexts[] = {
+    {EPERM, "不允许的操作"},
+    {ENOENT, "没有那个文件或目录"},
+    {EIO, "输入/输出错误"},
+    {ENXIO, "没有那个设备或地址"},
+    {EBADF, "文件描述符无效"},
+    {ENOMEM, "内存不足"},
+    {EACCES, "权限不够"},
+    {EBUSY, "设备或资源忙"},
+    {EEXIST, "文件已存在"},
+    {EXDEV, "不能跨文件系统链接"},
+    {ENODEV, "没有那个设备"},
+    {ENOTDIR, "路径中有一项不是目录"},
+    {EISDIR, "这是一个目录"},
+    {EINVAL, "无效的参数"},
+    {ENFILE, "系统中打开的文件过多"},
+    {EMFILE, "打开的文件过多"},
+    {ETXTBSY, "文本文件忙"},
+    {EFBIG, "文件过大"},
+    {ENOSPC, "设备上没有空间"},
+    {ESPIPE, "无法在管道或设备中定位"},
+    {EROFS, "只读文件系统"},
+    {EMLINK, "链接过多"},
+    {EPIPE, "管道已断开"},
+    {ENAMETOOLONG, "文件名过长"},
+    {ELOOP, "符号链接的层数过多"},
+    {EOVERFLOW, "数值超出范围"},
+    {EOPNOTSUPP, "不支持的操作"},
+    {ETIMEDOUT, "连接超时"},
+    {ESTALE, "文件句柄已失效"},
+    {EDQUOT, "超出磁盘配额"},
+    {ECANCELED, "操作已取消"},
+};
+
+// “path”: the bytes as given, between Chinese quotation marks.
+std::string quoted(const std::string& path) { return "“" + path + "”"; }
+
+std::string file_text(const FileError& e) {
+    const std::string file = quoted(e.path());
+    const std::string why = chinese_errno_text(e.error_number());
+    switch (e.failure()) {
+        case FileFailure::open: return "无法打开文件" + file + "：" + why + "。";
+        case FileFailure::read: return "无法读取文件" + file + "：" + why + "。";
+        case FileFailure::create: return "无法创建文件" + file + "：" + why + "。";
+        case FileFailure::write: return "无法写入文件" + file + "：" + why + "。";
+        case FileFailure::copy_kept:
+            return "无法写入文件" + file + "：" + why + "。原来的文本保存在" + quoted(e.copy()) + "中。";
+        case FileFailure::zero_byte:
+            return "无法打开文件" + file + "：偏移 " + std::to_string(e.offset()) +
+                   " 处有一个零字节，这不是文本文件。";
+        case FileFailure::other: break;
+    }
+    return e.what();
+}
+
+std::string encoding_text(const EncodingError& e) {
+    switch (e.failure()) {
+        case EncodingFailure::no_converter:
+            return "本系统没有从 " + e.detail() + " 的编码转换器。";
+        case EncodingFailure::wide_encoding:
+            return "无法打开文件" + quoted(e.name()) + "：这是 " + e.detail() + " 文本（以 " +
+                   e.detail() + " 字节顺序标记开头）；墨舟只读 GBK 和 UTF-8 文件。";
+        case EncodingFailure::not_utf8:
+            return "无法按 UTF-8 读取" + quoted(e.name()) + "：其中有不是 UTF-8 的字节。";
+        case EncodingFailure::no_form:
+            return "无法按 UTF-8 读取" + quoted(e.name()) + "：其中有 GB18030 无法表示的字符。";
+        case EncodingFailure::escape_character:
+        case EncodingFailure::escape_beside_bytes:
+            return "文本中有 U+F780-U+F7FF 之间的字符，UTF-8 文件用它们表示不是字符的字节；"
+                   "请保存为 GBK。";
+        case EncodingFailure::other: break;
+    }
+    return e.what();
+}
+
+}  // namespace
+
+std::string chinese_errno_text(int error_number) {
+    for (const ErrnoText& t : kErrnoTexts)
+        if (t.number == error_number) return t.text;
+    return "系统错误 " + std::to_string(error_number) + "（" + std::strerror(error_number) + "）";
+}
+
+std::string chinese_error_text(const std::exception& e) {
+    if (const auto* f = dynamic_cast<const FileError*>(&e)) return file_text(*f);
+    if (const auto* c = dynamic_cast<const EncodingError*>(&e)) return encoding_text(*c);
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return kOutOfMemoryText;
+    // CapacityError and ShownError say what they mean already.
+    return e.what();
+}
+
+bool chinese_locale_from_environment() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value) continue;
+        const std::string_view v(value);
+        return v == "zh" || v.starts_with("zh_") || v.starts_with("zh.") || v.starts_with("zh@");
+    }
+    return false;
+}
+
+}  // namespace kelpo

@@ -1,0 +1,342 @@
+// The verbs that work row by row, run as the input is read: constant memory whatever its size.
+// Each writes the bytes its whole-text form writes (verbs_*.cpp), row after row.
+
+#include <cstring>
+#include <string>
+
+#include "cli/stream_verbs.h"
+#include "text/line_routines.h"
+#include "reshape/mirror.h"
+#include "scramble/line_scramble.h"
+#include "scramble/password_text.h"
+#include "search/stream_find.h"
+#include "text/capacity.h"
+#include "text/line_breaks.h"
+#include "text/round.h"
+
+namespace kelpo::cli {
+
+namespace {
+
+// The result's bytes, refused as soon as they pass the editor's capacity.
+class ResultOut {
+public:
+    explicit ResultOut(Output& out) : m_out(out) {}
+    void write(BytesView bytes) {
+        m_size += bytes.size();
+        if (m_size > kMemoCapacity) throw CapacityError();
+        m_out.write(bytes);
+    }
+
+private:
+    Output& m_out;
+    std::size_t m_size = 0;
+};
+
+// Whether the text counts a row: all but the empty one after a final break.
+bool counted(BytesView row, bool broken) { return broken || !row.empty(); }
+
+// Every counted row through f(row, out), each followed by the break it had.
+template <class F>
+int map_rows(StreamInput& in, Output& out, F f) {
+    ResultOut result(out);
+    BytesView row;
+    bool broken;
+    while (in.reader().next(row, broken)) {
+        if (counted(row, broken)) f(row, result);
+        if (broken) result.write(kCrLf);
+    }
+    return 0;
+}
+
+int stream_normalize(StreamInput& in, const Options&, Output& out, std::ostream&) {
+    ResultOut result(out);
+    for (BytesView piece; in.reader().next_piece(piece);) result.write(piece);
+    return 0;
+}
+
+int stream_remove_spaces(StreamInput& in, const Options&, Output& out, std::ostream&) {
+    return map_rows(in, out, [](BytesView row, ResultOut& to) {
+        for (std::size_t at = 0; at < row.size();) {
+            const std::size_t blank = find_either(row, at, ' ', '\t');
+            if (blank > at) to.write(row.substr(at, blank - at));
+            at = blank + 1;
+        }
+    });
+}
+
+int stream_add_columns(StreamInput& in, const Options&, Output& out, std::ostream&) {
+    Bytes cells, spaced;
+    return map_rows(in, out, [&](BytesView row, ResultOut& to) {
+        cells.clear();
+        append_pad_wide(cells, row);
+        spaced.resize(2 * cells.size());
+        char* w = spaced.data();
+        for (std::size_t p = 0; p < cells.size(); p += 2, w += 4) {
+            w[0] = cells[p];
+            w[1] = cells[p + 1];
+            w[2] = ' ';
+            w[3] = ' ';
+        }
+        to.write(spaced);
+    });
+}
+
+bool is_blank_row(BytesView row) { return row.find_first_not_of(" \r\t") == BytesView::npos; }
+
+// Kept rows each keep their break; a removed last row leaves the break before it.
+int stream_remove_lines(StreamInput& in, const Options&, Output& out, std::ostream&) {
+    ResultOut result(out);
+    BytesView row;
+    bool broken, kept_any = false, last_blank = false, ends_with_break = false;
+    while (in.reader().next(row, broken)) {
+        if (!counted(row, broken)) {
+            ends_with_break = true;
+            continue;
+        }
+        last_blank = is_blank_row(row);
+        if (last_blank) continue;
+        if (kept_any) result.write(kCrLf);
+        result.write(row);
+        kept_any = true;
+    }
+    if (kept_any && (ends_with_break || last_blank)) result.write(kCrLf);
+    return 0;
+}
+
+int stream_add_lines(StreamInput& in, const Options&, Output& out, std::ostream&) {
+    ResultOut result(out);
+    BytesView row;
+    bool broken, any = false, ends_with_break = false;
+    while (in.reader().next(row, broken)) {
+        if (!counted(row, broken)) {
+            ends_with_break = true;
+            continue;
+        }
+        if (any) result.write("\r\n\r\n");
+        result.write(row);
+        any = true;
+    }
+    if (any && ends_with_break) result.write(kCrLf);
+    return 0;
+}
+
+// Every row aligned to the widest, found in a first pass over the input.
+int stream_mirror(StreamInput& in, const Options&, Output& out, std::ostream&) {
+    std::size_t widest = 1;
+    BytesView row;
+    bool broken;
+    while (in.reader().next(row, broken))
+        if (counted(row, broken)) widest = std::max(widest, normalised_length(row));
+    if (!in.again()) throw CliError(2, "the input cannot be read a second time");
+    const std::size_t columns = mirror_columns(widest);
+    Bytes normal, mirrored;
+    return map_rows(in, out, [&](BytesView r, ResultOut& to) {
+        mirrored.clear();
+        append_mirrored_row(mirrored, r, columns, normal);
+        to.write(mirrored);
+    });
+}
+
+std::int32_t password_of(const Options& options) {
+    const auto it = options.find("--password");
+    if (it == options.end()) throw usage_error("option --password N is required");
+    const auto p = parse_password(it->second);
+    if (!p) throw usage_error("option --password takes digits only, 1 to 999999999, not '" + it->second + "'");
+    return *p;
+}
+
+// Every counted row scrambled by its cells, ended by a break.
+int stream_scramble(StreamInput& in, const Options& options, Output& out, std::ostream&) {
+    ColumnPickOrders orders(password_of(options));
+    const bool marker = !options.count("--no-marker");
+    ResultOut result(out);
+    Bytes cells;
+    BytesView row;
+    bool broken;
+    while (in.reader().next(row, broken)) {
+        if (!counted(row, broken)) continue;
+        cells.clear();
+        append_pad_wide(cells, row);
+        // A zero marker ends its row, as it does in the editor.
+        result.write(cut_at_zero(break_line(cells, orders, marker)));
+        result.write(kCrLf);
+    }
+    return 0;
+}
+
+// Without --marker or --no-marker the option is preset as the dialog presets it, from a
+// first pass that counts the marked rows.
+int stream_unscramble(StreamInput& in, const Options& options, Output& out, std::ostream& diag) {
+    const std::int32_t password = password_of(options);
+    const bool on = options.count("--marker"), off = options.count("--no-marker");
+    if (on && off) throw usage_error("options --marker and --no-marker exclude each other");
+    BytesView row;
+    bool broken;
+    bool marker = on;
+    if (!on && !off) {
+        RowIndex n = 0, marked = 0;
+        while (in.reader().next(row, broken)) {
+            if (!counted(row, broken)) continue;
+            ++n;
+            marked += has_mark(row);
+        }
+        if (!in.again()) throw CliError(2, "the input cannot be read a second time");
+        marker = marked > round_half_even(n, 2);
+    }
+    ColumnPickOrders orders(password);
+    ResultOut result(out);
+    RowIndex number = 0;
+    bool unmarked = false;
+    while (in.reader().next(row, broken)) {
+        if (!counted(row, broken)) continue;
+        ++number;
+        const UnbrokenLine line = unbreak_line(row, orders, marker);
+        if (line.mark_missing) {
+            diag << number << "\n";
+            unmarked = true;
+        }
+        result.write(line.row);
+        result.write(kCrLf);
+    }
+    return unmarked ? 1 : 0;
+}
+
+// The text's bytes in pieces to a finder.
+template <class Sink>
+void search_pieces(StreamInput& in, StreamFinder& finder, Sink& sink) {
+    for (BytesView piece; in.reader().next_piece(piece);) finder.feed(piece, sink);
+    finder.finish(sink);
+}
+
+// Each offset as its decimal digits and LF, gathered into large writes. Offsets grow, so the
+// digits of the last one are counted on by the difference: a carry or two, not a division
+// for every digit.
+class OffsetLines final : public MatchSink {
+public:
+    explicit OffsetLines(Output& out) : m_out(out) { set_digits(0); }
+    void match(std::size_t offset) override {
+        if (m_used + kEnd + 1 > sizeof m_lines) flush();
+        // The last offset's digits, then the difference added to both copies: the bytes read
+        // were written a match ago, so no store waits to be read back.
+        char* out = m_lines + m_used;
+        std::memcpy(out, m_digits + kEnd - m_length, kEnd);
+        std::size_t carry = offset - m_last, i = m_length;
+        m_last = offset;
+        while (carry > 0 && i > 0) {
+            --i;
+            const std::size_t d = static_cast<std::size_t>(out[i] - '0') + carry;
+            out[i] = static_cast<char>('0' + d % 10);
+            m_digits[kEnd - m_length + i] = out[i];
+            carry = d / 10;
+        }
+        if (carry > 0) {  // one digit more
+            set_digits(offset);
+            std::memcpy(out, m_digits + kEnd - m_length, kEnd);
+        }
+        m_used += m_length;
+        m_lines[m_used++] = '\n';
+        ++m_count;
+    }
+    void settled(std::size_t) override {}
+    void flush() {
+        m_out.write(BytesView(m_lines, m_used));
+        m_used = 0;
+    }
+    std::size_t count() const { return m_count; }
+
+private:
+    static constexpr std::size_t kEnd = 24;
+    void set_digits(std::size_t value) {
+        m_length = 0;
+        do {
+            m_digits[kEnd - ++m_length] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value);
+    }
+    Output& m_out;
+    char m_lines[1 << 16];
+    std::size_t m_used = 0;
+    char m_digits[2 * kEnd] = {};  // the last offset in [kEnd - m_length, kEnd); room to copy
+    std::size_t m_length = 1;
+    std::size_t m_last = 0;
+    std::size_t m_count = 0;
+};
+
+// The text with every match replaced, written as far as it is settled.
+class ReplacedText final : public MatchSink {
+public:
+    ReplacedText(Output& out, const StreamFinder& finder, BytesView replacement, std::size_t m)
+        : m_out(out), m_finder(finder), m_replacement(replacement), m_m(m) {}
+    void match(std::size_t offset) override {
+        m_out.write(m_finder.bytes(m_written, offset));
+        m_out.write(m_replacement);
+        m_written = offset + m_m;
+        ++m_count;
+    }
+    void settled(std::size_t offset) override {
+        if (offset <= m_written) return;
+        m_out.write(m_finder.bytes(m_written, offset));
+        m_written = offset;
+    }
+    std::size_t count() const { return m_count; }
+
+private:
+    ResultOut m_out;
+    const StreamFinder& m_finder;
+    BytesView m_replacement;
+    std::size_t m_m;
+    std::size_t m_written = 0;
+    std::size_t m_count = 0;
+};
+
+FindOptions case_and_word(const Options& options) {
+    FindOptions o = 0;
+    if (options.count("--match-case")) o |= frMatchCase;
+    if (options.count("--whole-word")) o |= frWholeWord;
+    return o;
+}
+
+int stream_find(StreamInput& in, const Options& options, Output& out, std::ostream&) {
+    const Bytes pattern = search_pattern(options);
+    StreamFinder finder(pattern, case_and_word(options));
+    OffsetLines lines(out);
+    search_pieces(in, finder, lines);
+    lines.flush();
+    return lines.count() ? 0 : 1;
+}
+
+int stream_replace(StreamInput& in, const Options& options, Output& out, std::ostream& diag) {
+    const Bytes pattern = search_pattern(options);
+    const Bytes replacement = search_text(options, "with");
+    StreamFinder finder(pattern, case_and_word(options), true, replacement);
+    ReplacedText text(out, finder, replacement, pattern.size());
+    search_pieces(in, finder, text);
+    diag << text.count() << "\n";
+    return 0;
+}
+
+}  // namespace
+
+StreamRun stream_run(const std::string& verb, const Options& options) {
+    const bool columns = options.count("--by") && options.at("--by") == "columns";
+    const bool down = !options.count("--up");
+    if (verb == "normalize") return stream_normalize;
+    if (verb == "remove-spaces") return stream_remove_spaces;
+    if (verb == "remove-lines") return stream_remove_lines;
+    if (verb == "add-lines") return stream_add_lines;
+    if (verb == "add-columns") return stream_add_columns;
+    if (verb == "mirror") return stream_mirror;
+    if (verb == "scramble" && columns) return stream_scramble;
+    if (verb == "unscramble" && columns) return stream_unscramble;
+    if (verb == "find" && down) return stream_find;
+    if (verb == "replace" && down) return stream_replace;
+    return nullptr;
+}
+
+bool stream_reads_twice(const std::string& verb, const Options& options) {
+    return verb == "mirror" ||
+           (verb == "unscramble" && !options.count("--marker") && !options.count("--no-marker"));
+}
+
+}  // namespace kelpo::cli
