@@ -168,6 +168,29 @@ private slots:
         QVERIFY(journals(folder()).isEmpty());
     }
 
+    // No to closing leaves the document changed; should the window stay (another program
+    // cancels the logout), a journal from the old base would miss the edits before: none is
+    // written until the next base, and from there the journal rebuilds the text again.
+    void a_window_kept_after_no_to_closing_journals_from_its_next_base() {
+        auto w = window();
+        w->editor().replace_selection("typed");
+        w->recovery().flush();
+        m_prompts.answers = {Answer::No};
+        QVERIFY(w->commit_data(true));
+        QVERIFY(w->is_modified());
+        w->editor().replace_selection(" more");
+        w->recovery().flush();
+        QVERIFY(journals(folder()).isEmpty());
+        m_prompts.answers = {Answer::No};
+        w->new_file();
+        w->editor().replace_selection("fresh");
+        w->recovery().flush();
+        QCOMPARE(journals(folder()).size(), 1);
+        const Bytes data = read(QString::fromStdString(w->recovery().journal_path())).toStdString();
+        QCOMPARE(kelpo::replay_text("", kelpo::read_journal(data).records), Bytes("fresh"));
+        w->set_modified(false);
+    }
+
     void no_to_the_save_question_removes_the_journal() {
         for (const char* caller : {"new", "open", "close"}) {
             QTest::qWait(0);
