@@ -8,10 +8,9 @@
 # output file). Each figure is the median of RUNS runs.
 # Usage: commands_compare.sh BUILD_DIR [RUNS]   (data and kelpo-text's output in $KELPO_BENCH_DATA)
 set -euo pipefail
-build=$(cd "$1" && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/lib/bench_files.sh"
+bench_setup "$1"
 runs=${2:-3}
-data=${KELPO_BENCH_DATA:-/tmp/kelpo-bench}
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 limit=${KELPO_BENCH_LIMIT:-180}  # seconds one window run may take
 cli=$build/src/cli/kelpo-text
 if [ ! -x "$build/bench/gui_commands" ]; then
@@ -20,8 +19,6 @@ if [ ! -x "$build/bench/gui_commands" ]; then
 fi
 password=271828  # the one gui_commands and command_calls answer with
 
-mkdir -p "$data"
-. "$(dirname "${BASH_SOURCE[0]}")/lib/bench_files.sh"
 corpus=$(bench_corpus 100)
 line=$(bench_long_line)
 doc="$data/corpus-100-first20.txt"

@@ -2,11 +2,9 @@
 # A 100 MB GBK file read and loaded into the document (time and peak memory) beside cat
 # reading the same file in the same run. Usage: document_load.sh BUILD_DIR
 set -euo pipefail
-build=$1
-data=${KELPO_BENCH_DATA:-/tmp/kelpo-bench}
-mkdir -p "$data"
-in="$data/corpus-100.txt"
-[ -f "$in" ] || "$build/bench/make_gbk_corpus" 100 "$in"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/bench_files.sh"
+bench_setup "$1"
+in=$(bench_corpus 100)
 cat "$in" >/dev/null  # warm the page cache
 echo "file: $in ($(( $(stat -c %s "$in") / 1048576 )) MB)"
 for run in 1 2 3; do

@@ -4,10 +4,8 @@
 # same run; then how often GBK text is also valid UTF-8.
 # Usage: encoding_io.sh BUILD_DIR   (data in $KELPO_BENCH_DATA)
 set -euo pipefail
-build=$1
-data=${KELPO_BENCH_DATA:-/tmp/kelpo-bench}
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-mkdir -p "$data"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/bench_files.sh"
+bench_setup "$1"
 gbk="$data/corpus-utf8-source.txt"
 in="$data/corpus-utf8-100.txt"
 if [ ! -f "$in" ]; then

@@ -35,20 +35,20 @@ const char* const kDefaultItems[] = {
 bool is_scramble_item(const char* item) { return std::strstr(item, "break_") != nullptr; }
 
 // The dialog takes the password at the first event its modal loop handles.
-void answer_password(kelpo::TVela_pad& window) {
-    kelpo::Tpassword* dialog = window.password_dialog();
+void answer_password(kelpo::MainWindow& window) {
+    kelpo::PasswordDialog* dialog = window.password_dialog();
     QTimer::singleShot(0, dialog, [dialog] {
-        dialog->Edit_passin->setText(QString::fromLatin1(kPassword));
-        dialog->password_OK();
+        dialog->password_edit()->setText(QString::fromLatin1(kPassword));
+        dialog->accept_password();
     });
 }
 
 double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
 // FILE's text back in the editor, word wrap as asked, and every row measured.
-void reset(kelpo::TVela_pad& window, const kelpo::Bytes& text, bool wrap) {
+void reset(kelpo::MainWindow& window, const kelpo::Bytes& text, bool wrap) {
     window.editor().load_text(kelpo::Bytes(text));
-    if (window.editor().word_wrap() != wrap) window.word_wrapClick();
+    if (window.editor().word_wrap() != wrap) window.toggle_word_wrap();
     while (!window.memo()->layout_complete()) QApplication::processEvents();
     QApplication::processEvents();
 }
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     SilentPrompts prompts;
     QElapsedTimer t;
     t.start();
-    kelpo::TVela_pad window(prompts, {QString::fromLocal8Bit(argv[1])});
+    kelpo::MainWindow window(prompts, {QString::fromLocal8Bit(argv[1])});
     window.show();
     QApplication::processEvents();
     std::printf("%-22s %9.1f ms\n", "start-up with the file", ms_since(t));
@@ -98,6 +98,6 @@ int main(int argc, char** argv) {
         const double ms = ms_since(t);
         std::printf("%-22s %9.1f ms  (%zu bytes)\n", item, ms, window.editor().search_text().size());
     }
-    window.file_changed = false;
+    window.set_modified(false);
     return 0;
 }

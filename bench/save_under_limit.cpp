@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     SilentPrompts prompts;
-    kelpo::TVela_pad window(prompts, {QString::fromLocal8Bit(argv[1])});
+    kelpo::MainWindow window(prompts, {QString::fromLocal8Bit(argv[1])});
     window.show();
     QApplication::processEvents();
     window.editor().replace_range({0, 0}, "x");
@@ -48,13 +48,13 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[2], "whole") == 0)
             kelpo::save_file_atomic(argv[1], kelpo::encode_text(window.editor().text(), window.encoding()));
         else
-            window.n_quitsaveClick();
+            window.save();
     } catch (const std::exception& e) {
         std::printf("%s: failed after %lld ms: %s\n", argv[2], static_cast<long long>(t.elapsed()), e.what());
-        window.file_changed = false;
+        window.set_modified(false);
         return 1;
     }
     std::printf("%s: saved in %lld ms\n", argv[2], static_cast<long long>(t.elapsed()));
-    window.file_changed = false;
+    window.set_modified(false);
     return 0;
 }

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     SilentPrompts prompts;
     QElapsedTimer t;
     t.start();
-    kelpo::TVela_pad window(prompts, {QString::fromLocal8Bit(argv[1])});
+    kelpo::MainWindow window(prompts, {QString::fromLocal8Bit(argv[1])});
     window.show();
     const auto open_ms = lap(t);
     kelpo::EditorAdapter& editor = window.editor();
@@ -43,9 +43,9 @@ int main(int argc, char** argv) {
 
     const kelpo::GbkCodec& codec = kelpo::GbkCodec::instance();
     window.menu_item(QStringLiteral("N_search"))->trigger();
-    kelpo::SearchDialog* dlg = window.memo_search()->FDlg();
-    dlg->find_edit->setText(codec.decode(argv[2]));
-    dlg->find_next_button->click();
+    kelpo::SearchDialog* dlg = window.memo_search()->dialog();
+    dlg->find_edit()->setText(codec.decode(argv[2]));
+    dlg->find_next_button()->click();
     const auto find_ms = lap(t);
     // Find Next again and again; then after a typed edit, when the document is no longer
     // one piece: the first Find Next, and the ones after it.
@@ -53,14 +53,14 @@ int main(int argc, char** argv) {
     QElapsedTimer again;
     const auto mean_of_finds = [&] {
         again.restart();
-        for (int i = 0; i < kAgain; ++i) dlg->find_next_button->click();
+        for (int i = 0; i < kAgain; ++i) dlg->find_next_button()->click();
         return static_cast<double>(again.nsecsElapsed()) / 1e6 / kAgain;
     };
     again.start();
     const double again_ms = mean_of_finds();
     editor.replace_range({editor.caret(), 0}, "x");
     again.restart();
-    dlg->find_next_button->click();
+    dlg->find_next_button()->click();
     const double edited_ms = static_cast<double>(again.nsecsElapsed()) / 1e6;
     const double after_ms = mean_of_finds();
     editor.undo();
@@ -68,14 +68,14 @@ int main(int argc, char** argv) {
                 edited_ms, after_ms);
     // A new dialog: Replace All of a new search text replaces every match.
     window.menu_item(QStringLiteral("N_replace"))->trigger();
-    dlg = window.memo_search()->FDlg();
-    dlg->find_edit->setText(codec.decode(argv[2]));
-    dlg->replace_edit->setText(codec.decode(argv[3]));
+    dlg = window.memo_search()->dialog();
+    dlg->find_edit()->setText(codec.decode(argv[2]));
+    dlg->replace_edit()->setText(codec.decode(argv[3]));
     t.restart();
-    dlg->replace_all_button->click();
+    dlg->replace_all_button()->click();
     const auto replace_ms = lap(t);
     const std::size_t after = editor.text().size();
-    const auto count = window.memo_search()->FReplaceCount();
+    const auto count = window.memo_search()->replace_count();
     t.restart();
     editor.undo();
     const auto undo_ms = lap(t);
@@ -84,6 +84,6 @@ int main(int argc, char** argv) {
                 "bytes), undo %lld ms%s\n",
                 open_ms, find_ms, replace_ms, static_cast<long long>(count), before, after,
                 undo_ms, restored ? "" : " (NOT restored)");
-    window.file_changed = false;
+    window.set_modified(false);
     return 0;
 }

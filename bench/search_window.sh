@@ -3,15 +3,12 @@
 # sed s///g on the same bytes, in the same run. Usage: search_window.sh BUILD_DIR
 # (data in $KELPO_BENCH_DATA)
 set -euo pipefail
-build=$1
-data=${KELPO_BENCH_DATA:-/tmp/kelpo-bench}
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+. "$(dirname "${BASH_SOURCE[0]}")/lib/bench_files.sh"
+bench_setup "$1"
 [ -x "$build/bench/search_window" ] || { echo "search_window not built (needs KELPO_GUI=ON)"; exit 0; }
-mkdir -p "$data"
 pattern=$(printf '\xa1\xa3')  # 。 about once in 50 characters
 for mb in 20 100; do
-    in="$data/corpus-$mb.txt"
-    [ -f "$in" ] || "$build/bench/make_gbk_corpus" "$mb" "$in"
+    in=$(bench_corpus "$mb")
     cat "$in" >/dev/null  # warm the page cache
     t0=$(date +%s%N)
     LC_ALL=C sed "s/$pattern/ab/g" "$in" >"$data/sed-out.txt"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <random>
 
-#include "reshape/line_routines.h"
+#include "text/line_routines.h"
 #include "text/byte_lines.h"
 #include "text/line_breaks.h"
 #include "text/text_file.h"

@@ -3,12 +3,9 @@
 # `kelpo-text normalize` on the same file, beside cat and iconv in the same run.
 # Usage: text_io.sh BUILD_DIR   (data in $KELPO_BENCH_DATA)
 set -euo pipefail
-build=$1
-data=${KELPO_BENCH_DATA:-/tmp/kelpo-bench}
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-mkdir -p "$data"
-in="$data/corpus-100.txt"
-[ -f "$in" ] || "$build/bench/make_gbk_corpus" 100 "$in"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/bench_files.sh"
+bench_setup "$1"
+in=$(bench_corpus 100)
 mb=$(( $(stat -c %s "$in") / 1048576 ))
 
 measure() {  # label, command...

@@ -4,12 +4,9 @@
 # per step and each run's peak memory.
 # Usage: view_compare.sh BUILD_DIR [MEGABYTES]   (data in $KELPO_BENCH_DATA)
 set -euo pipefail
-build=$1
-mb=${2:-100}
-data=${KELPO_BENCH_DATA:-/tmp/kelpo-bench}
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-mkdir -p "$data"
 . "$(dirname "${BASH_SOURCE[0]}")/lib/bench_files.sh"
+bench_setup "$1"
+mb=${2:-100}
 corpus=$(bench_corpus "$mb")
 line=$(bench_long_line)
 

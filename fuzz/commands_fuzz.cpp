@@ -10,11 +10,11 @@
 #include <limits>
 
 #include "scramble/scramble_commands.h"
-#include "reshape/line_routines.h"
+#include "text/line_routines.h"
 #include "reshape/mirror.h"
 #include "reshape/spacing.h"
 #include "reshape/transpose.h"
-#include "reshape/work_buffers.h"
+#include "text/work_buffers.h"
 #include "text/byte_lines.h"
 #include "text/line_breaks.h"
 
@@ -81,10 +81,10 @@ void special(const Special& command, const Bytes& text) {
     }
 
     // Restore swaps the rows back, and a second restore swaps them again.
-    restore_special(editor, txt_memo, pop_memo);
+    restore_backup(editor, txt_memo, pop_memo);
     check(same_rows(editor, ByteLines(text)));
     check(pop_memo.count() == 0);
-    restore_special(editor, txt_memo, pop_memo);
+    restore_backup(editor, txt_memo, pop_memo);
     check(same_rows(editor, ByteLines(result)));
 }
 

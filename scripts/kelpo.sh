@@ -2,7 +2,10 @@
 # One entry point for a fresh Debian 12 machine: installs what is missing, builds, then
 #   run [FILE]   starts Kelpo (FILE is passed through)
 #   test         runs every test, then every test again under the address and
-#                undefined-behaviour sanitizers, then every fuzz harness for 30 s
+#                undefined-behaviour sanitizers, the row layout's and the document's tests
+#                under the thread sanitizer, then every fuzz harness for 30 s; warnings fail
+#                both builds
+#   lint         checks the layout (.clang-format) and the clang-tidy checks (.clang-tidy)
 #   bench        builds and runs the benchmarks (bench/run_all.sh; docs/architecture.md lists them)
 #   package      builds the .deb (build/kelpo_VERSION_ARCH.deb)
 #   web          builds the web page (build-web/index.html) and says how to open it
@@ -33,6 +36,7 @@ ime_packages=(fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 dbus-x11)
 # Chromium with puppeteer-core (npm, package-lock.json) for its tests.
 web_packages=(emscripten node-acorn nodejs cmake ninja-build)
 web_test_packages=(chromium npm)
+lint_packages=(clang-format clang-tidy)
 
 install_missing() {
     local missing=()
@@ -86,7 +90,7 @@ case "$cmd" in
     test)
         install_missing "${packages[@]}" "${test_packages[@]}" "${sanitizer_packages[@]}" \
             "${web_packages[@]}" "${web_test_packages[@]}"
-        configure_and_build "$build" RelWithDebInfo -DKELPO_TESTS=ON
+        configure_and_build "$build" RelWithDebInfo -DKELPO_TESTS=ON -DKELPO_WERROR=ON
         export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
         (cd "$build" && ctest -j "$(nproc)" --output-on-failure --timeout 600)
         # The web page, in headless Chromium, against the kelpo-text just built.
@@ -95,10 +99,20 @@ case "$cmd" in
         # program), and the fuzz harnesses built beside them.
         sanitized="$here/build-sanitize"
         configure_and_build "$sanitized" RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-            -DKELPO_TESTS=ON -DKELPO_FUZZ=ON
+            -DKELPO_TESTS=ON -DKELPO_FUZZ=ON -DKELPO_WERROR=ON
         (cd "$sanitized" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
             LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" \
             ctest -j "$(nproc)" --output-on-failure --timeout 900)
+        # The row layout measures lines on threads: its tests and the document's, which it
+        # reads, once more under ThreadSanitizer. Only those two targets are built, and the
+        # document's random model runs (one thread, checked by both builds above) are left out.
+        tsan="$here/build-tsan"
+        cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_CXX_COMPILER=clang++ -DKELPO_TESTS=ON -DKELPO_TSAN=ON -DKELPO_WERROR=ON >/dev/null
+        cmake --build "$tsan" -j "$(nproc)" --target editor_rows_tests document_tests
+        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan/tests/editor/editor_rows_tests"
+        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan/tests/document/document_tests" \
+            --gtest_filter='-*DocumentModel*'
         exec bash "$here/fuzz/run_all.sh" "$sanitized" "${KELPO_FUZZ_SECONDS:-30}"
         ;;
     bench)
@@ -128,8 +142,14 @@ case "$cmd" in
         echo "The page is build-web/index.html, one file: open file://$here/build-web/index.html"
         echo "in a browser, or put that file on any static web server."
         ;;
+    lint)
+        install_missing "${packages[@]}" "${lint_packages[@]}"
+        configure_and_build "$build" RelWithDebInfo -DKELPO_TESTS=ON
+        bash "$here/scripts/format-check.sh"
+        exec bash "$here/scripts/tidy-check.sh" "$build"
+        ;;
     *)
-        echo "usage: bash scripts/kelpo.sh run [FILE] | test | bench | package | web | screenshots | ime-check" >&2
+        echo "usage: bash scripts/kelpo.sh run [FILE] | test | bench | package | web | screenshots | ime-check | lint" >&2
         exit 2
         ;;
 esac

@@ -6,7 +6,7 @@
 
 #include "web/display_codec.h"
 #include "web/engine.h"
-#include "scramble/scramble_commands.h"
+#include "app/command_words.h"
 
 namespace {
 
@@ -91,16 +91,19 @@ void kelpo_run_done() { g_run = {}; }
 const char* kelpo_scramble_texts() {
     static const std::string json = [] {
         std::string out = "[";
-        for (const kelpo::ScrambleCommand& c : kelpo::scramble_commands()) {
+        // Tags 1-4, as the window's menu keeps them in its actions' data.
+        static constexpr std::string_view kMenu[] = {"列序加密", "行序加密", "列序解密", "行序解密"};
+        for (int tag = 1; tag <= 4; ++tag) {
+            const kelpo::words::PasswordWords& w = kelpo::words::password_words(tag > 2);
             if (out.size() > 1) out += ',';
-            out += "{\"tag\":" + std::to_string(c.tag) + ",\"menu\":";
-            append_json_string(kelpo::web::message_text(c.menu_caption), out);
+            out += "{\"tag\":" + std::to_string(tag) + ",\"menu\":";
+            append_json_string(kMenu[tag - 1], out);
             out += ",\"caption\":";
-            append_json_string(kelpo::web::message_text(c.dialog_caption), out);
+            append_json_string(w.caption, out);
             out += ",\"prompt\":";
-            append_json_string(kelpo::web::message_text(c.prompt), out);
+            append_json_string(w.prompt, out);
             out += ",\"checkBox\":";
-            append_json_string(kelpo::web::message_text(c.check_box), out);
+            append_json_string(w.marker, out);
             out += "}";
         }
         return out + "]";

@@ -8,6 +8,7 @@
 #include "reshape/spacing.h"
 #include "reshape/transpose.h"
 #include "scramble/password_text.h"
+#include "app/command_words.h"
 #include "scramble/scramble_commands.h"
 #include "search/search.h"
 #include "search/search_state.h"
@@ -104,10 +105,10 @@ struct Outcome {
 Outcome run_turn(ByteLines& text, bool to_horizontal, RunResult& r) {
     // No editor width here, as for kelpo-text: the transpose never turns word wrap off.
     ByteLines pop_memo;
-    const SpecialEffects fx = turn_the_txt(text, pop_memo, to_horizontal, EditorView{});
-    if (fx.refused) throw Refusal{std::string(fx.message)};
-    if (!fx.message.empty()) r.messages.emplace_back(fx.message);
-    r.glyph = fx.glyph;
+    const ReshapeResult fx = turn_the_txt(text, pop_memo, to_horizontal, EditorView{});
+    if (fx.refused) throw Refusal{std::string(words::kTooManyLines)};
+    if (fx.word_wrap_off) r.messages.emplace_back(words::kLongLines);
+    r.glyph = words::toggle_glyph(fx.mark);
     return {rows_of(text, [](RowOutput&) { return false; })};
 }
 
@@ -132,7 +133,7 @@ Outcome run_unscramble(ByteLines& text, const Options& o, RunResult& r) {
         s = unscramble_rows(mode, text, password, marker, rows);
         return s.replaced;
     });
-    if (!s.message.empty()) r.messages.push_back(message_text(s.message));
+    if (!s.unmarked_rows.empty()) r.messages.push_back(words::unmarked_rows(s.unmarked_rows));
     r.rows.assign(s.unmarked_rows.begin(), s.unmarked_rows.end());
     return {std::move(out), false, s.unmarked_rows.empty() ? 0 : 1};
 }

@@ -1,5 +1,15 @@
-# The files several end-to-end benchmarks share, made once in $data and reused while they
-# exist. Source it with build and data set; each function prints the file's path.
+# What the end-to-end benchmarks share: their set-up, and the files several of them read, made
+# once in $data and reused while they exist. Source it, then call bench_setup BUILD_DIR; each
+# file function prints the file's path.
+
+# Sets build (absolute) and data ($KELPO_BENCH_DATA, made), and puts Qt on the offscreen
+# platform unless another is chosen.
+bench_setup() {
+    build=$(cd "$1" && pwd)
+    data=${KELPO_BENCH_DATA:-/tmp/kelpo-bench}
+    mkdir -p "$data"
+    export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+}
 
 # The GBK corpus of about $1 MB in short rows (CR LF, one row in ten ending in a lone LF).
 bench_corpus() {

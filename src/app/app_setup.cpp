@@ -21,7 +21,7 @@
 namespace kelpo {
 
 QString run_folder_base() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir() &&
         QFileInfo(runtime).isWritable())
         return runtime;

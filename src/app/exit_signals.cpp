@@ -27,7 +27,7 @@ void on_signal(int signo) {
 
 }  // namespace
 
-void end_on_signals(QCoreApplication& app, TVela_pad& window) {
+void end_on_signals(QCoreApplication& app, MainWindow& window) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signal_pipe) != 0) return;
     auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app, &window] {

@@ -6,10 +6,10 @@ class QCoreApplication;
 
 namespace kelpo {
 
-class TVela_pad;
+class MainWindow;
 
 // From then on the three signals make app's event loops return 128 + the signal's number
 // once window's journal is on the disk. Call once, after the window is made.
-void end_on_signals(QCoreApplication& app, TVela_pad& window);
+void end_on_signals(QCoreApplication& app, MainWindow& window);
 
 }  // namespace kelpo

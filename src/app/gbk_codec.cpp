@@ -11,14 +11,15 @@ constexpr char16_t kParagraphSeparator = 0x2029;
 
 bool is_break(char32_t c) { return c == u'\n' || c == kLineSeparator || c == kParagraphSeparator; }
 
-// The text widget keeps its frames and embedded objects as these characters, so they would
-// not come back out of it as they went in: their bytes are shown as escapes.
-bool widget_reserved(char32_t c) { return QChar::isNonCharacter(c) || c == QChar::ObjectReplacementCharacter; }
+// Qt's text widgets (the dialogs' edits, message boxes) treat these characters as frames and
+// embedded objects, so they would not come back out as they went in: their bytes are shown as
+// escapes instead.
+bool qt_reserved(char32_t c) { return QChar::isNonCharacter(c) || c == QChar::ObjectReplacementCharacter; }
 
 // Whether the widget text carries character c of a pair or form as itself.
 bool carried(char32_t c) {
     if (c >= 0x80 && c < 0x2028) return true;  // the bulk of every Chinese text
-    return !(c < 0x10000 && GbkCodec::is_escape(static_cast<char16_t>(c))) && !is_break(c) && !widget_reserved(c);
+    return !(c < 0x10000 && GbkCodec::is_escape(static_cast<char16_t>(c))) && !is_break(c) && !qt_reserved(c);
 }
 
 // The code point at i: a surrogate pair's, else the unit's.

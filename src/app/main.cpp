@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     kelpo::QtPrompts prompts;
     QStringList args = QApplication::arguments();
     args.removeFirst();
-    kelpo::TVela_pad Vela_pad(prompts, args);
+    kelpo::MainWindow Vela_pad(prompts, args);
     prompts.set_parent(&Vela_pad);
     kelpo::end_on_signals(app, Vela_pad);
     Vela_pad.show();

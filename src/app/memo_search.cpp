@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "app/gbk_codec.h"
-#include "app/messages.h"
+#include "app/guarded.h"
 #include "app/search_dialog.h"
 #include "app/shortcut_value.h"
 #include "editor/editor_adapter.h"
@@ -34,23 +34,23 @@ QPoint confirm_box_position(QPoint at, int text_height, QSize box, QRect screen)
     return {left, top};
 }
 
-TMemoSearch::TMemoSearch(Prompts& prompts, QObject* owner) : QObject(owner), m_prompts(prompts) {
+MemoSearch::MemoSearch(Prompts& prompts, QObject* owner) : QObject(owner), m_prompts(prompts) {
     setObjectName(QStringLiteral("MemoSearch1"));
 }
 
-TMemoSearch::~TMemoSearch() {
+MemoSearch::~MemoSearch() {
     if (!m_dlg) return;
     SearchDialog* dlg = m_dlg;
     if (dlg->isVisible()) dlg->close();
     delete dlg;
 }
 
-void TMemoSearch::setHelpContext(std::int32_t context) {
+void MemoSearch::setHelpContext(std::int32_t context) {
     m_help_context = context;
     if (m_dlg) m_dlg->setHelpContext(context);
 }
 
-void TMemoSearch::setMemo(EditorAdapter* memo) {
+void MemoSearch::set_memo(EditorAdapter* memo) {
     if (memo != m_memo) {
         if (m_watched) m_watched->removeEventFilter(this);
         disconnect(m_unbind);
@@ -67,52 +67,52 @@ void TMemoSearch::setMemo(EditorAdapter* memo) {
     if (m_watched) m_watched->installEventFilter(this);
 }
 
-void TMemoSearch::ShowFind(BytesView text) { StartDialog(false, text); }
-void TMemoSearch::ShowReplace(BytesView text) { StartDialog(true, text); }
+void MemoSearch::show_find(BytesView text) { start_dialog(false, text); }
+void MemoSearch::show_replace(BytesView text) { start_dialog(true, text); }
 
-void TMemoSearch::FindAgain() {
-    switch (find_again(m_state)) {
+void MemoSearch::find_again() {
+    switch (kelpo::find_again(m_state)) {
         case FindAgainStep::Nothing: break;
-        case FindAgainStep::Find: DoFind(); break;
-        case FindAgainStep::Replace: DoReplace(); break;
+        case FindAgainStep::Find: run_find_step(); break;
+        case FindAgainStep::Replace: run_replace_step(); break;
     }
 }
 
-void TMemoSearch::StartDialog(bool replace_mode, BytesView text) {
+void MemoSearch::start_dialog(bool replace_mode, BytesView text) {
     if (!m_memo) return;
     start_dialog_period(m_state);
     free_dialog();
     m_replace_mode = replace_mode;
-    CreateDlg();
+    create_dialog();
     m_dlg->setOptions(m_options);
     if (!text.empty())
-        m_dlg->setFindText(text);
+        m_dlg->set_find_text(text);
     else if (m_memo->selection().length > 0)
-        m_dlg->setFindText(find_text_preset(m_memo->selected_text()));
+        m_dlg->set_find_text(find_text_preset(m_memo->selected_text()));
     if (text.empty()) {
-        m_dlg->Execute();
+        m_dlg->execute();
         return;
     }
     if (replace_mode)
-        DoReplace();
+        run_replace_step();
     else
-        DoFind();
+        run_find_step();
 }
 
-void TMemoSearch::CreateDlg() {
+void MemoSearch::create_dialog() {
     free_dialog();
     auto* dlg = new SearchDialog(m_replace_mode, m_memo->widget().window());
-    connect(dlg, &SearchDialog::OnFind, this, [this] { guarded([this] { DoFind(); }); });
+    connect(dlg, &SearchDialog::find_requested, this, [this] { guarded(m_prompts, [this] { run_find_step(); }); });
     if (m_replace_mode)
-        connect(dlg, &SearchDialog::OnReplace, this, [this] { guarded([this] { DoReplace(); }); });
-    connect(dlg, &SearchDialog::OnClose, this, [this, dlg] { DlgClose(dlg); });
+        connect(dlg, &SearchDialog::replace_requested, this, [this] { guarded(m_prompts, [this] { run_replace_step(); }); });
+    connect(dlg, &SearchDialog::window_closed, this, [this, dlg] { dialog_closed(dlg); });
     dlg->setHelpContext(m_help_context);
     m_dlg = dlg;
 }
 
-void TMemoSearch::DlgClose(SearchDialog* sender) { m_options = sender->Options(); }
+void MemoSearch::dialog_closed(SearchDialog* sender) { m_options = sender->Options(); }
 
-void TMemoSearch::free_dialog() {
+void MemoSearch::free_dialog() {
     if (!m_dlg) return;
     SearchDialog* dlg = m_dlg;
     m_dlg = nullptr;
@@ -122,26 +122,26 @@ void TMemoSearch::free_dialog() {
     dlg->deleteLater();
 }
 
-EditorState TMemoSearch::editor_state() const {
+EditorState MemoSearch::editor_state() const {
     return {{}, engine_selection(m_memo->selection()), nullptr, &m_memo->search_text()};
 }
 
-TMemoSearch::StepInput TMemoSearch::step_input() const {
-    return {m_dlg->FindText(), m_dlg->ReplaceText(), m_dlg->Options()};
+MemoSearch::StepInput MemoSearch::step_input() const {
+    return {m_dlg->find_text(), m_dlg->replace_text(), m_dlg->Options()};
 }
 
-void TMemoSearch::request_hide() {
+void MemoSearch::request_hide() {
     if (!m_hide_after_search || !m_dlg) return;
     SearchDialog* dlg = m_dlg;
     QMetaObject::invokeMethod(
         dlg, [dlg] { if (dlg->isVisible()) dlg->close(); }, Qt::QueuedConnection);
 }
 
-void TMemoSearch::show_result(const SearchMessage& box) {
+void MemoSearch::show_result(const SearchMessage& box) {
     m_prompts.result(shown_text(box.caption), shown_text(box.text));
 }
 
-void TMemoSearch::DoFind() {
+void MemoSearch::run_find_step() {
     if (!m_memo || !m_dlg) return;
     const StepInput in = step_input();
     const FindStep step = do_find(m_state, in.view(), editor_state());
@@ -154,7 +154,7 @@ void TMemoSearch::DoFind() {
     if (step.message) show_result(*step.message);
 }
 
-void TMemoSearch::DoReplace() {
+void MemoSearch::run_replace_step() {
     if (!m_memo || !m_dlg) return;
     const StepInput in = step_input();
     const DialogTexts dialog = in.view();
@@ -188,7 +188,7 @@ void TMemoSearch::DoReplace() {
         m_memo->set_selection(editor_selection(*match));
         m_memo->ensure_caret_visible();
         const QPoint at = m_memo->screen_point_of(match->start);
-        const ReplaceAnswer answer = AskReplace(at.x(), at.y());
+        const ReplaceAnswer answer = ask_replace(at.x(), at.y());
         if (answer == ReplaceAnswer::YesToAll) {
             m_prompt_replace = false;
             call.yes_to_all();
@@ -203,7 +203,7 @@ void TMemoSearch::DoReplace() {
     }
 }
 
-ReplaceAnswer TMemoSearch::AskReplace(int x, int y) {
+ReplaceAnswer MemoSearch::ask_replace(int x, int y) {
     const int height = m_memo->window_text_height();
     const QRect screen = m_memo->screen_geometry();
     const BoxPlacer place = [x, y, height, screen](QSize box) {
@@ -217,15 +217,7 @@ ReplaceAnswer TMemoSearch::AskReplace(int x, int y) {
     }
 }
 
-void TMemoSearch::guarded(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const std::exception& e) {
-        m_prompts.error(QString::fromUtf8(chinese_error_text(e)));
-    }
-}
-
-bool TMemoSearch::eventFilter(QObject* watched, QEvent* e) {
+bool MemoSearch::eventFilter(QObject* watched, QEvent* e) {
     if (watched != m_watched || e->type() != QEvent::KeyPress || !m_memo) return false;
     const auto* key = static_cast<const QKeyEvent*>(e);
     // A key with Alt held is a system key: it stays with the menu and the editor.
@@ -238,13 +230,13 @@ bool TMemoSearch::eventFilter(QObject* watched, QEvent* e) {
         QMetaObject::invokeMethod(
             this,
             [this, replace] {
-                guarded([this, replace] { StartDialog(replace, {}); });
+                guarded(m_prompts, [this, replace] { start_dialog(replace, {}); });
             },
             Qt::QueuedConnection);
         return true;
     }
-    if (value == m_search_again_key && !SearchString().empty()) {
-        guarded([this] { FindAgain(); });
+    if (value == m_search_again_key && !search_string().empty()) {
+        guarded(m_prompts, [this] { find_again(); });
         return true;
     }
     return false;

@@ -1,5 +1,5 @@
 #pragma once
-// TMemoSearch: find, find next and replace for one editor, through its own modeless find and
+// MemoSearch: find, find next and replace for one editor, through its own modeless find and
 // replace dialogs, with the search keys typed inside the editor. The search state lives in the
 // engine's SearchState; this class carries out the steps on the editor (select, replace,
 // scroll, focus) and shows their boxes through Prompts.
@@ -26,7 +26,7 @@ class EditorAdapter;
 // is pulled back, one that would leave it at the bottom goes above the match instead.
 QPoint confirm_box_position(QPoint at, int text_height, QSize box, QRect screen);
 
-class TMemoSearch : public QObject {
+class MemoSearch : public QObject {
     Q_OBJECT
     Q_PROPERTY(quint16 SearchKey READ SearchKey WRITE setSearchKey)
     Q_PROPERTY(quint16 ReplaceKey READ ReplaceKey WRITE setReplaceKey)
@@ -38,9 +38,9 @@ class TMemoSearch : public QObject {
     Q_PROPERTY(qint32 HelpContext READ HelpContext WRITE setHelpContext)
 
 public:
-    TMemoSearch(Prompts& prompts, QObject* owner);
+    MemoSearch(Prompts& prompts, QObject* owner);
     // Frees the dialog; an open one closes first and hands its options back.
-    ~TMemoSearch() override;
+    ~MemoSearch() override;
 
     // Keys as shortcut values (shortcut_value.h); they are compared with the keys typed in
     // the bound editor.
@@ -62,40 +62,40 @@ public:
     std::int32_t HelpContext() const { return m_help_context; }
     // Also hands the context to an existing dialog.
     void setHelpContext(std::int32_t context);
-    const Bytes& SearchString() const { return m_state.search_string; }
+    const Bytes& search_string() const { return m_state.search_string; }
 
-    EditorAdapter* Memo() const { return m_memo; }
+    EditorAdapter* memo() const { return m_memo; }
     // Binds the editor (or none) and watches its keys; the binding ends when the editor's
     // widget is destroyed.
-    void setMemo(EditorAdapter* memo);
+    void set_memo(EditorAdapter* memo);
 
-    // StartDialog(false, text) and StartDialog(true, text).
-    void ShowFind(BytesView text);
-    void ShowReplace(BytesView text);
-    // Repeats the last step with the dialog of the last StartDialog, open or closed; nothing
-    // while SearchString is empty.
-    void FindAgain();
+    // start_dialog(false, text) and start_dialog(true, text).
+    void show_find(BytesView text);
+    void show_replace(BytesView text);
+    // Repeats the last step with the dialog of the last start_dialog, open or closed; nothing
+    // while search_string() is empty.
+    void find_again();
 
-    // The current dialog: it stays after its window closed, until the next StartDialog.
-    SearchDialog* FDlg() const { return m_dlg; }
-    bool FReplaceMode() const { return m_replace_mode; }
-    bool FReplaceAll() const { return m_state.replace_all; }
-    std::int64_t FReplaceCount() const { return m_state.replace_count; }
-    bool FLastWasReplace() const { return m_state.last_was_replace; }
-    std::int64_t FMatchPos() const { return m_state.match_pos; }
-    std::int64_t FStartPos() const { return m_state.start_pos; }
+    // The current dialog: it stays after its window closed, until the next start_dialog.
+    SearchDialog* dialog() const { return m_dlg; }
+    bool replace_mode() const { return m_replace_mode; }
+    bool replace_all() const { return m_state.replace_all; }
+    std::int64_t replace_count() const { return m_state.replace_count; }
+    bool last_was_replace() const { return m_state.last_was_replace; }
+    std::int64_t match_pos() const { return m_state.match_pos; }
+    std::int64_t start_pos() const { return m_state.start_pos; }
 
 protected:
     // The component's keys typed in the bound editor.
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void StartDialog(bool replace_mode, BytesView text);
-    void CreateDlg();
-    void DlgClose(SearchDialog* sender);
-    void DoFind();
-    void DoReplace();
-    ReplaceAnswer AskReplace(int x, int y);
+    void start_dialog(bool replace_mode, BytesView text);
+    void create_dialog();
+    void dialog_closed(SearchDialog* sender);
+    void run_find_step();
+    void run_replace_step();
+    ReplaceAnswer ask_replace(int x, int y);
 
     // The dialog texts and options a step works with, read once at its start.
     struct StepInput {
@@ -111,8 +111,6 @@ private:
     // event loop; a closed dialog is not affected.
     void request_hide();
     void show_result(const SearchMessage& box);
-    // Steps started by the dialog, the keys and queued calls show what they throw.
-    void guarded(const std::function<void()>& step);
     void free_dialog();
 
     Prompts& m_prompts;

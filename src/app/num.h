@@ -1,6 +1,6 @@
 #pragma once
-// The go-to-line dialog: the row number typed in Edit_num moves the editor's caret to the
-// start of that row. Created once, hidden between showings; Edit_num keeps its text.
+// The go-to-line dialog: the row number typed in its edit moves the editor's caret to the
+// start of that row. Created once, hidden between showings; the edit keeps its text.
 
 #include <QDialog>
 
@@ -13,24 +13,21 @@ namespace kelpo {
 class EditorAdapter;
 class Prompts;
 
-class TForm_num : public QDialog {
+class GoToLineDialog : public QDialog {
     Q_OBJECT
 public:
     // parent is the main window, which owns the dialog.
-    TForm_num(EditorAdapter& editor, Prompts& prompts, QWidget* parent);
+    GoToLineDialog(EditorAdapter& editor, Prompts& prompts, QWidget* parent);
 
     // A row number in range puts the caret at the start of that row (rows as the editor
     // shows them) and closes the dialog; anything else is refused with "行数超过范围",
     // and the dialog stays open with "1" in the edit.
     void turn_to_line();
-    void B_okClick() { turn_to_line(); }
-    void B_cancleClick() { reject(); }
-    // Enter runs turn_to_line; every other key is left to the edit. True when it was used.
-    bool Edit_numKeyDown(const QKeyEvent& key);
 
-    QLineEdit* const Edit_num;
-    QPushButton* const B_ok;
-    QPushButton* const B_cancle;
+    // The widgets, for tests that type and click as the user does.
+    QLineEdit* line_edit() const { return m_line_edit; }
+    QPushButton* ok_button() const { return m_ok_button; }
+    QPushButton* cancel_button() const { return m_cancel_button; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -38,6 +35,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Enter runs turn_to_line; every other key is left to the edit. True when it was used.
+    bool line_key_pressed(const QKeyEvent& key);
+
+    QLineEdit* const m_line_edit;
+    QPushButton* const m_ok_button;
+    QPushButton* const m_cancel_button;
     EditorAdapter& m_editor;
     Prompts& m_prompts;
 };

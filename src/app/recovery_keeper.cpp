@@ -61,6 +61,11 @@ void RecoveryKeeper::discard() {
     m_writer.reset();
 }
 
+void RecoveryKeeper::drop_until_next_base() {
+    discard();
+    m_stopped = true;
+}
+
 void RecoveryKeeper::flush() {
     if (m_writer) m_writer->flush();
 }

@@ -28,6 +28,9 @@ public:
     void set_base(JournalHeader base);
     // The edits are given up or saved: the journal goes.
     void discard();
+    // discard, and nothing more is journaled until the next set_base: the edits since the
+    // base are no longer in any journal, so a later one could not rebuild the text.
+    void drop_until_next_base();
     // Everything journaled so far is on the disk when this returns.
     void flush();
     // The window goes: with unsaved edits the journal stays for the next start, flushed.

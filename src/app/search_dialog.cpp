@@ -79,134 +79,134 @@ void keep_within_dialog_limit(QLineEdit* edit) {
 
 SearchDialog::SearchDialog(bool replace, QWidget* parent)
     : QDialog(parent),
-      find_edit(new QLineEdit(this)),
-      direction_box(new QGroupBox(QStringLiteral("方向"), this)),
-      up_button(new QRadioButton(QStringLiteral("向上(&U)"), direction_box)),
-      down_button(new QRadioButton(QStringLiteral("向下(&D)"), direction_box)),
-      whole_word_box(new QCheckBox(QStringLiteral("全字匹配(&W)"), this)),
-      match_case_box(new QCheckBox(QStringLiteral("区分大小写(&C)"), this)),
-      find_next_button(new QPushButton(QStringLiteral("查找下一个(&F)"), this)),
-      cancel_button(new QPushButton(QStringLiteral("取消"), this)) {
+      m_find_edit(new QLineEdit(this)),
+      m_direction_box(new QGroupBox(QStringLiteral("方向"), this)),
+      m_up_button(new QRadioButton(QStringLiteral("向上(&U)"), m_direction_box)),
+      m_down_button(new QRadioButton(QStringLiteral("向下(&D)"), m_direction_box)),
+      m_whole_word_box(new QCheckBox(QStringLiteral("全字匹配(&W)"), this)),
+      m_match_case_box(new QCheckBox(QStringLiteral("区分大小写(&C)"), this)),
+      m_find_next_button(new QPushButton(QStringLiteral("查找下一个(&F)"), this)),
+      m_cancel_button(new QPushButton(QStringLiteral("取消"), this)) {
     setObjectName(replace ? QStringLiteral("ReplaceDialog") : QStringLiteral("FindDialog"));
     setWindowTitle(replace ? QStringLiteral("替换") : QStringLiteral("查找"));
     setModal(false);
-    find_edit->setObjectName(QStringLiteral("find_edit"));
-    keep_within_dialog_limit(find_edit);
+    m_find_edit->setObjectName(QStringLiteral("find_edit"));
+    keep_within_dialog_limit(m_find_edit);
 
     auto* fields = new QGridLayout;
     auto* find_label = new QLabel(QStringLiteral("查找内容(&N):"), this);
-    find_label->setBuddy(find_edit);
+    find_label->setBuddy(m_find_edit);
     fields->addWidget(find_label, 0, 0);
-    fields->addWidget(find_edit, 0, 1);
+    fields->addWidget(m_find_edit, 0, 1);
     if (replace) {
-        replace_edit = new QLineEdit(this);
-        replace_edit->setObjectName(QStringLiteral("replace_edit"));
-        keep_within_dialog_limit(replace_edit);
+        m_replace_edit = new QLineEdit(this);
+        m_replace_edit->setObjectName(QStringLiteral("replace_edit"));
+        keep_within_dialog_limit(m_replace_edit);
         auto* replace_label = new QLabel(QStringLiteral("替换为(&P):"), this);
-        replace_label->setBuddy(replace_edit);
+        replace_label->setBuddy(m_replace_edit);
         fields->addWidget(replace_label, 1, 0);
-        fields->addWidget(replace_edit, 1, 1);
+        fields->addWidget(m_replace_edit, 1, 1);
     }
-    auto* directions = new QHBoxLayout(direction_box);
-    directions->addWidget(up_button);
-    directions->addWidget(down_button);
+    auto* directions = new QHBoxLayout(m_direction_box);
+    directions->addWidget(m_up_button);
+    directions->addWidget(m_down_button);
     auto* checks = new QVBoxLayout;
-    checks->addWidget(whole_word_box);
-    checks->addWidget(match_case_box);
+    checks->addWidget(m_whole_word_box);
+    checks->addWidget(m_match_case_box);
     auto* choices = new QHBoxLayout;
     choices->addLayout(checks);
-    choices->addWidget(direction_box);
+    choices->addWidget(m_direction_box);
     auto* left = new QVBoxLayout;
     left->addLayout(fields);
     left->addLayout(choices);
     left->addStretch();
 
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(find_next_button);
+    buttons->addWidget(m_find_next_button);
     if (replace) {
-        replace_button = new QPushButton(QStringLiteral("替换(&R)"), this);
-        replace_all_button = new QPushButton(QStringLiteral("全部替换(&A)"), this);
-        buttons->addWidget(replace_button);
-        buttons->addWidget(replace_all_button);
-        connect(replace_button, &QPushButton::clicked, this, [this] {
+        m_replace_button = new QPushButton(QStringLiteral("替换(&R)"), this);
+        m_replace_all_button = new QPushButton(QStringLiteral("全部替换(&A)"), this);
+        buttons->addWidget(m_replace_button);
+        buttons->addWidget(m_replace_all_button);
+        connect(m_replace_button, &QPushButton::clicked, this, [this] {
             take_state(frReplace);
-            emit OnReplace();
+            emit replace_requested();
         });
-        connect(replace_all_button, &QPushButton::clicked, this, [this] {
+        connect(m_replace_all_button, &QPushButton::clicked, this, [this] {
             take_state(frReplaceAll);
-            emit OnReplace();
+            emit replace_requested();
         });
     }
-    buttons->addWidget(cancel_button);
+    buttons->addWidget(m_cancel_button);
     buttons->addStretch();
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
-    find_next_button->setDefault(true);
+    m_find_next_button->setDefault(true);
 
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addLayout(buttons);
     // Tab goes down the fields first, as a person reads the dialog.
-    QList<QWidget*> order{find_edit};
-    if (replace_edit) order << replace_edit;
-    order << whole_word_box << match_case_box << up_button << down_button << find_next_button;
-    if (replace_button) order << replace_button << replace_all_button;
-    order << cancel_button;
+    QList<QWidget*> order{m_find_edit};
+    if (m_replace_edit) order << m_replace_edit;
+    order << m_whole_word_box << m_match_case_box << m_up_button << m_down_button << m_find_next_button;
+    if (m_replace_button) order << m_replace_button << m_replace_all_button;
+    order << m_cancel_button;
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
-    connect(find_next_button, &QPushButton::clicked, this, [this] {
+    connect(m_find_next_button, &QPushButton::clicked, this, [this] {
         take_state(frFindNext);
-        emit OnFind();
+        emit find_requested();
     });
-    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancel_button, &QPushButton::clicked, this, &QDialog::reject);
     // Every way of closing a shown dialog (Cancel, Escape, the close box, close()) ends here.
     connect(this, &QDialog::finished, this, [this] {
         take_state(0);
-        emit OnClose();
+        emit window_closed();
     });
     setOptions(m_options);
 }
 
-void SearchDialog::setFindText(BytesView text) {
+void SearchDialog::set_find_text(BytesView text) {
     m_find_text = Bytes(cut_dialog_text(text));
-    find_edit->setText(edit_text_of(m_find_text));
+    m_find_edit->setText(edit_text_of(m_find_text));
 }
 
-void SearchDialog::setReplaceText(BytesView text) {
+void SearchDialog::set_replace_text(BytesView text) {
     m_replace_text = Bytes(cut_dialog_text(text));
-    if (replace_edit) replace_edit->setText(edit_text_of(m_replace_text));
+    if (m_replace_edit) m_replace_edit->setText(edit_text_of(m_replace_text));
 }
 
 void SearchDialog::setOptions(FindOptions options) {
     m_options = options;
-    down_button->setChecked(has_option(options, frDown));
-    up_button->setChecked(!has_option(options, frDown));
-    match_case_box->setChecked(has_option(options, frMatchCase));
-    whole_word_box->setChecked(has_option(options, frWholeWord));
-    match_case_box->setHidden(has_option(options, frHideMatchCase));
-    whole_word_box->setHidden(has_option(options, frHideWholeWord));
-    direction_box->setHidden(has_option(options, frHideUpDown));
-    match_case_box->setEnabled(!has_option(options, frDisableMatchCase));
-    whole_word_box->setEnabled(!has_option(options, frDisableWholeWord));
-    direction_box->setEnabled(!has_option(options, frDisableUpDown));
+    m_down_button->setChecked(has_option(options, frDown));
+    m_up_button->setChecked(!has_option(options, frDown));
+    m_match_case_box->setChecked(has_option(options, frMatchCase));
+    m_whole_word_box->setChecked(has_option(options, frWholeWord));
+    m_match_case_box->setHidden(has_option(options, frHideMatchCase));
+    m_whole_word_box->setHidden(has_option(options, frHideWholeWord));
+    m_direction_box->setHidden(has_option(options, frHideUpDown));
+    m_match_case_box->setEnabled(!has_option(options, frDisableMatchCase));
+    m_whole_word_box->setEnabled(!has_option(options, frDisableWholeWord));
+    m_direction_box->setEnabled(!has_option(options, frDisableUpDown));
 }
 
-void SearchDialog::Execute() {
+void SearchDialog::execute() {
     show();
     raise();
     activateWindow();
-    find_edit->setFocus();
-    find_edit->selectAll();
+    m_find_edit->setFocus();
+    m_find_edit->selectAll();
 }
 
 void SearchDialog::take_state(FindOptions button) {
-    m_find_text = bytes_of_edit(find_edit);
-    if (replace_edit) m_replace_text = bytes_of_edit(replace_edit);
+    m_find_text = bytes_of_edit(m_find_edit);
+    if (m_replace_edit) m_replace_text = bytes_of_edit(m_replace_edit);
     constexpr FindOptions rebuilt =
         frDown | frMatchCase | frWholeWord | frFindNext | frReplace | frReplaceAll;
     FindOptions o = static_cast<FindOptions>(m_options & ~rebuilt);
-    if (down_button->isChecked()) o |= frDown;
-    if (match_case_box->isChecked()) o |= frMatchCase;
-    if (whole_word_box->isChecked()) o |= frWholeWord;
+    if (m_down_button->isChecked()) o |= frDown;
+    if (m_match_case_box->isChecked()) o |= frMatchCase;
+    if (m_whole_word_box->isChecked()) o |= frWholeWord;
     m_options = static_cast<FindOptions>(o | button);
 }
 

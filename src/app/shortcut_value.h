@@ -15,7 +15,7 @@ inline constexpr int kAltValue = 32768;
 // The virtual-key code of a Qt key, 0 when it has none.
 int virtual_key_of(int qt_key);
 // The Qt key of a virtual-key code, 0 when there is none.
-int qt_key_of(int virtual_key);
+int qt_key_of(int vk);
 
 // The shortcut value of a key with modifiers (keypad and meta ignored); 0 for no key.
 int shortcut_value(int qt_key, Qt::KeyboardModifiers modifiers);

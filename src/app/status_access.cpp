@@ -5,24 +5,24 @@
 
 #include "app/status_panels.h"
 #include "editor/source_memo_view.h"
-#include "reshape/quick_buttons.h"
+#include "app/quick_buttons.h"
 
 namespace kelpo {
 
 namespace {
 
 // The caption of the menu item each command has, without its trailing space.
-QString command_name(SpecialCommand command) {
+QString command_name(QuickCommand command) {
     switch (command) {
-        case SpecialCommand::h2v_txt: return QStringLiteral("横读变竖读");
-        case SpecialCommand::v2h_txt: return QStringLiteral("竖读变横读");
-        case SpecialCommand::add_empty_lines: return QStringLiteral("加空行");
-        case SpecialCommand::remove_empty_lines: return QStringLiteral("去空行");
-        case SpecialCommand::add_empty_columns: return QStringLiteral("加空列");
-        case SpecialCommand::remove_spaces: return QStringLiteral("去空格");
-        case SpecialCommand::mirror_txt: return QStringLiteral("左右置换");
-        case SpecialCommand::restore: return QStringLiteral("恢复特别处理");
-        case SpecialCommand::none: break;
+        case QuickCommand::turn_to_vertical: return QStringLiteral("横读变竖读");
+        case QuickCommand::turn_to_horizontal: return QStringLiteral("竖读变横读");
+        case QuickCommand::add_empty_lines: return QStringLiteral("加空行");
+        case QuickCommand::remove_empty_lines: return QStringLiteral("去空行");
+        case QuickCommand::add_empty_columns: return QStringLiteral("加空列");
+        case QuickCommand::remove_spaces: return QStringLiteral("去空格");
+        case QuickCommand::mirror: return QStringLiteral("左右置换");
+        case QuickCommand::restore: return QStringLiteral("恢复特别处理");
+        case QuickCommand::none: break;
     }
     return {};
 }
@@ -32,12 +32,8 @@ constexpr int kZoneWidth = 25;
 
 }  // namespace
 
-QString status_item_name(int item, const std::array<std::string, kQuickPanelCount>& glyphs) {
-    if (item < kQuickPanelCount) {
-        const QuickClick click =
-            status_bar_click(item * kZoneWidth + kZoneWidth / 2, {glyphs[0], glyphs[1], glyphs[2]});
-        return command_name(click.command);
-    }
+QString status_item_name(int item, const ToggleMarks& marks) {
+    if (item < kQuickPanelCount) return command_name(quick_click(item * kZoneWidth + kZoneWidth / 2, marks).command);
     if (item == kQuickPanelCount) return QStringLiteral("路径");
     return QStringLiteral("编码");
 }

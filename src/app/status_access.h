@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 
+#include "app/quick_buttons.h"
 #include "document/caret_position.h"
 
 namespace kelpo {
@@ -18,8 +19,8 @@ class StatusPanels;
 inline constexpr int kQuickPanelCount = 5;
 
 // The screen reader's name of a status item: a quick button is named by the command a
-// click on it runs with the glyphs the panels show now; then "路径" and "编码".
-QString status_item_name(int item, const std::array<std::string, kQuickPanelCount>& glyphs);
+// click on it runs with the marks the toggles show now; then "路径" and "编码".
+QString status_item_name(int item, const ToggleMarks& marks);
 
 // "行 L，列 C" for a position.
 QString caret_text(LineColumn at);

@@ -9,14 +9,18 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QVBoxLayout>
+#include <utility>
 #include <stdexcept>
 
+#include "app/command_texts.h"
 #include "app/early_read.h"
+#include "app/guarded.h"
 #include "app/memo_search.h"
 #include "app/messages.h"
 #include "app/num.h"
 #include "app/password_dialog.h"
 #include "app/prompts.h"
+#include "app/quick_buttons.h"
 #include "app/readme_path.h"
 #include "app/status_access.h"
 #include "app/recovery_keeper.h"
@@ -31,12 +35,11 @@ namespace kelpo {
 
 namespace {
 
-// The quick panels' glyphs at start-up.
-const std::array<std::string, 5> kQuickGlyphs = {"↓", "◎", "◇", "Ф", "回"};
-
-std::vector<StatusPanels::Panel> design_panels() {
+std::vector<StatusPanels::Panel> start_panels() {
     std::vector<StatusPanels::Panel> panels;
-    for (const std::string& glyph : kQuickGlyphs) panels.push_back({QString::fromStdString(glyph), 25, Qt::AlignHCenter});
+    for (const ReshapeMark mark : kStartMarks) panels.push_back({toggle_glyph(mark), 25, Qt::AlignHCenter});
+    panels.push_back({kMirrorGlyph, 25, Qt::AlignHCenter});
+    panels.push_back({kRestoreGlyph, 25, Qt::AlignHCenter});
     panels.push_back({QStringLiteral("file"), 250, Qt::AlignLeft});
     return panels;
 }
@@ -61,20 +64,20 @@ constexpr int kDesignedTop = 163;
 
 }  // namespace
 
-TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings settings,
+MainWindow::MainWindow(Prompts& prompts, const QStringList& args, AppSettings settings,
                      QWidget* parent)
     : QMainWindow(parent),
       m_prompts(prompts),
-      m_settings(settings),
-      source_memo(new SourceMemoView),
-      StatusBar1(new StatusPanels(design_panels())),
-      m_editor(*source_memo),
-      m_quick_glyphs(kQuickGlyphs) {
-    source_memo->set_capacity(m_settings.max_document_bytes);
+      m_settings(std::move(settings)),
+      m_view(new SourceMemoView),
+      m_status_bar(new StatusPanels(start_panels())),
+      m_editor(*m_view),
+      m_toggle_marks(kStartMarks) {
+    m_view->set_capacity(m_settings.max_document_bytes);
     setObjectName(QStringLiteral("Vela_pad"));
-    source_memo->setObjectName(QStringLiteral("source_memo"));
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    source_memo->setFont(song_typeface(16));
+    m_view->setObjectName(QStringLiteral("source_memo"));
+    m_status_bar->setObjectName(QStringLiteral("StatusBar1"));
+    m_view->setFont(song_typeface(16));
     m_editor.set_word_wrap(true);
     m_editor.set_scroll_bars(ScrollBars::Vertical);
 
@@ -82,8 +85,8 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(source_memo);
-    layout->addWidget(StatusBar1);
+    layout->addWidget(m_view);
+    layout->addWidget(m_status_bar);
     setCentralWidget(client);
     setAcceptDrops(true);
     build_menu();
@@ -95,36 +98,31 @@ TVela_pad::TVela_pad(Prompts& prompts, const QStringList& args, AppSettings sett
     // the platform fits around the window when it first shows it.
     move(kDesignedLeft, kDesignedTop);
 
-    m_editor.set_change_handler([this] { source_memoChange(); });
+    m_editor.set_change_handler([this] { m_modified = true; });
     connect_session_manager();
-    MemoSearch1 = new TMemoSearch(m_prompts, this);
-    MemoSearch1->setMemo(&m_editor);
-    connect(StatusBar1, &StatusPanels::mouse_moved, this, &TVela_pad::StatusBar1MouseMove);
-    connect(StatusBar1, &StatusPanels::clicked, this, [this] { guarded([this] { StatusBar1Click(); }); });
-    StatusBar1->setAccessibleName(QStringLiteral("状态栏"));
-    StatusBar1->set_pressable_panels(kQuickPanelCount);
-    StatusBar1->set_item_namer([this](int item) { return status_item_name(item, m_quick_glyphs); });
-    m_caret_panel = std::make_unique<CaretPanel>(*source_memo, *StatusBar1);
-    m_recovery = std::make_unique<RecoveryKeeper>(source_memo->document(), recovery_folder());
+    m_search = new MemoSearch(m_prompts, this);
+    m_search->set_memo(&m_editor);
+    connect(m_status_bar, &StatusPanels::mouse_moved, this, [this](int x) { m_bar_mouse_x = x; });
+    connect(m_status_bar, &StatusPanels::clicked, this, [this] { guarded([this] { click_quick_button(); }); });
+    m_status_bar->setAccessibleName(QStringLiteral("状态栏"));
+    m_status_bar->set_pressable_panels(kQuickPanelCount);
+    m_status_bar->set_item_namer([this](int item) { return status_item_name(item, m_toggle_marks); });
+    m_caret_panel = std::make_unique<CaretPanel>(*m_view, *m_status_bar);
+    m_recovery = std::make_unique<RecoveryKeeper>(m_view->document(), recovery_folder());
     m_recovery->set_failure_handler([this] { QMetaObject::invokeMethod(this, [this] { recovery_failed(); }, Qt::QueuedConnection); });
-    FormCreate(args);
+    open_start_file(args);
     // The two dialogs live as long as the window: created once, after it.
-    password = new Tpassword(m_prompts, this);
-    Form_num = new TForm_num(m_editor, m_prompts, this);
-    source_memo->setFocus();
+    m_password_dialog = new PasswordDialog(m_prompts, this);
+    m_go_to_line = new GoToLineDialog(m_editor, m_prompts, this);
+    m_view->set_command_guard([this](const std::function<void()>& command) { guarded(command); });
+    m_view->setFocus();
 }
 
-TVela_pad::~TVela_pad() { m_recovery->finish(file_changed); }
+MainWindow::~MainWindow() { m_recovery->finish(m_modified); }
 
-void TVela_pad::guarded(const std::function<void()>& command) {
-    try {
-        command();
-    } catch (const std::exception& e) {
-        m_prompts.error(QString::fromUtf8(chinese_error_text(e)));
-    }
-}
+void MainWindow::guarded(const std::function<void()>& command) { kelpo::guarded(m_prompts, command); }
 
-void TVela_pad::FormCreate(const QStringList& args) {
+void MainWindow::open_start_file(const QStringList& args) {
     set_current_path(kNewFileName);
     bool opened = false;
     QString missing;
@@ -135,7 +133,7 @@ void TVela_pad::FormCreate(const QStringList& args) {
             guarded([&] {
                 load_file(path);
                 set_current_path(path);
-                file_untitled = false;
+                m_untitled = false;
                 set_caption_from_path();
                 set_recovery_base();
                 opened = true;
@@ -149,17 +147,17 @@ void TVela_pad::FormCreate(const QStringList& args) {
     if (!opened) {
         m_editor.load_text("");
         set_encoding(TextEncoding::gbk);
-        file_untitled = true;
+        m_untitled = true;
         setWindowTitle(kNewFileName + QStringLiteral(" ") + kCaptionSuffix);
         set_recovery_base();
     }
-    file_changed = false;
+    m_modified = false;
     guarded([&] {
         if (missing.isEmpty() || !offer_recovery(missing)) offer_recovery();
     });
 }
 
-void TVela_pad::load_file(const QString& path, EncodingChoice choice) {
+void MainWindow::load_file(const QString& path, EncodingChoice choice) {
     // Reading and normalising a big file takes a moment: show that the program is busy.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore_cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
@@ -185,82 +183,75 @@ void TVela_pad::load_file(const QString& path, EncodingChoice choice) {
     set_encoding(read.encoding);
 }
 
-void TVela_pad::set_encoding(TextEncoding encoding) {
+void MainWindow::set_encoding(TextEncoding encoding) {
     m_encoding = encoding;
-    StatusBar1->set_note(QString::fromLatin1(encoding_name(encoding)));
+    m_status_bar->set_note(QString::fromLatin1(encoding_name(encoding)));
 }
 
-void TVela_pad::set_current_path(const QString& path) {
+void MainWindow::set_current_path(const QString& path) {
     m_path = path;
-    StatusBar1->set_panel_text(kPathPanel, path);
+    m_status_bar->set_panel_text(kPathPanel, path);
     // A screen reader names the editor after its file, as the caption does.
-    source_memo->setAccessibleName(QFileInfo(path).fileName());
-    source_memo->setAccessibleDescription(QFileInfo::exists(path) ? QFileInfo(path).absoluteFilePath() : path);
+    m_view->setAccessibleName(QFileInfo(path).fileName());
+    m_view->setAccessibleDescription(QFileInfo::exists(path) ? QFileInfo(path).absoluteFilePath() : path);
 }
 
-void TVela_pad::set_quick_glyph(int panel, std::string_view glyph) {
-    m_quick_glyphs.at(static_cast<std::size_t>(panel)) = glyph;
-    StatusBar1->set_panel_text(panel, QString::fromUtf8(glyph.data(), static_cast<qsizetype>(glyph.size())));
-}
-
-void TVela_pad::set_caption_from_path() {
+void MainWindow::set_caption_from_path() {
     const Bytes name = strip_path(QFile::encodeName(current_path()).toStdString());
     setWindowTitle(QFile::decodeName(QByteArray::fromStdString(name)) + kCaptionSuffix);
 }
 
-QAction* TVela_pad::menu_item(const QString& name) const {
+QAction* MainWindow::menu_item(const QString& name) const {
     const auto it = m_items.find(name);
     return it == m_items.end() ? nullptr : it->second;
 }
 
-void TVela_pad::run_on_rows(const std::function<void(ByteLines&)>& command) {
-    ByteLines rows = m_editor.rows();
+void MainWindow::run_whole_text(RowsOf rows_of, const WholeTextCommand& command) {
+    run_whole_text(rows_of == RowsOf::display ? m_editor.rows() : m_editor.lines(), command);
+}
+
+void MainWindow::run_whole_text(ByteLines rows, const WholeTextCommand& command) {
+    ByteLines backup;
     const auto before = rows.change_count();
-    command(rows);
-    if (rows.change_count() != before) write_back(rows);
-}
-
-void TVela_pad::check_capacity(const ByteLines& rows) const {
-    if (rows.text_size() > m_settings.max_document_bytes) throw CapacityError();
-}
-
-void TVela_pad::write_back(ByteLines& rows) {
-    check_capacity(rows);
-    m_editor.replace_text(rows.take_text_at_breaks());
-}
-
-void TVela_pad::keep_backup(ByteLines&& backup) {
-    if (backup.change_count() != 0) txt_memo = std::move(backup);
+    const CommandEffects fx = command(rows, backup);
+    const bool changed = !fx.refused && rows.change_count() != before;
+    if (changed && rows.text_size() > m_settings.max_document_bytes) throw CapacityError();
+    show_mark(fx.mark);
+    if (fx.word_wrap_off) set_word_wrap(false);
+    if (!fx.message.isEmpty() && !fx.message_after_write_back) m_prompts.message(fx.message);
+    if (changed) m_editor.replace_text(rows.take_text_at_breaks());
+    if (backup.change_count() != 0) m_backup = std::move(backup);
+    if (!fx.message.isEmpty() && fx.message_after_write_back) m_prompts.message(fx.message);
 }
 
 // File commands: vela_pad_file.cpp.
 
 // Edit commands: the editor's own operations, reached only through the menu's keys.
-void TVela_pad::N_undoClick() { m_editor.undo(); }
-void TVela_pad::N_cutClick() { m_editor.cut_to_clipboard(); }
-void TVela_pad::N_copyClick() { m_editor.copy_to_clipboard(); }
-void TVela_pad::N_pasteClick() { m_editor.paste_from_clipboard(); }
-void TVela_pad::N_delectClick() {
+void MainWindow::undo() { m_editor.undo(); }
+void MainWindow::cut() { m_editor.cut_to_clipboard(); }
+void MainWindow::copy() { m_editor.copy_to_clipboard(); }
+void MainWindow::paste() { m_editor.paste_from_clipboard(); }
+void MainWindow::delete_selection() {
     if (m_editor.selection().length) m_editor.replace_selection("");
 }
-void TVela_pad::N_searchClick() { MemoSearch1->ShowFind({}); }
-void TVela_pad::N_nextClick() { MemoSearch1->FindAgain(); }
-void TVela_pad::N_replaceClick() { MemoSearch1->ShowReplace({}); }
-void TVela_pad::N_turntoClick() {
-    place_frame(*Form_num, frameGeometry().topLeft() + QPoint(10, 45));
-    Form_num->exec();
+void MainWindow::find() { m_search->show_find({}); }
+void MainWindow::find_next() { m_search->find_again(); }
+void MainWindow::replace() { m_search->show_replace({}); }
+void MainWindow::go_to_line() {
+    place_frame(*m_go_to_line, frameGeometry().topLeft() + QPoint(10, 45));
+    m_go_to_line->exec();
 }
-void TVela_pad::N_selectallClick() { m_editor.select_all(); }
+void MainWindow::select_all() { m_editor.select_all(); }
 
 // Format commands.
-void TVela_pad::word_wrapClick() { set_word_wrap(!m_editor.word_wrap()); }
+void MainWindow::toggle_word_wrap() { set_word_wrap(!m_editor.word_wrap()); }
 
-void TVela_pad::set_word_wrap(bool on) {
+void MainWindow::set_word_wrap(bool on) {
     m_editor.set_word_wrap(on);
     menu_item(QStringLiteral("word_wrap"))->setChecked(on);
     m_editor.set_scroll_bars(on ? ScrollBars::Vertical : ScrollBars::Both);
 }
-void TVela_pad::N1Click() {
+void MainWindow::choose_font() {
     if (const auto font = m_prompts.choose_font(m_font_choice)) {
         m_font_choice = *font;
         m_editor.set_font(*font);
@@ -271,16 +262,16 @@ void TVela_pad::N1Click() {
 // Scramble commands: vela_pad_scramble.cpp.
 
 // Help commands.
-void TVela_pad::n_homepageClick() { m_prompts.open_with_shell(QString::fromUtf8(m_settings.home_page)); }
-void TVela_pad::n_my_emailClick() {
+void MainWindow::visit_home_page() { m_prompts.open_with_shell(QString::fromUtf8(m_settings.home_page)); }
+void MainWindow::write_email() {
     m_prompts.open_with_shell(QStringLiteral("mailto:") + QString::fromUtf8(m_settings.mail_address));
 }
-void TVela_pad::n_aboutClick() {
+void MainWindow::about() {
     const QString between = QStringLiteral("\n\r");
     m_prompts.message(QStringLiteral("    墨舟 v1.0     ") + between + QString::fromUtf8(m_settings.maker) +
                       between + QString::fromUtf8(m_settings.home_page));
 }
-void TVela_pad::n_updateClick() {
+void MainWindow::show_readme() {
     m_prompts.open_with_shell(find_readme(QCoreApplication::applicationDirPath(), QDir::currentPath()));
 }
 

@@ -1,4 +1,4 @@
-// The file commands of TVela_pad: new, open (from the dialog or a dropped file), save, save
+// The file commands of MainWindow: new, open (from the dialog or a dropped file), save, save
 // as, print, exit and the close query.
 
 #include <QCloseEvent>
@@ -65,39 +65,36 @@ QFont print_font() {
 
 }  // namespace
 
-void TVela_pad::check_save_file() {
-    if (!file_changed) return;
+bool MainWindow::maybe_save() {
+    if (!m_modified) return true;
     const QString text =
         QStringLiteral("文件已经改变，是否保存“") + current_path() + QStringLiteral("”?");
     switch (m_prompts.question(text, Buttons::YesNoCancel)) {
-        case Answer::Yes: n_quitsaveClick(); break;
-        case Answer::No:
-            m_recovery->discard();
-            file_changed = false;
-            break;
-        default: break;
+        case Answer::Yes: return save();
+        // The document stays changed: an Open whose dialog is then cancelled keeps it, and
+        // a later close asks again.
+        case Answer::No: return true;
+        default: return false;
     }
 }
 
-void TVela_pad::n_newClick() {
-    check_save_file();
-    if (!file_changed) creat_new_file();
+void MainWindow::new_file() {
+    if (maybe_save()) create_new_file();
 }
 
-void TVela_pad::creat_new_file() {
+void MainWindow::create_new_file() {
     m_editor.load_text("");
     set_encoding(TextEncoding::gbk);
     m_disk_stamp = {};
-    file_untitled = true;
-    file_changed = false;
+    m_untitled = true;
+    m_modified = false;
     set_current_path(kNewFileName);
     set_caption_from_path();
     set_recovery_base();
 }
 
-void TVela_pad::n_openClick() {
-    check_save_file();
-    if (file_changed) return;
+void MainWindow::open() {
+    if (!maybe_save()) return;
     FileDialogSetup setup;
     setup.filter = kOpenFilter;
     setup.file_name = QStringLiteral("*.txt");
@@ -107,53 +104,53 @@ void TVela_pad::n_openClick() {
     if (chosen) open_chosen(chosen->path, open_choice(chosen->choice));
 }
 
-void TVela_pad::FormDropFile(const QString& path) {
-    check_save_file();
-    if (!file_changed) open_chosen(path);
+void MainWindow::open_dropped_file(const QString& path) {
+    if (maybe_save()) open_chosen(path);
 }
 
-void TVela_pad::open_chosen(const QString& path, EncodingChoice choice) {
+void MainWindow::open_chosen(const QString& path, EncodingChoice choice) {
     load_file(path, choice);
-    file_untitled = false;
-    file_changed = false;
+    m_untitled = false;
+    m_modified = false;
     set_current_path(path);
     set_caption_from_path();
     set_recovery_base();
     offer_recovery();
 }
 
-void TVela_pad::dragEnterEvent(QDragEnterEvent* e) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
     if (dropped_file(e->mimeData())) e->acceptProposedAction();
 }
 
-void TVela_pad::dragMoveEvent(QDragMoveEvent* e) {
+void MainWindow::dragMoveEvent(QDragMoveEvent* e) {
     if (dropped_file(e->mimeData())) e->acceptProposedAction();
 }
 
-void TVela_pad::dropEvent(QDropEvent* e) {
+void MainWindow::dropEvent(QDropEvent* e) {
     const auto path = dropped_file(e->mimeData());
     if (!path) return;
     e->acceptProposedAction();
     // Opened once the drag is over: the save prompt must not hold the dragging program.
     QMetaObject::invokeMethod(
-        this, [this, file = *path] { guarded([&] { FormDropFile(file); }); }, Qt::QueuedConnection);
+        this, [this, file = *path] { guarded([&] { open_dropped_file(file); }); }, Qt::QueuedConnection);
 }
 
-void TVela_pad::n_quitsaveClick() {
-    if (file_untitled) {
-        n_saveClick();
-        if (!file_changed) file_untitled = false;
-        return;
+bool MainWindow::save() {
+    if (m_untitled) {
+        const bool saved = save_as();
+        if (!m_modified) m_untitled = false;
+        return saved;
     }
-    if (!may_overwrite(current_path())) return;
+    if (!may_overwrite(current_path())) return false;
     offer_save_copies(current_path(), true);
-    const SavedDocument saved = save_document(source_memo->document(), path_bytes(current_path()), m_encoding);
+    const SavedDocument saved = save_document(m_view->document(), path_bytes(current_path()), m_encoding);
     m_disk_stamp = saved.stamp;
-    file_changed = false;
+    m_modified = false;
     set_recovery_base(saved.text_hash);
+    return true;
 }
 
-bool TVela_pad::may_overwrite(const QString& path) {
+bool MainWindow::may_overwrite(const QString& path) {
     FileStamp now = file_stamp(path_bytes(path));
     // Same size and time: only the bytes tell an in-place write that kept both.
     if (now.exists && now == m_disk_stamp && m_disk_stamp.hash) now = hashed_file_stamp(path_bytes(path));
@@ -162,7 +159,7 @@ bool TVela_pad::may_overwrite(const QString& path) {
     return m_prompts.question(ask, Buttons::YesNo) == Answer::Yes;
 }
 
-void TVela_pad::n_saveClick() {
+bool MainWindow::save_as() {
     FileDialogSetup setup;
     setup.title = QStringLiteral("另存为");
     setup.filter = kTextFilter;
@@ -172,46 +169,42 @@ void TVela_pad::n_saveClick() {
     setup.choice_label = QStringLiteral("编码:");
     setup.choices = kSaveEncodings;
     setup.choice = save_entry(m_encoding);
-    bool done = false;
-    while (!done) {
+    for (;;) {
         const auto chosen = m_prompts.save_file(setup);
-        if (!chosen) {
-            done = true;
-            continue;
-        }
+        if (!chosen) return false;
         const QString& path = chosen->path;
         const TextEncoding encoding = chosen_encoding(m_encoding, save_choice(chosen->choice));
         setup.choice = chosen->choice;
         if (QFileInfo(path).isFile()) {
             const QString ask = path + QStringLiteral("已经存在，是否覆盖它？");
-            if (m_prompts.question(ask, Buttons::YesNo) == Answer::Yes)
-                save_as_chosen(path, encoding, done);
-            else
+            // No offers the dialog again, on the same name.
+            if (m_prompts.question(ask, Buttons::YesNo) != Answer::Yes) {
                 setup.file_name = path;
-        } else {
-            save_as_chosen(path, encoding, done);
+                continue;
+            }
         }
+        return save_as_chosen(path, encoding);
     }
 }
 
-void TVela_pad::save_as_chosen(const QString& path, TextEncoding encoding, bool& done) {
-    done = true;
+bool MainWindow::save_as_chosen(const QString& path, TextEncoding encoding) {
     // Onto the document's own file the outside change counts; onto another file it does not.
-    if (!file_untitled && path == current_path() && !may_overwrite(path)) return;
+    if (!m_untitled && path == current_path() && !may_overwrite(path)) return false;
     offer_save_copies(path, true);
-    const SavedDocument saved = save_document(source_memo->document(), path_bytes(path), encoding);
+    const SavedDocument saved = save_document(m_view->document(), path_bytes(path), encoding);
     m_disk_stamp = saved.stamp;
     set_encoding(encoding);
     set_current_path(path);
     set_caption_from_path();
-    file_untitled = false;
-    file_changed = false;
+    m_untitled = false;
+    m_modified = false;
     set_recovery_base(saved.text_hash);
+    return true;
 }
 
-void TVela_pad::n_printClick() { print_rows(m_editor.rows()); }
+void MainWindow::print() { print_rows(m_editor.rows()); }
 
-void TVela_pad::print_rows(const ByteLines& rows) {
+void MainWindow::print_rows(const ByteLines& rows) const {
     QPrinter printer(QPrinter::HighResolution);
     if (m_settings.print_to_pdf.isEmpty()) {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
@@ -237,16 +230,20 @@ void TVela_pad::print_rows(const ByteLines& rows) {
     canvas.end();
 }
 
-void TVela_pad::n_exitClick() { close(); }
+void MainWindow::quit() { close(); }
 
-bool TVela_pad::FormCloseQuery() {
-    guarded([this] { check_save_file(); });
-    return !file_changed;
+bool MainWindow::may_close() {
+    bool may = false;
+    guarded([&] { may = maybe_save(); });
+    // Still changed after a yes to closing: the user declined to save, so nothing is offered
+    // back at the next start.
+    if (may && m_modified) m_recovery->drop_until_next_base();
+    return may;
 }
 
-void TVela_pad::closeEvent(QCloseEvent* e) { e->setAccepted(FormCloseQuery()); }
+void MainWindow::closeEvent(QCloseEvent* e) { e->setAccepted(may_close()); }
 
-void TVela_pad::connect_session_manager() {
+void MainWindow::connect_session_manager() {
     auto* app = qobject_cast<QGuiApplication*>(QGuiApplication::instance());
     if (!app) return;
     connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
@@ -260,13 +257,13 @@ void TVela_pad::connect_session_manager() {
     });
 }
 
-bool TVela_pad::commit_data(bool may_ask) {
+bool MainWindow::commit_data(bool may_ask) {
     // No question may be asked: the journal keeps the edits for the next start.
     if (!may_ask) {
         m_recovery->flush();
         return true;
     }
-    return FormCloseQuery();
+    return may_close();
 }
 
 }  // namespace kelpo

@@ -1,4 +1,4 @@
-// The recovery journal of TVela_pad: its base after every load, new document and save, and
+// The recovery journal of MainWindow: its base after every load, new document and save, and
 // the offer to recover the unsaved edits a process that is gone left for this document.
 
 #include <QDateTime>
@@ -52,7 +52,7 @@ QString damage_note(const JournalContents& c, std::size_t applied) {
 
 }  // namespace
 
-bool TVela_pad::offer_save_copies(const QString& path, bool saving) {
+bool MainWindow::offer_save_copies(const QString& path, bool saving) {
     bool restored = false;
     const std::string target = QFile::encodeName(path).toStdString();
     for (const std::string& copy : find_save_copies(target)) {
@@ -73,15 +73,15 @@ bool TVela_pad::offer_save_copies(const QString& path, bool saving) {
     return restored;
 }
 
-void TVela_pad::recovery_failed() {
+void MainWindow::recovery_failed() {
     m_prompts.warning(QStringLiteral("提示讯息"),
                       QStringLiteral("无法在“") + QFile::decodeName(QByteArray::fromStdString(m_recovery->folder())) +
                           QStringLiteral("”中保存恢复记录：程序意外退出时，未保存的修改将会丢失。请及时保存。"));
 }
 
-void TVela_pad::set_recovery_base(std::optional<std::uint64_t> text_hash) {
-    const std::string path = file_untitled ? std::string() : absolute_bytes(current_path());
-    const Document& doc = source_memo->document();
+void MainWindow::set_recovery_base(std::optional<std::uint64_t> text_hash) {
+    const std::string path = m_untitled ? std::string() : absolute_bytes(current_path());
+    const Document& doc = m_view->document();
     JournalHeader base = journal_base(path, static_cast<int>(m_encoding), m_disk_stamp.device,
                                       m_disk_stamp.inode, m_disk_stamp.size, m_disk_stamp.mtime_ns,
                                       BytesView());
@@ -92,7 +92,7 @@ void TVela_pad::set_recovery_base(std::optional<std::uint64_t> text_hash) {
 
 // UTF-16 without a zero byte and Big5 are never found from the bytes: a file edited in one
 // of them is read in it again, so that its edits meet the text they were made on.
-void TVela_pad::reread_as_journaled(const JournalHeader& header, bool file_there) {
+void MainWindow::reread_as_journaled(const JournalHeader& header, bool file_there) {
     const auto kept = static_cast<TextEncoding>(header.encoding);
     const bool wide = kept == TextEncoding::utf16le || kept == TextEncoding::utf16be || kept == TextEncoding::big5;
     if (!file_there || !wide || kept == m_encoding) return;
@@ -104,10 +104,10 @@ void TVela_pad::reread_as_journaled(const JournalHeader& header, bool file_there
     set_recovery_base();
 }
 
-bool TVela_pad::offer_recovery(const QString& missing) {
+bool MainWindow::offer_recovery(const QString& missing) {
     // A file named at start-up that is gone: its edits can only come back as a new document.
     const QString shown = missing.isEmpty() ? current_path() : missing;
-    const bool new_document = missing.isEmpty() && file_untitled;
+    const bool new_document = missing.isEmpty() && m_untitled;
     const std::string path = new_document ? std::string() : absolute_bytes(shown);
     std::optional<LeftJournal> left;
     for (LeftJournal& j : find_left_journals(m_recovery->folder())) {
@@ -123,8 +123,8 @@ bool TVela_pad::offer_recovery(const QString& missing) {
         ::unlink(left->file.c_str());
         return false;
     }
-    const Bytes data = read_journal_file(left->file);
-    const JournalContents contents = read_journal(data);
+    const Bytes journal = read_journal_file(left->file);
+    const JournalContents contents = read_journal(journal);
     if (contents.records.empty()) {
         ::unlink(left->file.c_str());
         m_prompts.warning(QStringLiteral("提示讯息"), damage_note(contents, 0));
@@ -132,7 +132,7 @@ bool TVela_pad::offer_recovery(const QString& missing) {
     }
     std::vector<JournalRecord> records = contents.records;
     reread_as_journaled(left->header, missing.isEmpty() && !new_document);
-    const Document& doc = source_memo->document();
+    const Document& doc = m_view->document();
     const bool base_matches = doc.size() == left->header.base_size && document_hash(doc) == left->header.base_hash;
     // The file is no longer what the edits were made on: the text is rebuilt from a snapshot
     // on, never from the file, and becomes a new document, so a save overwrites nothing.
@@ -156,14 +156,14 @@ bool TVela_pad::offer_recovery(const QString& missing) {
     DocumentTarget target(rebuilt);
     const std::size_t applied = replay(records, target);
     const std::size_t skipped = contents.records.size() - records.size();
-    if (as_new) creat_new_file();
+    if (as_new) create_new_file();
     // The text saves again in the encoding it was edited in (UTF-16 and Big5 are never found
     // from the bytes alone); a number no build knows leaves GBK.
     if (left->header.encoding <= static_cast<std::uint8_t>(TextEncoding::big5))
         set_encoding(static_cast<TextEncoding>(left->header.encoding));
     m_editor.replace_text(rebuilt.text());
     m_editor.set_caret(0);
-    file_changed = true;
+    m_modified = true;
     // The recovered text is journaled again before the old journal goes.
     m_recovery->flush();
     ::unlink(left->file.c_str());

@@ -1,92 +1,107 @@
-// The special-processing commands of TVela_pad and the status bar's quick buttons.
+// The reshape commands of MainWindow and the status bar's quick buttons.
 
-#include <QAction>
-
-#include "app/prompts.h"
+#include "app/command_texts.h"
+#include "app/quick_buttons.h"
+#include "app/status_panels.h"
 #include "app/vela_pad.h"
 #include "reshape/mirror.h"
-#include "reshape/quick_buttons.h"
 #include "reshape/spacing.h"
 #include "reshape/transpose.h"
-#include "reshape/work_buffers.h"
+#include "text/work_buffers.h"
 
 namespace kelpo {
 
-EditorView TVela_pad::editor_view() const {
+namespace {
+
+CommandEffects effects_of(const ReshapeResult& result) {
+    CommandEffects fx;
+    fx.refused = result.refused;
+    fx.mark = result.mark;
+    fx.word_wrap_off = result.word_wrap_off;
+    if (result.refused) fx.message = kTooManyLinesMessage;
+    else if (result.word_wrap_off) fx.message = kLongLinesMessage;
+    return fx;
+}
+
+}  // namespace
+
+EditorView MainWindow::editor_view() const {
     return {m_editor.width(), m_editor.word_wrap()};
 }
 
-void TVela_pad::run_special(const std::function<SpecialEffects(ByteLines&, ByteLines&)>& command) {
-    ByteLines rows = m_editor.rows();
-    ByteLines backup;
-    const auto before = rows.change_count();
-    const SpecialEffects fx = command(rows, backup);
-    const bool changed = !fx.refused && rows.change_count() != before;
-    if (changed) check_capacity(rows);
-    if (fx.panel >= 0) set_quick_glyph(fx.panel, fx.glyph);
-    if (fx.word_wrap_off) set_word_wrap(false);
-    if (!fx.message.empty()) m_prompts.message(QString::fromUtf8(fx.message));
-    if (changed) m_editor.replace_text(rows.take_text_at_breaks());
-    keep_backup(std::move(backup));
+void MainWindow::run_reshape(const std::function<ReshapeResult(ByteLines&, ByteLines&)>& command) {
+    run_whole_text(RowsOf::display,
+                   [&](ByteLines& rows, ByteLines& backup) { return effects_of(command(rows, backup)); });
 }
 
-void TVela_pad::n_h2v_txtClick() {
+void MainWindow::show_mark(ReshapeMark mark) {
+    const int button = toggle_button_of(mark);
+    if (button < 0) return;
+    m_toggle_marks.at(static_cast<std::size_t>(button)) = mark;
+    m_status_bar->set_panel_text(button, toggle_glyph(mark));
+}
+
+void MainWindow::turn_to_vertical() {
     const EditorView view = editor_view();
-    run_special([&](ByteLines& rows, ByteLines& backup) {
-        return h2v_txt(rows, backup, pop_memo, view, m_settings.max_document_bytes);
+    run_reshape([&](ByteLines& rows, ByteLines& backup) {
+        return h2v_txt(rows, backup, m_work, view, m_settings.max_document_bytes);
     });
 }
 
-void TVela_pad::n_v2h_txtClick() {
+void MainWindow::turn_to_horizontal() {
     const EditorView view = editor_view();
-    run_special([&](ByteLines& rows, ByteLines& backup) {
-        return v2h_txt(rows, backup, pop_memo, view, m_settings.max_document_bytes);
+    run_reshape([&](ByteLines& rows, ByteLines& backup) {
+        return v2h_txt(rows, backup, m_work, view, m_settings.max_document_bytes);
     });
 }
 
-void TVela_pad::n_mirr_txtClick() {
-    run_special([this](ByteLines& rows, ByteLines& backup) {
+void MainWindow::mirror_left_right() {
+    run_reshape([this](ByteLines& rows, ByteLines& backup) {
         return mirror_txt_within(rows, backup, m_settings.max_document_bytes);
     });
 }
 
-void TVela_pad::n_add_empty_lineClick() {
-    run_special([this](ByteLines& rows, ByteLines& backup) {
+void MainWindow::add_empty_lines() {
+    run_reshape([this](ByteLines& rows, ByteLines& backup) {
         return add_empty_lines_within(rows, backup, m_settings.max_document_bytes);
     });
 }
 
-void TVela_pad::n_add_empty_listClick() {
-    run_special([this](ByteLines& rows, ByteLines& backup) {
+void MainWindow::add_empty_columns() {
+    run_reshape([this](ByteLines& rows, ByteLines& backup) {
         return add_empty_columns_within(rows, backup, m_settings.max_document_bytes);
     });
 }
 
-void TVela_pad::n_dec_empty_lineClick() {
-    run_special([](ByteLines& rows, ByteLines& backup) { return remove_empty_lines(rows, backup); });
+void MainWindow::remove_empty_lines() {
+    run_reshape([](ByteLines& rows, ByteLines& backup) { return kelpo::remove_empty_lines(rows, backup); });
 }
 
-void TVela_pad::n_dec_empty_spaceClick() {
-    run_special([](ByteLines& rows, ByteLines& backup) { return remove_spaces(rows, backup); });
+void MainWindow::remove_spaces() {
+    run_reshape([](ByteLines& rows, ByteLines& backup) { return kelpo::remove_spaces(rows, backup); });
 }
 
-void TVela_pad::n_undo_txtClick() {
-    run_on_rows([this](ByteLines& rows) { restore_special(rows, txt_memo, pop_memo); });
+void MainWindow::restore_before_reshape() {
+    run_whole_text(RowsOf::display, [this](ByteLines& rows, ByteLines&) {
+        restore_backup(rows, m_backup, m_work);
+        return CommandEffects{};
+    });
 }
 
-void TVela_pad::StatusBar1Click() {
-    const QuickClick click = status_bar_click(bar_mouse_x, {m_quick_glyphs[0], m_quick_glyphs[1], m_quick_glyphs[2]});
-    if (click.panel >= 0) set_quick_glyph(click.panel, click.glyph);
+void MainWindow::click_quick_button() {
+    const QuickClick click = quick_click(m_bar_mouse_x, m_toggle_marks);
+    // The button shows its new mark even when the command then fails.
+    show_mark(click.mark);
     switch (click.command) {
-        case SpecialCommand::none: break;
-        case SpecialCommand::h2v_txt: n_h2v_txtClick(); break;
-        case SpecialCommand::v2h_txt: n_v2h_txtClick(); break;
-        case SpecialCommand::add_empty_lines: n_add_empty_lineClick(); break;
-        case SpecialCommand::remove_empty_lines: n_dec_empty_lineClick(); break;
-        case SpecialCommand::add_empty_columns: n_add_empty_listClick(); break;
-        case SpecialCommand::remove_spaces: n_dec_empty_spaceClick(); break;
-        case SpecialCommand::mirror_txt: n_mirr_txtClick(); break;
-        case SpecialCommand::restore: n_undo_txtClick(); break;
+        case QuickCommand::none: break;
+        case QuickCommand::turn_to_vertical: turn_to_vertical(); break;
+        case QuickCommand::turn_to_horizontal: turn_to_horizontal(); break;
+        case QuickCommand::add_empty_lines: add_empty_lines(); break;
+        case QuickCommand::remove_empty_lines: remove_empty_lines(); break;
+        case QuickCommand::add_empty_columns: add_empty_columns(); break;
+        case QuickCommand::remove_spaces: remove_spaces(); break;
+        case QuickCommand::mirror: mirror_left_right(); break;
+        case QuickCommand::restore: restore_before_reshape(); break;
     }
 }
 

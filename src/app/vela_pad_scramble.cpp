@@ -1,11 +1,10 @@
-// The scramble commands of TVela_pad: the password dialog, then the scramble library on the
+// The scramble commands of MainWindow: the password dialog, then the scramble library on the
 // editor's hard lines, whatever the word-wrap state, so that a result never depends on the
 // window's width or font.
 
-#include <QCheckBox>
-#include <QLabel>
+#include <utility>
 
-#include "app/gbk_codec.h"
+#include "app/command_texts.h"
 #include "app/password_dialog.h"
 #include "app/prompts.h"
 #include "app/vela_pad.h"
@@ -15,46 +14,52 @@ namespace kelpo {
 
 namespace {
 
-// Caption, prompt and check-box text of a scramble (texts of Tag 1) or an unscramble (Tag 3).
-void set_dialog_texts(Tpassword& dialog, bool unscramble) {
-    const ScrambleCommand& texts = scramble_command(unscramble ? 3 : 1);
-    const GbkCodec& codec = GbkCodec::instance();
-    dialog.setWindowTitle(codec.decode(texts.dialog_caption));
-    dialog.Label1->setText(codec.decode(texts.prompt));
-    dialog.CB_yes->setText(codec.decode(texts.check_box));
+void set_dialog_texts(PasswordDialog& dialog, bool unscramble) {
+    const PasswordTexts& texts = password_texts(unscramble);
+    dialog.set_texts(texts.caption, texts.prompt, texts.marker);
 }
 
 }  // namespace
 
-void TVela_pad::N_break_Click(int tag) {
-    set_dialog_texts(*password, false);
-    password->CB_yes->setChecked(true);
-    password->exec();
-    if (password->pass_num <= 0) return;
-    const ScrambleMode mode = tag == 1 ? ScrambleMode::columns : ScrambleMode::rows;
-    ByteLines rows = m_editor.lines();
-    ByteLines backup;
-    const ScrambleResult r = scramble_text(mode, rows, backup, pop_memo, password->pass_num,
-                                           password->CB_yes->isChecked(), m_editor.width(),
-                                           m_settings.max_document_bytes);
-    if (r.replaced) write_back(rows);
-    keep_backup(std::move(backup));
-    if (r.word_wrap_off) set_word_wrap(false);
+void MainWindow::scramble_columns() { scramble(ScrambleMode::columns); }
+void MainWindow::scramble_rows() { scramble(ScrambleMode::rows); }
+void MainWindow::unscramble_columns() { unscramble(ScrambleMode::columns); }
+void MainWindow::unscramble_rows() { unscramble(ScrambleMode::rows); }
+
+void MainWindow::scramble(ScrambleMode mode) {
+    set_dialog_texts(*m_password_dialog, false);
+    m_password_dialog->set_marker(true);
+    m_password_dialog->exec();
+    const std::int32_t password = m_password_dialog->password();
+    if (password <= 0) return;
+    const bool marker = m_password_dialog->marker();
+    run_whole_text(RowsOf::lines, [&](ByteLines& rows, ByteLines& backup) {
+        const ScrambleResult r = scramble_text(mode, rows, backup, m_work, password, marker,
+                                               m_editor.width(), m_settings.max_document_bytes);
+        CommandEffects fx;
+        fx.refused = !r.replaced;
+        fx.word_wrap_off = r.word_wrap_off;
+        return fx;
+    });
 }
 
-void TVela_pad::N_unbreak_Click(int tag) {
-    ByteLines rows = m_editor.lines();
-    password->CB_yes->setChecked(marker_preset(rows));
-    set_dialog_texts(*password, true);
-    password->exec();
-    if (password->pass_num <= 0) return;
-    const ScrambleMode mode = tag == 3 ? ScrambleMode::columns : ScrambleMode::rows;
-    ByteLines backup;
-    const ScrambleResult r = unscramble_text(mode, rows, backup, pop_memo, password->pass_num,
-                                             password->CB_yes->isChecked());
-    if (r.replaced) write_back(rows);
-    keep_backup(std::move(backup));
-    if (!r.message.empty()) m_prompts.message(GbkCodec::instance().decode_message(r.message));
+void MainWindow::unscramble(ScrambleMode mode) {
+    // The dialog is modal: the lines read for its preset are still the editor's afterwards.
+    ByteLines lines = m_editor.lines();
+    m_password_dialog->set_marker(marker_preset(lines));
+    set_dialog_texts(*m_password_dialog, true);
+    m_password_dialog->exec();
+    const std::int32_t password = m_password_dialog->password();
+    if (password <= 0) return;
+    const bool marker = m_password_dialog->marker();
+    run_whole_text(std::move(lines), [&](ByteLines& rows, ByteLines& backup) {
+        const ScrambleResult r = unscramble_text(mode, rows, backup, m_work, password, marker);
+        CommandEffects fx;
+        fx.refused = !r.replaced;
+        if (!r.unmarked_rows.empty()) fx.message = unmarked_rows_message(r.unmarked_rows);
+        fx.message_after_write_back = true;
+        return fx;
+    });
 }
 
 }  // namespace kelpo

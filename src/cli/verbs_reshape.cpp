@@ -13,8 +13,9 @@ namespace {
 // restore, so no backup is kept.
 int run_turn(ByteLines& text, bool to_horizontal, Output& out) {
     ByteLines pop_memo;
-    const SpecialEffects fx = turn_the_txt(text, pop_memo, to_horizontal, EditorView{});
-    if (fx.refused) throw CliError(2, std::string(fx.message));
+    const ReshapeResult fx = turn_the_txt(text, pop_memo, to_horizontal, EditorView{});
+    // The window's words for the same refusal.
+    if (fx.refused) throw CliError(2, "文章超过256行.不能执行!");
     return write_rows(text, out, [](RowOutput&) { return false; });
 }
 

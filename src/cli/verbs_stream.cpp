@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/stream_verbs.h"
-#include "reshape/line_routines.h"
+#include "text/line_routines.h"
 #include "reshape/mirror.h"
 #include "scramble/line_scramble.h"
 #include "scramble/password_text.h"

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QKeySequence>
 #include <QList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -57,6 +58,10 @@ public:
     const AdvanceTable& advances() const { return *m_advances; }
 
     void set_menu_keys(QList<QKeySequence> keys) { m_menu_keys = std::move(keys); }
+    // What runs each command of the right-click menu: the window's guard, which shows what a
+    // command throws; without one the command runs bare.
+    using CommandGuard = std::function<void(const std::function<void()>&)>;
+    void set_command_guard(CommandGuard guard) { m_command_guard = std::move(guard); }
     bool word_wrap() const { return m_wrap; }
     void set_word_wrap(bool on);
     // The width in pixels that rows wrap at.
@@ -175,6 +180,7 @@ private:
     QBasicTimer m_layout_timer;  // measures the rest of the lines while idle
     int m_listener = -1;
     QList<QKeySequence> m_menu_keys;
+    CommandGuard m_command_guard;
     std::size_t m_capacity = kCapacity;
     bool m_wrap = false;
     double m_room = 0;  // the width rows are wrapped at, 0 while word wrap is off

@@ -333,9 +333,9 @@ Bytes SourceMemoView::bytes_of(const QMimeData& data) {
 }
 
 void SourceMemoView::paste() {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data) return;
-    const Bytes bytes = bytes_of(*data);
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    if (!clip) return;
+    const Bytes bytes = bytes_of(*clip);
     if (!bytes.empty()) edit_selection(bytes, false);
 }
 
@@ -353,18 +353,21 @@ QMenu* SourceMemoView::create_context_menu() {
     const Selection s = m_doc.selection();
     const bool selected = s.anchor != s.caret;
     const QMimeData* clip = QApplication::clipboard()->mimeData();
-    auto add = [&](const QString& caption, bool enabled, void (SourceMemoView::*slot)()) {
-        QAction* a = menu->addAction(caption, this, slot);
+    auto add = [&](const QString& caption, bool enabled, std::function<void()> command) {
+        QAction* a = menu->addAction(caption, this, [this, command = std::move(command)] {
+            if (m_command_guard) m_command_guard(command);
+            else command();
+        });
         a->setEnabled(enabled);
     };
-    add(QStringLiteral("撤销"), m_doc.can_undo(), &SourceMemoView::undo);
+    add(QStringLiteral("撤销"), m_doc.can_undo(), [this] { undo(); });
     menu->addSeparator();
-    add(QStringLiteral("剪切"), selected, &SourceMemoView::cut);
-    menu->addAction(QStringLiteral("复制"), this, [this] { copy(); })->setEnabled(selected);
-    add(QStringLiteral("粘贴"), clip && (clip->hasText() || clip->hasFormat(kBytesMime)), &SourceMemoView::paste);
-    add(QStringLiteral("删除"), selected, &SourceMemoView::delete_selection);
+    add(QStringLiteral("剪切"), selected, [this] { cut(); });
+    add(QStringLiteral("复制"), selected, [this] { copy(); });
+    add(QStringLiteral("粘贴"), clip && (clip->hasText() || clip->hasFormat(kBytesMime)), [this] { paste(); });
+    add(QStringLiteral("删除"), selected, [this] { delete_selection(); });
     menu->addSeparator();
-    add(QStringLiteral("全选"), m_doc.size() > 0, &SourceMemoView::select_all);
+    add(QStringLiteral("全选"), m_doc.size() > 0, [this] { select_all(); });
     return menu;
 }
 
@@ -389,10 +392,10 @@ void SourceMemoView::mousePressEvent(QMouseEvent* e) {
         m_dragging = true;
         move_caret(at, e->modifiers() & Qt::ShiftModifier);
     } else if (e->button() == Qt::MiddleButton) {
-        const QMimeData* data = QApplication::clipboard()->mimeData(QClipboard::Selection);
-        if (!data) return;
+        const QMimeData* selected = QApplication::clipboard()->mimeData(QClipboard::Selection);
+        if (!selected) return;
         move_caret(at, false);
-        const Bytes bytes = bytes_of(*data);
+        const Bytes bytes = bytes_of(*selected);
         if (!bytes.empty()) edit_selection(bytes, false);
     }
 }

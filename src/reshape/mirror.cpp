@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "reshape/line_routines.h"
+#include "text/line_routines.h"
 #include "text/byte_lines.h"
-#include "reshape/work_buffers.h"
+#include "text/work_buffers.h"
 #include "text/round.h"
 
 namespace kelpo {
@@ -134,7 +134,7 @@ bool mirror_rows(const ByteLines& rows, std::size_t capacity, RowOutput& out) {
     return true;
 }
 
-SpecialEffects mirror_txt_within(LineList& editor, LineList& txt_memo, std::size_t capacity) {
+ReshapeResult mirror_txt_within(LineList& editor, LineList& txt_memo, std::size_t capacity) {
     backup_txt(editor, txt_memo);
     ByteLines keep;
     const ByteLines& rows = byte_lines_of(editor, keep);
@@ -143,7 +143,7 @@ SpecialEffects mirror_txt_within(LineList& editor, LineList& txt_memo, std::size
     return {};
 }
 
-SpecialEffects mirror_txt(LineList& editor, LineList& txt_memo) {
+ReshapeResult mirror_txt(LineList& editor, LineList& txt_memo) {
     return mirror_txt_within(editor, txt_memo, kMemoCapacity);
 }
 

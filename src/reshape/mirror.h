@@ -4,7 +4,7 @@
 #include <span>
 
 #include "reshape/mark_table.h"
-#include "reshape/effects.h"
+#include "reshape/reshape_result.h"
 #include "text/byte_lines.h"
 #include "text/capacity.h"
 #include "text/line_list.h"
@@ -25,7 +25,7 @@ BytesView mirror_mark(BytesView cell);
 // panel. Linear in input plus output (the alignment spaces are part of the output). A
 // result of more than capacity bytes throws CapacityError before it is built, with the
 // editor untouched.
-SpecialEffects mirror_txt_within(LineList& editor, LineList& txt_memo, std::size_t capacity);
+ReshapeResult mirror_txt_within(LineList& editor, LineList& txt_memo, std::size_t capacity);
 // The mirrored rows of rows (hard breaks between them, as the text is rebuilt) written to out
 // as they are made; false, writing nothing, when there is no row. The result's size is
 // checked against capacity before anything is written.
@@ -36,6 +36,6 @@ std::size_t mirror_columns(std::size_t widest);
 // appended to out; normal is scratch.
 void append_mirrored_row(Bytes& out, BytesView row, std::size_t columns, Bytes& normal);
 // The same within kMemoCapacity.
-SpecialEffects mirror_txt(LineList& editor, LineList& txt_memo);
+ReshapeResult mirror_txt(LineList& editor, LineList& txt_memo);
 
 }  // namespace kelpo

@@ -3,19 +3,18 @@
 #include <limits>
 #include <utility>
 
-#include "reshape/line_routines.h"
-#include "reshape/work_buffers.h"
+#include "text/line_routines.h"
+#include "text/work_buffers.h"
 #include "text/line_breaks.h"
 
 namespace kelpo {
 
 namespace {
 
-SpecialEffects glyph(int panel, std::string_view text) {
-    SpecialEffects fx;
-    fx.panel = panel;
-    fx.glyph = text;
-    return fx;
+ReshapeResult marked(ReshapeMark mark) {
+    ReshapeResult result;
+    result.mark = mark;
+    return result;
 }
 
 // Every counted row through f(out, row), each row keeping its own break, the final break
@@ -115,41 +114,41 @@ bool remove_spaces_rows(const ByteLines& rows, RowOutput& out) {
                         });
 }
 
-SpecialEffects add_empty_lines_within(LineList& editor, LineList& txt_memo, std::size_t capacity) {
+ReshapeResult add_empty_lines_within(LineList& editor, LineList& txt_memo, std::size_t capacity) {
     backup_txt(editor, txt_memo);
     rewrite_editor(editor, [&](const ByteLines& rows, RowOutput& out) {
         return add_empty_lines_rows(rows, capacity, out);
     });
-    return glyph(1, kGlyphAddLines);
+    return marked(ReshapeMark::lines_added);
 }
 
-SpecialEffects add_empty_columns_within(LineList& editor, LineList& txt_memo,
+ReshapeResult add_empty_columns_within(LineList& editor, LineList& txt_memo,
                                         std::size_t capacity) {
     backup_txt(editor, txt_memo);
     rewrite_editor(editor, [&](const ByteLines& rows, RowOutput& out) {
         return add_empty_columns_rows(rows, capacity, out);
     });
-    return glyph(2, kGlyphAddColumns);
+    return marked(ReshapeMark::columns_added);
 }
 
-SpecialEffects add_empty_lines(LineList& editor, LineList& txt_memo) {
+ReshapeResult add_empty_lines(LineList& editor, LineList& txt_memo) {
     return add_empty_lines_within(editor, txt_memo, kMemoCapacity);
 }
 
-SpecialEffects add_empty_columns(LineList& editor, LineList& txt_memo) {
+ReshapeResult add_empty_columns(LineList& editor, LineList& txt_memo) {
     return add_empty_columns_within(editor, txt_memo, kMemoCapacity);
 }
 
-SpecialEffects remove_empty_lines(LineList& editor, LineList& txt_memo) {
+ReshapeResult remove_empty_lines(LineList& editor, LineList& txt_memo) {
     backup_txt(editor, txt_memo);
     rewrite_editor(editor, remove_empty_lines_rows);
-    return glyph(1, kGlyphRemoveLines);
+    return marked(ReshapeMark::lines_removed);
 }
 
-SpecialEffects remove_spaces(LineList& editor, LineList& txt_memo) {
+ReshapeResult remove_spaces(LineList& editor, LineList& txt_memo) {
     backup_txt(editor, txt_memo);
     rewrite_editor(editor, remove_spaces_rows);
-    return glyph(2, kGlyphRemoveSpaces);
+    return marked(ReshapeMark::spaces_removed);
 }
 
 }  // namespace kelpo

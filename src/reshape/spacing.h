@@ -1,11 +1,11 @@
 #pragma once
-// The spacing commands. Each refreshes txt_memo first, sets its status panel glyph, and
+// The spacing commands. Each refreshes txt_memo first, returns its mark, and
 // works on the editor's rows in one linear pass; the editor is written once, and only when
 // a row was rewritten, inserted or removed. The commands that grow the text work out the
 // result's size first and throw CapacityError, with the editor untouched, when it would be
 // more than capacity bytes (kMemoCapacity for the forms without it).
 
-#include "reshape/effects.h"
+#include "reshape/reshape_result.h"
 #include "text/byte_lines.h"
 #include "text/capacity.h"
 #include "text/line_list.h"
@@ -23,21 +23,21 @@ bool add_empty_columns_rows(const ByteLines& rows, std::size_t capacity, RowOutp
 bool remove_empty_lines_rows(const ByteLines& rows, RowOutput& out);
 bool remove_spaces_rows(const ByteLines& rows, RowOutput& out);
 
-// 加空行: an empty row between every two rows (n rows become 2n - 1). Panel 1: kGlyphAddLines.
-SpecialEffects add_empty_lines(LineList& editor, LineList& txt_memo);
-SpecialEffects add_empty_lines_within(LineList& editor, LineList& txt_memo, std::size_t capacity);
+// 加空行: an empty row between every two rows (n rows become 2n - 1). Mark: lines_added.
+ReshapeResult add_empty_lines(LineList& editor, LineList& txt_memo);
+ReshapeResult add_empty_lines_within(LineList& editor, LineList& txt_memo, std::size_t capacity);
 
 // 加空列: every row becomes the cells of pad_wide(row), each followed by two spaces (tabs are
-// not expanded, nothing is trimmed). Panel 2: kGlyphAddColumns.
-SpecialEffects add_empty_columns(LineList& editor, LineList& txt_memo);
-SpecialEffects add_empty_columns_within(LineList& editor, LineList& txt_memo, std::size_t capacity);
+// not expanded, nothing is trimmed). Mark: columns_added.
+ReshapeResult add_empty_columns(LineList& editor, LineList& txt_memo);
+ReshapeResult add_empty_columns_within(LineList& editor, LineList& txt_memo, std::size_t capacity);
 
 // 去空行: rows made only of bytes 20, 0D and 09 (empty rows too) are removed; a removed last
-// row leaves the break before it. Panel 1: kGlyphRemoveLines.
-SpecialEffects remove_empty_lines(LineList& editor, LineList& txt_memo);
+// row leaves the break before it. Mark: lines_removed.
+ReshapeResult remove_empty_lines(LineList& editor, LineList& txt_memo);
 
 // 去空格: every byte 20 and 09 is removed; rows that become empty stay. A1 A1 stays.
-// Panel 2: kGlyphRemoveSpaces.
-SpecialEffects remove_spaces(LineList& editor, LineList& txt_memo);
+// Mark: spaces_removed.
+ReshapeResult remove_spaces(LineList& editor, LineList& txt_memo);
 
 }  // namespace kelpo

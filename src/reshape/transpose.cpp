@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "reshape/line_routines.h"
+#include "text/line_routines.h"
 #include "text/byte_lines.h"
-#include "reshape/work_buffers.h"
+#include "text/work_buffers.h"
 #include "text/capacity.h"
 #include "text/round.h"
 
@@ -132,14 +132,13 @@ std::int64_t turn_wrap_limit(int editor_width) {
     return round_half_even(std::int64_t{editor_width} - 32, 8);
 }
 
-SpecialEffects turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizontal,
+ReshapeResult turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizontal,
                             EditorView view, std::size_t capacity) {
-    SpecialEffects fx;
+    ReshapeResult fx;
     const std::int64_t limit = turn_wrap_limit(view.width);
     pop_memo.clear();
     if (editor.count() > kTurnMaxLines) {
         fx.refused = true;
-        fx.message = kTooManyLinesMessage;
         return fx;
     }
     ByteLines keep;
@@ -183,10 +182,7 @@ SpecialEffects turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizo
         if (view.word_wrap && static_cast<std::int64_t>(length) > limit) long_rows = true;
     }
     text.resize(w);
-    if (long_rows) {
-        fx.word_wrap_off = true;
-        fx.message = kLongLinesMessage;
-    }
+    fx.word_wrap_off = long_rows;
     if (columns == 0)
         editor.clear();
     else
@@ -196,24 +192,23 @@ SpecialEffects turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizo
 
 namespace {
 
-// A turn with its backup; panel 0 shows the glyph of the turn just made.
-SpecialEffects turn_with_backup(LineList& editor, LineList& txt_memo, LineList& pop_memo, bool to_horizontal,
+// A turn with its backup, marked with the turn just made.
+ReshapeResult turn_with_backup(LineList& editor, LineList& txt_memo, LineList& pop_memo, bool to_horizontal,
                                 EditorView view, std::size_t capacity) {
     backup_txt(editor, txt_memo);
-    SpecialEffects fx = turn_the_txt(editor, pop_memo, to_horizontal, view, capacity);
-    fx.panel = 0;
-    fx.glyph = to_horizontal ? kGlyphV2h : kGlyphH2v;
+    ReshapeResult fx = turn_the_txt(editor, pop_memo, to_horizontal, view, capacity);
+    fx.mark = to_horizontal ? ReshapeMark::turned_horizontal : ReshapeMark::turned_vertical;
     return fx;
 }
 
 }  // namespace
 
-SpecialEffects h2v_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo,
+ReshapeResult h2v_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo,
                        EditorView view, std::size_t capacity) {
     return turn_with_backup(editor, txt_memo, pop_memo, false, view, capacity);
 }
 
-SpecialEffects v2h_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo,
+ReshapeResult v2h_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo,
                        EditorView view, std::size_t capacity) {
     return turn_with_backup(editor, txt_memo, pop_memo, true, view, capacity);
 }

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "reshape/mark_table.h"
-#include "reshape/effects.h"
+#include "reshape/reshape_result.h"
 #include "text/capacity.h"
 #include "text/line_list.h"
 
@@ -32,24 +32,24 @@ inline constexpr RowIndex kTurnMaxLines = 256;
 // Round(W / 8 - 4): a transposed row longer than this turns word wrap off.
 std::int64_t turn_wrap_limit(int editor_width);
 
-// The transpose itself. pop_memo is cleared; more than kTurnMaxLines rows are refused with
-// kTooManyLinesMessage and the rows untouched. Otherwise the rows are normalised
+// The transpose itself. pop_memo is cleared; more than kTurnMaxLines rows are refused
+// (refused set) with the rows untouched. Otherwise the rows are normalised
 // (pad_wide(expand_tabs)) in a private copy, so every row is read and none can re-wrap on
 // the way; the editor is cleared and gets one row per cell column of the widest row, each
 // converted, trimmed of trailing spaces, a blank one kept as one space. When word wrap is
-// on and a row is longer than turn_wrap_limit, word_wrap_off and kLongLinesMessage are set.
+// on and a row is longer than turn_wrap_limit, word_wrap_off is set.
 // Linear in input plus output (the output holds every column of every row, up to 256x the
 // input for one long row under empty ones). The output's size is worked out from the rows
 // first: one of more than capacity bytes throws CapacityError before it is built, with the
 // editor untouched.
-SpecialEffects turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizontal,
+ReshapeResult turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizontal,
                             EditorView view, std::size_t capacity = kMemoCapacity);
 
-// 横读变竖读: panel 0 becomes kGlyphH2v, txt_memo is refreshed, then the turn to vertical.
-SpecialEffects h2v_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo,
+// 横读变竖读: txt_memo is refreshed, then the turn to vertical; marked turned_vertical.
+ReshapeResult h2v_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo,
                        EditorView view, std::size_t capacity = kMemoCapacity);
-// 竖读变横读: panel 0 becomes kGlyphV2h, txt_memo is refreshed, then the turn to horizontal.
-SpecialEffects v2h_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo,
+// 竖读变横读: txt_memo is refreshed, then the turn to horizontal; marked turned_horizontal.
+ReshapeResult v2h_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo,
                        EditorView view, std::size_t capacity = kMemoCapacity);
 
 }  // namespace kelpo

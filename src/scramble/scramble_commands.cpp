@@ -6,43 +6,14 @@
 
 #include "scramble/line_scramble.h"
 #include "scramble/pick_order.h"
-#include "reshape/line_routines.h"
-#include "reshape/work_buffers.h"
+#include "text/line_routines.h"
+#include "text/work_buffers.h"
 #include "text/round.h"
 #include "text/row_writer.h"
 
 namespace kelpo {
 
 namespace {
-
-// 设定加密密码 / 密码必须为数字,请牢记密码，否则文章无法复原.    (建议设密码前先存盘) / 加入标记符
-constexpr const char* kScrambleCaption = "\xC9\xE8\xB6\xA8\xBC\xD3\xC3\xDC\xC3\xDC\xC2\xEB";
-constexpr const char* kScramblePrompt =
-    "\xC3\xDC\xC2\xEB\xB1\xD8\xD0\xEB\xCE\xAA\xCA\xFD\xD7\xD6,\xC7\xEB\xC0\xCE\xBC\xC7\xC3\xDC"
-    "\xC2\xEB\xA3\xAC\xB7\xF1\xD4\xF2\xCE\xC4\xD5\xC2\xCE\xDE\xB7\xA8\xB8\xB4\xD4\xAD.    ("
-    "\xBD\xA8\xD2\xE9\xC9\xE8\xC3\xDC\xC2\xEB\xC7\xB0\xCF\xC8\xB4\xE6\xC5\xCC)";
-constexpr const char* kScrambleCheckBox = "\xBC\xD3\xC8\xEB\xB1\xEA\xBC\xC7\xB7\xFB";
-// 输入加密密码 / 请输入解压密码,请确保密码正确，否则文章无法复原。 / 检验标记符
-constexpr const char* kUnscrambleCaption = "\xCA\xE4\xC8\xEB\xBC\xD3\xC3\xDC\xC3\xDC\xC2\xEB";
-constexpr const char* kUnscramblePrompt =
-    "\xC7\xEB\xCA\xE4\xC8\xEB\xBD\xE2\xD1\xB9\xC3\xDC\xC2\xEB,\xC7\xEB\xC8\xB7\xB1\xA3\xC3\xDC"
-    "\xC2\xEB\xD5\xFD\xC8\xB7\xA3\xAC\xB7\xF1\xD4\xF2\xCE\xC4\xD5\xC2\xCE\xDE\xB7\xA8\xB8\xB4"
-    "\xD4\xAD\xA1\xA3";
-constexpr const char* kUnscrambleCheckBox = "\xBC\xEC\xD1\xE9\xB1\xEA\xBC\xC7\xB7\xFB";
-// 还原出错行：
-constexpr BytesView kUnmarkedRowsHeading = "\xBB\xB9\xD4\xAD\xB3\xF6\xB4\xED\xD0\xD0\xA3\xBA";
-constexpr BytesView kLfCr = "\n\r";
-
-Bytes unmarked_rows_message(const std::vector<RowIndex>& rows) {
-    Bytes out(kUnmarkedRowsHeading);
-    out += kLfCr;
-    for (const RowIndex row : rows) {
-        out.append(9, ' ');
-        out += std::to_string(row);
-        out += kLfCr;
-    }
-    return out;
-}
 
 // Starts a command that goes ahead: the backup of the editor's rows and an empty scratch.
 void begin(const LineList& editor, LineList& txt_memo, LineList& pop_memo) {
@@ -53,25 +24,6 @@ void begin(const LineList& editor, LineList& txt_memo, LineList& pop_memo) {
 std::size_t text_size_of(const LineList& editor) { return editor.text_size() + 2; }
 
 }  // namespace
-
-const std::array<ScrambleCommand, 4>& scramble_commands() {
-    static const std::array<ScrambleCommand, 4> commands = {{
-        {1, "\xC1\xD0\xD0\xF2\xBC\xD3\xC3\xDC", false, ScrambleMode::columns, kScrambleCaption,
-         kScramblePrompt, kScrambleCheckBox},
-        {2, "\xD0\xD0\xD0\xF2\xBC\xD3\xC3\xDC", false, ScrambleMode::rows, kScrambleCaption,
-         kScramblePrompt, kScrambleCheckBox},
-        {3, "\xC1\xD0\xD0\xF2\xBD\xE2\xC3\xDC", true, ScrambleMode::columns, kUnscrambleCaption,
-         kUnscramblePrompt, kUnscrambleCheckBox},
-        {4, "\xD0\xD0\xD0\xF2\xBD\xE2\xC3\xDC", true, ScrambleMode::rows, kUnscrambleCaption,
-         kUnscramblePrompt, kUnscrambleCheckBox},
-    }};
-    return commands;
-}
-
-const ScrambleCommand& scramble_command(int tag) {
-    if (tag < 1 || tag > 4) throw std::out_of_range("no scramble command has Tag " + std::to_string(tag));
-    return scramble_commands()[static_cast<std::size_t>(tag - 1)];
-}
 
 std::int64_t scramble_width_limit(int editor_width) {
     return round_half_even(std::int64_t{editor_width} - 8, 16);
@@ -142,7 +94,6 @@ ScrambleResult unscramble_rows(ScrambleMode mode, const ByteLines& rows, std::in
         for (const std::uint32_t row : inverse) out.add(rows.row(row), rows.soft_break(row));
     }
     result.replaced = true;
-    if (!result.unmarked_rows.empty()) result.message = unmarked_rows_message(result.unmarked_rows);
     return result;
 }
 

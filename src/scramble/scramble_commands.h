@@ -4,7 +4,6 @@
 // over the editor's rows, the password and the check box; it writes the rows back and does
 // what the result asks.
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -17,24 +16,6 @@ namespace kelpo {
 
 enum class ScrambleMode { columns, rows };
 
-// A menu item of the scramble menu, by its Tag, with what its password dialog shows.
-// Texts are GBK bytes.
-struct ScrambleCommand {
-    int tag;
-    const char* menu_caption;
-    bool unscramble;
-    ScrambleMode mode;
-    const char* dialog_caption;   // the dialog's window caption
-    const char* prompt;           // Label1
-    const char* check_box;        // CB_yes; a scramble checks it, an unscramble presets it
-                                  // with marker_preset
-};
-
-// Tags 1-4: 列序加密, 行序加密, 列序解密, 行序解密.
-const std::array<ScrambleCommand, 4>& scramble_commands();
-// Throws std::out_of_range for a tag outside 1-4.
-const ScrambleCommand& scramble_command(int tag);
-
 // What the caller must do once the rows are written back.
 struct ScrambleResult {
     // txt_memo holds the text from before and the editor's rows were replaced by pop_memo's.
@@ -45,11 +26,9 @@ struct ScrambleResult {
     // scramble_width_limit: switch word wrap off, uncheck its menu item, show both scroll bars.
     bool word_wrap_off = false;
     // Column unscramble: 1-based numbers, ascending, of the rows that had no recognised
-    // marker (left as they were with the marker option on, put back whole with it off).
+    // marker (left as they were with the marker option on, put back whole with it off). The
+    // window lists them in a box after the rows are written back.
     std::vector<RowIndex> unmarked_rows;
-    // For a plain message box after the rows are written back; empty for none. Column
-    // unscramble: "还原出错行：" LF CR, then nine spaces, the number and LF CR for each row.
-    Bytes message;
 };
 
 // Round((editor_width - 8) / 16.0), halves to even: the longest scrambled row, in bytes, that

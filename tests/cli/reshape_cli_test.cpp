@@ -7,8 +7,8 @@
 namespace kelpo {
 namespace {
 
-// Every special verb on one GBK fixture, compared byte for byte with its golden file.
-TEST_F(CliTest, SpecialVerbsMatchTheirGoldenFiles) {
+// Every reshape verb on one GBK fixture, compared byte for byte with its golden file.
+TEST_F(CliTest, ReshapeVerbsMatchTheirGoldenFiles) {
     const struct {
         const char* verb;
         const char* input;
@@ -31,7 +31,7 @@ TEST_F(CliTest, SpecialVerbsMatchTheirGoldenFiles) {
     }
 }
 
-TEST_F(CliTest, SpecialVerbsWorkOnHardLinesFromStandardInput) {
+TEST_F(CliTest, ReshapeVerbsWorkOnHardLinesFromStandardInput) {
     const struct {
         const char* verb;
         Bytes in, out;
@@ -97,7 +97,7 @@ TEST_F(CliTest, AResultPastTheCapacityIsRefusedWritingNothing) {
     }
 }
 
-TEST_F(CliTest, HelpListsTheSpecialVerbs) {
+TEST_F(CliTest, HelpListsTheReshapeVerbs) {
     const CliRun help = run({"--help"});
     for (const char* verb :
          {"h2v", "v2h", "mirror", "add-lines", "add-columns", "remove-lines", "remove-spaces"})

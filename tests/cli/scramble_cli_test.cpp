@@ -5,7 +5,7 @@
 
 #include "cli_run.h"
 #include "poetry_text.h"
-#include "reshape/line_routines.h"
+#include "text/line_routines.h"
 #include "text/byte_lines.h"
 #include "scramble/line_scramble.h"
 

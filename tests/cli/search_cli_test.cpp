@@ -291,9 +291,16 @@ Bytes long_lead_run(testing::RandomText& random) {
     return text;
 }
 
-TEST_F(SearchCliTest, AgreesWithTheWindowsStepsOnRandomTexts) {
+// The 300 random cases in parts, one test each, so that no single test runs long under the
+// sanitizers: every part draws the cases before its own again and runs only its own.
+class SearchCliRandomParts : public SearchCliTest, public ::testing::WithParamInterface<int> {};
+
+constexpr int kRandomCasesPerPart = 50;
+
+TEST_P(SearchCliRandomParts, AgreesWithTheWindowsStepsOnRandomTexts) {
     testing::RandomText random(2024);
-    for (int i = 0; i < 300; ++i) {
+    const int first = GetParam() * kRandomCasesPerPart;
+    for (int i = 0; i < first + kRandomCasesPerPart; ++i) {
         if (i % 50 == 0) random.narrow(i == 0 ? 0 : 2 + random.below(4), i % 100 == 50);
         const Bytes raw = i % 20 == 19 ? long_lead_run(random) : random.text(40);
         const Bytes text = load_text_bytes(raw, "random");
@@ -302,6 +309,7 @@ TEST_F(SearchCliTest, AgreesWithTheWindowsStepsOnRandomTexts) {
         FindOptions options = random.coin() ? frDown : 0;
         if (random.coin()) options |= frMatchCase;
         if (random.coin()) options |= frWholeWord;
+        if (i < first) continue;
         const WindowSteps want = window_steps(text, pattern, with, options);
 
         std::vector<std::string> flags;
@@ -328,6 +336,9 @@ TEST_F(SearchCliTest, AgreesWithTheWindowsStepsOnRandomTexts) {
         if (HasFailure()) return;
     }
 }
+
+// Cases 0-299.
+INSTANTIATE_TEST_SUITE_P(Parts, SearchCliRandomParts, ::testing::Range(0, 6));
 
 TEST_F(SearchCliTest, HelpListsFindAndReplace) {
     const CliRun help = run({"--help"});

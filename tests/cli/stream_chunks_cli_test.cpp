@@ -54,7 +54,7 @@ struct Verb {
 };
 
 const std::vector<Verb>& streamed_verbs() {
-    const auto special = [](SpecialEffects (*f)(LineList&, LineList&)) {
+    const auto special = [](ReshapeResult (*f)(LineList&, LineList&)) {
         return [f](ByteLines& e) {
             ByteLines t;
             f(e, t);

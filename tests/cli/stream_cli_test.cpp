@@ -47,7 +47,7 @@ struct VerbCase {
 };
 
 std::vector<VerbCase> verb_cases() {
-    const auto special = [](SpecialEffects (*f)(LineList&, LineList&)) {
+    const auto reshape = [](ReshapeResult (*f)(LineList&, LineList&)) {
         return [f](ByteLines& e) {
             ByteLines t;
             f(e, t);
@@ -67,11 +67,11 @@ std::vector<VerbCase> verb_cases() {
     };
     return {
         {{"normalize"}, [](ByteLines&) {}, false, false},
-        {{"remove-spaces"}, special(remove_spaces), false, false},
-        {{"remove-lines"}, special(remove_empty_lines), false, false},
-        {{"add-lines"}, special(add_empty_lines), false, false},
-        {{"add-columns"}, special(add_empty_columns), false, false},
-        {{"mirror"}, special(mirror_txt), false, true},
+        {{"remove-spaces"}, reshape(remove_spaces), false, false},
+        {{"remove-lines"}, reshape(remove_empty_lines), false, false},
+        {{"add-lines"}, reshape(add_empty_lines), false, false},
+        {{"add-columns"}, reshape(add_empty_columns), false, false},
+        {{"mirror"}, reshape(mirror_txt), false, true},
         {{"scramble", "--by", "rows", "--password", "271828"}, scramble(ScrambleMode::rows, true), false, false},
         {{"scramble", "--by", "columns", "--password", "271828"}, scramble(ScrambleMode::columns, true), false, false},
         {{"scramble", "--by", "columns", "--password", "271828", "--no-marker"},

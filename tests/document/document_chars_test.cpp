@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         CharCase{"LoneCrAndLf", "\n\r", {0, 1, 2}},
         CharCase{"CrCrLf", "\r\r\n", {0, 1, 3}},
         CharCase{"TrailAfterRowStart", "\xB0\r\n\x40", {0, 1, 3, 4}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // 94 39 FC 36 is U+1F600, 95 32 82 36 U+20000; a form past the ranges GB18030 assigns is no
 // character, and a lead and a digit without their second half are two.
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         CharCase{"DigitThenChain", "5" EMOJI EMOJI, {0, 1, 5, 9}},
         CharCase{"FormBeforeCrLf", EMOJI "\r\n", {0, 4, 6}},
         CharCase{"FormCutByCrLf", "\x94\x39\r\n\xFC\x36", {0, 1, 2, 4, 5, 6}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A long row of lead bytes: parity from the last byte that is no lead byte decides every
 // boundary, so the checkpoints must stay right across edits inside the row.

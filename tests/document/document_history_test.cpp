@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"EraseAfterTypingIsItsOwnStep", "", {{{0, 0}, "ab", 0}, {{1, 2}, "", 10}}, {"ab", ""}},
         TypingCase{"TypingAfterEraseIsItsOwnStep", "ab", {{{1, 2}, "", 0}, {{1, 1}, "c", 10}}, {"a", "ab"}},
         TypingCase{"EraseElsewhereStartsAStep", "abcd", {{{3, 4}, "", 0}, {{0, 1}, "", 10}}, {"abc", "abcd"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Keystrokes joined into one step join their pieces; the rows and characters of the joined
 // pieces must be those of their bytes when redo puts them back (a CR and an LF typed one

@@ -24,7 +24,11 @@ ByteRange random_range(RandomBytes& rnd, std::size_t size) {
     return {a, a + len};
 }
 
-void run_sequence(unsigned seed, std::size_t steps, std::size_t max_insert, std::size_t max_run) {
+// Runs steps of the sequence of seed; the whole document is compared with the model after
+// every step from check_from on (the steps before still check what each returns), so a long
+// sequence can be checked in parts by tests of their own.
+void run_sequence(unsigned seed, std::size_t steps, std::size_t max_insert, std::size_t max_run,
+                  std::size_t check_from = 0) {
     RandomBytes rnd(seed, max_run);
     Document d;
     Model m;
@@ -71,27 +75,46 @@ void run_sequence(unsigned seed, std::size_t steps, std::size_t max_insert, std:
                 ASSERT_EQ(d.redo(), m.redo());
             }
         }
+        const ByteRange r = random_range(rnd, m.now.text.size());
+        if (step < check_from) continue;
         ASSERT_EQ(first_difference(d, m), "");
         ASSERT_EQ(changes.problem, "");
-        const ByteRange r = random_range(rnd, m.now.text.size());
         ASSERT_EQ(d.read(r), m.now.text.substr(r.start, r.size()));
     }
 }
 
-TEST(DocumentModel, RandomEditsUndoRedoAndGroupsAgreeWithAPlainString) {
-    for (unsigned seed = 1; seed <= 1500; ++seed) {
+// The seeds in blocks, one test each, so that no single test runs long under the sanitizers.
+class DocumentModelSeeds : public ::testing::TestWithParam<unsigned> {};
+
+constexpr unsigned kShortSeedsPerBlock = 250;
+
+TEST_P(DocumentModelSeeds, RandomEditsUndoRedoAndGroupsAgreeWithAPlainString) {
+    const unsigned first = 1 + GetParam() * kShortSeedsPerBlock;
+    for (unsigned seed = first; seed < first + kShortSeedsPerBlock; ++seed) {
         ASSERT_NO_FATAL_FAILURE(run_sequence(seed, 30, 40, 40));
         if (HasFatalFailure()) return;
     }
 }
 
-TEST(DocumentModel, LongSequencesWithRunsLongerThanABlock) {
+// Seeds 1-1500.
+INSTANTIATE_TEST_SUITE_P(Blocks, DocumentModelSeeds, ::testing::Range(0u, 6u));
+
+class DocumentModelLongSeeds : public ::testing::TestWithParam<unsigned> {};
+
+constexpr std::size_t kLongSteps = 80;
+constexpr unsigned kLongParts = 4;
+
+// Seeds 5000-5007, each sequence of 80 steps checked in four parts of 20: parameter
+// 4k + j checks part j of seed 5000 + k, replaying the parts before it.
+TEST_P(DocumentModelLongSeeds, LongSequencesWithRunsLongerThanABlock) {
+    const unsigned seed = 5000 + GetParam() / kLongParts;
+    const std::size_t part = GetParam() % kLongParts;
+    const std::size_t steps = kLongSteps / kLongParts;
     // Texts of a few thousand bytes, so lead runs cross the buffers' checkpoint blocks.
-    for (unsigned seed = 5000; seed < 5008; ++seed) {
-        ASSERT_NO_FATAL_FAILURE(run_sequence(seed, 80, 3000, 2500));
-        if (HasFatalFailure()) return;
-    }
+    ASSERT_NO_FATAL_FAILURE(run_sequence(seed, (part + 1) * steps, 3000, 2500, part * steps));
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, DocumentModelLongSeeds, ::testing::Range(0u, 8 * kLongParts));
 
 }  // namespace
 }  // namespace kelpo

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"PairsAtBothEndsOfAPiece", "\r\n", {{{1, 1}, "\n\r\n\r"}}, "\r\n\r\n\r\n", {0, 2, 4, 6}},
         SplitCase{"CrEndsOneInsertLfStartsTheNext", "", {{{0, 0}, "a\r"}, {{2, 2}, "\nb"}}, "a\r\nb", {0, 3}},
         SplitCase{"DeletingTheCr", "a\r\nb", {{{1, 2}, ""}}, "a\nb", {0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DocumentRows, ManyPiecesAgreeWithANaiveSplit) {
     // A larger text cut into thousands of pieces, so the tree is deep.

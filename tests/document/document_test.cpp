@@ -78,7 +78,7 @@ TEST_P(OutOfRange, RefusedWithoutChange) {
 INSTANTIATE_TEST_SUITE_P(Ranges, OutOfRange,
                          ::testing::Values(BadRange{"StartPastEnd", {4, 4}}, BadRange{"EndPastEnd", {1, 4}},
                                            BadRange{"Reversed", {2, 1}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Document, SelectionsOutsideTheTextAreRefused) {
     Document d;
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteBackCase{"RepeatedBytesAtTheSeam", "aaaa", "aa", {2, 2, 0, 0}},
                       WriteBackCase{"Everything", "abc", "xyz", {0, 3, 3, 0}},
                       WriteBackCase{"ToEmpty", "abc", "", {0, 3, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Document, WriteBackOfTheSameTextChangesNothing) {
     Document d;

@@ -101,6 +101,8 @@ Bytes random_text(std::mt19937& rng, std::size_t n) {
     return out;
 }
 
+constexpr int kLayoutSteps = 300;
+
 struct LayoutCase {
     const char* name;
     std::optional<double> room;
@@ -108,6 +110,10 @@ struct LayoutCase {
     std::size_t max_edit;
     std::size_t measure_now = RowLayout::kMeasureNow;
     std::size_t parallel_from = RowLayout::kParallelBytes;  // 0: every batch on threads
+    // The steps whose rows are checked; those before are still made, so a long case can be
+    // checked in parts, tests of their own.
+    int check_from = 0;
+    int check_to = kLayoutSteps;
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
@@ -123,8 +129,9 @@ TEST_P(LayoutModel, EditsMatchAFreshLayout) {
     if (c.room) layout.set_wrap(WrapSettings{*c.room, &kUnitWidth});
     doc.subscribe([&layout](const Change& ch) { layout.update(ch); });
     doc.load(random_text(rng, c.text_size));
-    expect_rows(layout, doc, c.room, "after load");
-    for (int step = 0; step < 300; ++step) {
+    if (c.check_from == 0) expect_rows(layout, doc, c.room, "after load");
+    for (int step = 0; step < c.check_to; ++step) {
+        const bool checked = step >= c.check_from;
         const std::size_t at = rng() % (doc.size() + 1);
         const std::size_t len = std::min(doc.size() - at, static_cast<std::size_t>(rng() % (c.max_edit + 1)));
         const Bytes put = random_text(rng, rng() % (c.max_edit + 1));
@@ -137,7 +144,7 @@ TEST_P(LayoutModel, EditsMatchAFreshLayout) {
             doc.replace({0, doc.size()}, random_text(rng, c.text_size));
         } else {
             // Every other edit also checks the rows it left alone (each check reads every row).
-            const bool check = step % 2 == 0 && (len > 0 || !put.empty());  // a no-op tells nobody
+            const bool check = checked && step % 2 == 0 && (len > 0 || !put.empty());  // a no-op tells nobody
             const std::vector<PlainRow> before = check ? shown_rows(layout) : std::vector<PlainRow>{};
             doc.replace({at, at + len}, put);
             if (check) {
@@ -146,6 +153,7 @@ TEST_P(LayoutModel, EditsMatchAFreshLayout) {
                 if (HasFatalFailure()) return;
             }
         }
+        if (!checked) continue;
         expect_rows(layout, doc, c.room, std::string(c.name) + " step " + std::to_string(step));
         if (HasFatalFailure()) return;
     }
@@ -159,12 +167,25 @@ INSTANTIATE_TEST_SUITE_P(
                       // Edits of more than two lines leave them to be measured later.
                       LayoutCase{"measured late", 9.0, 600, 40, 2},
                       // Lines past RowLayout::kLongLine keep their row starts and relay out in place.
-                      LayoutCase{"long lines, small edits", 37.0, 3 * RowLayout::kLongLine, 5},
-                      LayoutCase{"long lines, large edits", 37.0, 3 * RowLayout::kLongLine, 3000},
+                      // These three in parts of 100 steps, so that none runs long under the sanitizers.
+                      LayoutCase{"long lines, small edits, steps 0-99", 37.0, 3 * RowLayout::kLongLine, 5,
+                                 RowLayout::kMeasureNow, RowLayout::kParallelBytes, 0, 100},
+                      LayoutCase{"long lines, small edits, steps 100-199", 37.0, 3 * RowLayout::kLongLine, 5,
+                                 RowLayout::kMeasureNow, RowLayout::kParallelBytes, 100, 200},
+                      LayoutCase{"long lines, small edits, steps 200-299", 37.0, 3 * RowLayout::kLongLine, 5,
+                                 RowLayout::kMeasureNow, RowLayout::kParallelBytes, 200, 300},
+                      LayoutCase{"long lines, large edits, steps 0-99", 37.0, 3 * RowLayout::kLongLine, 3000,
+                                 RowLayout::kMeasureNow, RowLayout::kParallelBytes, 0, 100},
+                      LayoutCase{"long lines, large edits, steps 100-199", 37.0, 3 * RowLayout::kLongLine, 3000,
+                                 RowLayout::kMeasureNow, RowLayout::kParallelBytes, 100, 200},
+                      LayoutCase{"long lines, large edits, steps 200-299", 37.0, 3 * RowLayout::kLongLine, 3000,
+                                 RowLayout::kMeasureNow, RowLayout::kParallelBytes, 200, 300},
                       // Batches measured on several threads, lines with unmeasured characters
                       // left to this one.
                       LayoutCase{"short lines on threads", 9.0, 600, 12, RowLayout::kMeasureNow, 0},
-                      LayoutCase{"long lines on threads", 37.0, 3 * RowLayout::kLongLine, 3000, 2, 0}),
+                      LayoutCase{"long lines on threads, steps 0-99", 37.0, 3 * RowLayout::kLongLine, 3000, 2, 0, 0, 100},
+                      LayoutCase{"long lines on threads, steps 100-199", 37.0, 3 * RowLayout::kLongLine, 3000, 2, 0, 100, 200},
+                      LayoutCase{"long lines on threads, steps 200-299", 37.0, 3 * RowLayout::kLongLine, 3000, 2, 0, 200, 300}),
     testing::case_name);
 
 TEST(RowLayout, ALongLineEditedInItsMiddleRewrapsOnlyToTheEnd) {
@@ -202,15 +223,27 @@ TEST(RowLayout, ALongLineEditedInItsMiddleRewrapsOnlyToTheEnd) {
     EXPECT_GT(kept_after, 100);
 }
 
-TEST(RowLayout, ATextOfManyChunksScansWhole) {
-    // Lines that cross the reads of the scan, and one line longer than a read.
+// Lines that cross the reads of the scan, and one line longer than a read.
+Bytes many_chunks_text() {
     std::mt19937 rng(7);
     Bytes text = random_text(rng, 3 << 20);
     text.insert(text.size() / 2, Bytes(3 << 20, 'k') + "\r\n");
+    return text;
+}
+
+// Wrap off and wrap on are tests of their own, so that neither runs long under the sanitizers.
+TEST(RowLayout, ATextOfManyChunksScansWholeWithWrapOff) {
     Document doc;
-    doc.load(Bytes(text));
+    doc.load(many_chunks_text());
     RowLayout layout(doc);
     expect_rows(layout, doc, std::nullopt, "off");
+    EXPECT_GE(layout.longest_line(), std::size_t{3} << 20);
+}
+
+TEST(RowLayout, ATextOfManyChunksScansWholeWithWrapOn) {
+    Document doc;
+    doc.load(many_chunks_text());
+    RowLayout layout(doc);
     EXPECT_GE(layout.longest_line(), std::size_t{3} << 20);
     layout.set_wrap(WrapSettings{50, &kUnitWidth});
     EXPECT_FALSE(layout.complete());

@@ -149,13 +149,13 @@ private slots:
             return view().screen()->grabWindow(view().winId()).toImage();
         };
         shown();
-        for (const auto& [key, text] : {std::pair{Qt::Key_Q, "q"}, {Qt::Key_Space, " "}, {Qt::Key_Backspace, ""},
-                                         {Qt::Key_W, "w"}, {Qt::Key_Delete, ""}}) {
-            QTest::keyClick(&view(), key, {}, QString::fromLatin1(text).isEmpty() ? 0 : text[0]);
+        for (const auto& [key, typed] : {std::pair{Qt::Key_Q, "q"}, {Qt::Key_Space, " "}, {Qt::Key_Backspace, ""},
+                                          {Qt::Key_W, "w"}, {Qt::Key_Delete, ""}}) {
+            QTest::keyClick(&view(), key, {}, QString::fromLatin1(typed).isEmpty() ? 0 : typed[0]);
             const QImage partial = shown();
             QVERIFY(!partial.isNull());
             view().viewport()->update();
-            QVERIFY2(shown() == partial, text);
+            QVERIFY2(shown() == partial, typed);
         }
         // Replaced away from the caret, as the search dialog does: the caret moves there.
         editor().replace_range({editor().caret() + 200, 1}, "z");

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <stdexcept>
 
 #include "editor/advance_table.h"
 #include "editor/display_codec.h"
@@ -297,6 +298,35 @@ private slots:
         for (QAction* a : menu->actions())
             if (a->text() == QStringLiteral("删除")) a->trigger();
         QCOMPARE(hex(editor().text()), hex("c"));
+    }
+
+    // Every command of the menu runs inside the guard the window hands in, which sees what
+    // the command throws; the command's own work is done inside it.
+    void context_menu_commands_run_inside_the_guard() {
+        editor().load_text("abc");
+        editor().set_selection({0, 2});
+        QStringList guarded;
+        QString thrown;
+        QString caption;
+        view().set_command_guard([&](const std::function<void()>& command) {
+            guarded << caption;
+            try {
+                command();
+                throw std::runtime_error("after the command");
+            } catch (const std::exception& e) {
+                thrown = QString::fromLatin1(e.what());
+            }
+        });
+        for (const char* name : {"复制", "全选", "删除"}) {
+            std::unique_ptr<QMenu> menu(view().create_context_menu());
+            caption = QString::fromUtf8(name);
+            for (QAction* a : menu->actions())
+                if (a->text() == caption) a->trigger();
+        }
+        QCOMPARE(guarded, (QStringList{"复制", "全选", "删除"}));
+        QCOMPARE(thrown, QStringLiteral("after the command"));
+        QCOMPARE(hex(editor().text()), hex(""));  // all selected, then deleted
+        view().set_command_guard({});
     }
 
     // The view's rows are exactly those of the wrap function over each line.

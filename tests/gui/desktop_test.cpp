@@ -138,7 +138,7 @@ private slots:
     void transposed_text_stands_in_columns() {
         // Lines of different lengths: the short one is padded with two spaces a cell.
         window().editor().load_text("\xD2\xBB\xB6\xFE\xC8\xFD\r\n\xCB\xC4\r\n\xCE\xE5\xC1\xF9");
-        window().n_h2v_txtClick();
+        window().turn_to_vertical();
         const Bytes text = window().editor().text();
         QVERIFY2(text.find("  ") != Bytes::npos, text.c_str());
         const kelpo::ByteLines lines = window().editor().lines();
@@ -212,8 +212,8 @@ private slots:
         QCOMPARE(window().editor().text(), Bytes("first\r\nsecond \xD6\xD0"));
         QCOMPARE(window().current_path(), path);
         QCOMPARE(window().windowTitle(), QStringLiteral("dropped.txt-墨舟"));
-        QVERIFY(!window().file_untitled);
-        QVERIFY(!window().file_changed);
+        QVERIFY(!window().is_untitled());
+        QVERIFY(!window().is_modified());
         QVERIFY(m_prompts.shown.isEmpty());  // nothing to save, nothing asked
     }
 
@@ -233,11 +233,11 @@ private slots:
             write("current.txt", "old");
             close_window();
             m_prompts = FakePrompts{};
-            m_window = std::make_unique<kelpo::TVela_pad>(m_prompts, QStringList{current});
+            m_window = std::make_unique<kelpo::MainWindow>(m_prompts, QStringList{current});
             m_window->show();
             QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
             window().editor().replace_text("old edited");
-            QVERIFY(window().file_changed);
+            QVERIFY(window().is_modified());
             m_prompts.answers = {c.answer};
             std::unique_ptr<QMimeData> data(files({QUrl::fromLocalFile(dropped)}));
             QVERIFY(drag_and_drop(*data));
@@ -273,7 +273,7 @@ private slots:
         };
         for (const auto& c : cases) {
             window().editor().replace_text("kept");
-            window().file_changed = false;
+            window().set_modified(false);
             QMimeData data;
             if (!c.urls.isEmpty()) data.setUrls(c.urls);
             if (!c.text.isEmpty()) data.setText(c.text);
@@ -288,7 +288,7 @@ private slots:
     void unreadable_dropped_file_shows_the_error_and_keeps_the_document() {
         const QString zero = write("zero.txt", QByteArray("ab\0cd", 5));
         window().editor().replace_text("kept");
-        window().file_changed = false;
+        window().set_modified(false);
         std::unique_ptr<QMimeData> data(files({QUrl::fromLocalFile(zero)}));
         QVERIFY(drag_and_drop(*data));
         QCOMPARE(m_prompts.count("error"), 1);

@@ -24,8 +24,8 @@
 using kelpo::ByteSelection;
 using kelpo::Bytes;
 using kelpo::RowIndex;
-using kelpo::TForm_num;
-using kelpo::TVela_pad;
+using kelpo::GoToLineDialog;
+using kelpo::MainWindow;
 
 namespace {
 
@@ -38,7 +38,7 @@ enum class Confirm { OkButton, ReturnKey, KeypadEnter };
 class EditTest : public QObject, protected WindowFixture {
     Q_OBJECT
 
-    TForm_num* m_dialog = nullptr;  // a child of m_window
+    GoToLineDialog* m_dialog = nullptr;  // a child of m_window
 
     kelpo::EditorAdapter& editor() { return m_window->editor(); }
 
@@ -47,16 +47,16 @@ class EditTest : public QObject, protected WindowFixture {
         bool ran = false;          // the dialog came up
         QPoint position;
         bool modal = false;
-        QString offered;           // Edit_num's text when it came up
+        QString offered;           // line_edit()'s text when it came up
         bool closed = false;       // it closed on the user's action
-        QString text_after;        // Edit_num's text after the action, when still open
-        bool edit_focused = false; // ... and whether Edit_num had the focus
+        QString text_after;        // line_edit()'s text after the action, when still open
+        bool edit_focused = false; // ... and whether line_edit() had the focus
         int messages = 0;
     };
 
     // Opens the dialog with Ctrl+G in the editor; while it is up, act plays the user. A dialog
     // still open after act is closed with its Cancel button.
-    Showing show_dialog(const std::function<void(TForm_num&)>& act) {
+    Showing show_dialog(const std::function<void(GoToLineDialog&)>& act) {
         Showing s;
         const int before = m_prompts.count("message");
         QTimer user;
@@ -65,13 +65,13 @@ class EditTest : public QObject, protected WindowFixture {
             s.ran = QTest::qWaitFor([&] { return QApplication::activeWindow() == m_dialog; });
             s.position = m_dialog->pos();
             s.modal = QApplication::activeModalWidget() == m_dialog;
-            s.offered = m_dialog->Edit_num->text();
+            s.offered = m_dialog->line_edit()->text();
             act(*m_dialog);
             s.closed = !m_dialog->isVisible();
             if (s.closed) return;
-            s.text_after = m_dialog->Edit_num->text();
-            s.edit_focused = QApplication::focusWidget() == m_dialog->Edit_num;
-            QTest::mouseClick(m_dialog->B_cancle, Qt::LeftButton);
+            s.text_after = m_dialog->line_edit()->text();
+            s.edit_focused = QApplication::focusWidget() == m_dialog->line_edit();
+            QTest::mouseClick(m_dialog->cancel_button(), Qt::LeftButton);
         });
         // The offscreen platform has no window manager to hand the activation back.
         window().activateWindow();
@@ -83,19 +83,19 @@ class EditTest : public QObject, protected WindowFixture {
         return s;
     }
 
-    // Types text into Edit_num over what it holds and confirms it.
-    static void enter(TForm_num& d, const QString& text, Confirm how = Confirm::OkButton) {
-        QTest::keyClick(d.Edit_num, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(d.Edit_num, Qt::Key_Backspace);
+    // Types text into line_edit() over what it holds and confirms it.
+    static void enter(GoToLineDialog& d, const QString& text, Confirm how = Confirm::OkButton) {
+        QTest::keyClick(d.line_edit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(d.line_edit(), Qt::Key_Backspace);
         for (const QChar c : text) {
-            if (c.unicode() < 0x80) QTest::keyClick(d.Edit_num, c.toLatin1());
-            else QTest::sendKeyEvent(QTest::Click, d.Edit_num, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            if (c.unicode() < 0x80) QTest::keyClick(d.line_edit(), c.toLatin1());
+            else QTest::sendKeyEvent(QTest::Click, d.line_edit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
         switch (how) {
-            case Confirm::OkButton: QTest::mouseClick(d.B_ok, Qt::LeftButton); break;
-            case Confirm::ReturnKey: QTest::keyClick(d.Edit_num, Qt::Key_Return); break;
+            case Confirm::OkButton: QTest::mouseClick(d.ok_button(), Qt::LeftButton); break;
+            case Confirm::ReturnKey: QTest::keyClick(d.line_edit(), Qt::Key_Return); break;
             case Confirm::KeypadEnter:
-                QTest::keyClick(d.Edit_num, Qt::Key_Enter, Qt::KeypadModifier);
+                QTest::keyClick(d.line_edit(), Qt::Key_Enter, Qt::KeypadModifier);
                 break;
         }
     }
@@ -108,7 +108,7 @@ class EditTest : public QObject, protected WindowFixture {
     std::optional<std::size_t> go_to(const QString& text) {
         editor().set_selection({1, 1});
         const ByteSelection before = editor().selection();
-        const Showing s = show_dialog([&](TForm_num& d) { enter(d, text); });
+        const Showing s = show_dialog([&](GoToLineDialog& d) { enter(d, text); });
         const ByteSelection now = editor().selection();
         if (!s.ran) return kWrong;
         if (s.closed) return s.messages == 0 && now.length == 0 ? now.start : kWrong;
@@ -120,13 +120,13 @@ class EditTest : public QObject, protected WindowFixture {
     }
 
     void set_word_wrap(bool on) {
-        if (editor().word_wrap() != on) window().word_wrapClick();
+        if (editor().word_wrap() != on) window().toggle_word_wrap();
     }
 
 private slots:
     void init() {
         QVERIFY(open_window());
-        m_dialog = m_window->form_num_dialog();
+        m_dialog = m_window->go_to_line_dialog();
     }
     void cleanup() { close_window(); }
 
@@ -217,30 +217,30 @@ private slots:
         editor().load_text("a\r\nb\r\nc");
         for (const Confirm how : {Confirm::ReturnKey, Confirm::KeypadEnter}) {
             editor().set_caret(0);
-            const Showing s = show_dialog([&](TForm_num& d) { enter(d, "3", how); });
+            const Showing s = show_dialog([&](GoToLineDialog& d) { enter(d, "3", how); });
             QVERIFY(s.closed);
             QCOMPARE(editor().caret(), std::size_t{6});
         }
         // Enter on a number out of range asks again, like OK.
-        Showing s = show_dialog([&](TForm_num& d) { enter(d, "9", Confirm::ReturnKey); });
+        Showing s = show_dialog([&](GoToLineDialog& d) { enter(d, "9", Confirm::ReturnKey); });
         QVERIFY(!s.closed);
         QCOMPARE(s.messages, 1);
         QCOMPARE(s.text_after, QStringLiteral("1"));
 
         editor().set_caret(3);
-        s = show_dialog([&](TForm_num& d) {
-            QTest::keyClick(d.Edit_num, Qt::Key_Escape);
-            d.B_ok->setFocus();
-            QTest::keyClick(d.B_ok, Qt::Key_Escape);
+        s = show_dialog([&](GoToLineDialog& d) {
+            QTest::keyClick(d.line_edit(), Qt::Key_Escape);
+            d.ok_button()->setFocus();
+            QTest::keyClick(d.ok_button(), Qt::Key_Escape);
             QTest::keyClick(&d, Qt::Key_Escape);
         });
         QVERIFY(!s.closed);
         QCOMPARE(s.messages, 0);
         QCOMPARE(editor().caret(), std::size_t{3});  // then Cancel: the caret stays
 
-        s = show_dialog([&](TForm_num& d) {
-            d.Edit_num->setText("3");
-            QTest::mouseClick(d.B_cancle, Qt::LeftButton);
+        s = show_dialog([&](GoToLineDialog& d) {
+            d.line_edit()->setText("3");
+            QTest::mouseClick(d.cancel_button(), Qt::LeftButton);
         });
         QVERIFY(s.closed);
         QCOMPARE(editor().caret(), std::size_t{3});
@@ -250,7 +250,7 @@ private slots:
         for (const QPoint corner : {QPoint(120, 80), QPoint(333, 211)}) {
             window().move(corner);
             QCOMPARE(window().pos(), corner);
-            const Showing s = show_dialog([](TForm_num&) {});
+            const Showing s = show_dialog([](GoToLineDialog&) {});
             QVERIFY(s.ran);
             QVERIFY(s.modal);
             QCOMPARE(s.position, corner + QPoint(10, 45));
@@ -258,38 +258,38 @@ private slots:
     }
 
     void dialog_as_designed_and_keeps_its_text() {
-        TForm_num& d = *m_dialog;
-        QCOMPARE(d.windowTitle(), QStringLiteral("转到下列行"));
-        QCOMPARE(d.size(), QSize(212, 66));  // 220 x 100 with the frame and caption
-        QVERIFY(!(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QCOMPARE(d.Edit_num->geometry(), QRect(16, 16, 89, 21));
-        QCOMPARE(d.B_ok->geometry(), QRect(128, 16, 73, 20));
-        QCOMPARE(d.B_cancle->geometry(), QRect(128, 40, 73, 20));
-        QCOMPARE(d.B_ok->text(), QStringLiteral("确定"));
-        QCOMPARE(d.B_cancle->text(), QStringLiteral("取消"));
-        for (const QPushButton* b : {d.B_ok, d.B_cancle}) {
+        GoToLineDialog& dialog = *m_dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("转到下列行"));
+        QCOMPARE(dialog.size(), QSize(212, 66));  // 220 x 100 with the frame and caption
+        QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(dialog.line_edit()->geometry(), QRect(16, 16, 89, 21));
+        QCOMPARE(dialog.ok_button()->geometry(), QRect(128, 16, 73, 20));
+        QCOMPARE(dialog.cancel_button()->geometry(), QRect(128, 40, 73, 20));
+        QCOMPARE(dialog.ok_button()->text(), QStringLiteral("确定"));
+        QCOMPARE(dialog.cancel_button()->text(), QStringLiteral("取消"));
+        for (const QPushButton* b : {dialog.ok_button(), dialog.cancel_button()}) {
             QVERIFY(!b->isDefault());
             QVERIFY(!b->autoDefault());
             QCOMPARE(b->font().pixelSize(), 12);
         }
-        QCOMPARE(d.font().pixelSize(), 11);
-        QCOMPARE(d.Edit_num->nextInFocusChain(), d.B_ok);
-        QCOMPARE(d.B_ok->nextInFocusChain(), d.B_cancle);
+        QCOMPARE(dialog.font().pixelSize(), 11);
+        QCOMPARE(dialog.line_edit()->nextInFocusChain(), dialog.ok_button());
+        QCOMPARE(dialog.ok_button()->nextInFocusChain(), dialog.cancel_button());
 
         editor().load_text("a\r\nb\r\nc");
-        Showing s = show_dialog([](TForm_num& d) { enter(d, "2"); });
+        Showing s = show_dialog([](GoToLineDialog& d) { enter(d, "2"); });
         QCOMPARE(s.offered, QStringLiteral("1"));
         QVERIFY(s.closed);
-        s = show_dialog([](TForm_num& d) {
+        s = show_dialog([](GoToLineDialog& d) {
             // The last text comes back selected, so typing replaces it.
-            QCOMPARE(d.Edit_num->selectedText(), QStringLiteral("2"));
-            QCOMPARE(QApplication::focusWidget(), d.Edit_num);
-            QTest::keyClicks(d.Edit_num, "7");
-            QTest::mouseClick(d.B_ok, Qt::LeftButton);
+            QCOMPARE(d.line_edit()->selectedText(), QStringLiteral("2"));
+            QCOMPARE(QApplication::focusWidget(), d.line_edit());
+            QTest::keyClicks(d.line_edit(), "7");
+            QTest::mouseClick(d.ok_button(), Qt::LeftButton);
         });
         QCOMPARE(s.offered, QStringLiteral("2"));
         QVERIFY(!s.closed);  // 7 is out of range
-        s = show_dialog([](TForm_num&) {});
+        s = show_dialog([](GoToLineDialog&) {});
         QCOMPARE(s.offered, QStringLiteral("1"));
     }
 
@@ -303,25 +303,25 @@ private slots:
         } cases[] = {
             {"typing", {3, 0}, [](EditTest& t) { QTest::keyClicks(t.memo(), "xyz"); },
              "onexyz\r\ntwo\r\nthree"},
-            {"cut", {1, 6}, [](EditTest& t) { t.window().N_cutClick(); }, "oo\r\nthree"},
+            {"cut", {1, 6}, [](EditTest& t) { t.window().cut(); }, "oo\r\nthree"},
             {"paste over a selection", {5, 3},
              [](EditTest& t) {
                  QApplication::clipboard()->setText("p\nq\nr");
-                 t.window().N_pasteClick();
+                 t.window().paste();
              },
              "one\r\np\r\nq\r\nr\r\nthree"},
-            {"delete a selection", {0, 5}, [](EditTest& t) { t.window().N_delectClick(); },
+            {"delete a selection", {0, 5}, [](EditTest& t) { t.window().delete_selection(); },
              "two\r\nthree"},
-            {"restore", {0, 0}, [](EditTest& t) { t.window().n_undo_txtClick(); }, ""},
+            {"restore", {0, 0}, [](EditTest& t) { t.window().restore_before_reshape(); }, ""},
         };
         for (const auto& c : cases) {
             editor().load_text(original);
-            window().file_changed = false;
+            window().set_modified(false);
             editor().set_selection(c.selection);
             c.command(*this);
             QVERIFY2(editor().text() == c.after, c.name);
-            QVERIFY2(window().file_changed, c.name);
-            window().N_undoClick();
+            QVERIFY2(window().is_modified(), c.name);
+            window().undo();
             QVERIFY2(editor().text() == original, c.name);
             QVERIFY2(!editor().can_undo(), c.name);
         }
@@ -329,18 +329,18 @@ private slots:
 
     void commands_with_nothing_to_act_on_do_nothing() {
         editor().load_text("abc");
-        window().file_changed = false;
+        window().set_modified(false);
         QApplication::clipboard()->setText("kept");
         editor().set_caret(1);
-        window().N_undoClick();
-        window().N_delectClick();
+        window().undo();
+        window().delete_selection();
         QTest::keyClick(memo(), Qt::Key_Delete);
-        window().N_cutClick();
-        window().N_copyClick();
+        window().cut();
+        window().copy();
         QCOMPARE(editor().text(), Bytes("abc"));
         QCOMPARE(editor().caret(), std::size_t{1});
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
-        QVERIFY(!window().file_changed);
+        QVERIFY(!window().is_modified());
         QVERIFY(!editor().can_undo());
     }
 
@@ -365,7 +365,7 @@ private slots:
             editor().load_text("[]");
             editor().set_caret(1);
             QApplication::clipboard()->setText(c.clipboard);
-            window().N_pasteClick();
+            window().paste();
             QCOMPARE(QByteArray::fromStdString(editor().text()),
                      QByteArray::fromStdString("[" + c.inserted + "]"));
         }
@@ -375,11 +375,11 @@ private slots:
     void copy_and_paste_inside_kelpo_keeps_every_byte() {
         const Bytes bytes = "a\x80\xFF\r\n\xD6\xD0\n\r\n\x81";
         editor().load_text(bytes);
-        window().N_selectallClick();
-        window().N_copyClick();
+        window().select_all();
+        window().copy();
         editor().load_text("<>");
         editor().set_caret(1);
-        window().N_pasteClick();
+        window().paste();
         QCOMPARE(QByteArray::fromStdString(editor().text()), QByteArray::fromStdString("<" + bytes + ">"));
     }
 
@@ -399,13 +399,13 @@ private slots:
 
     void select_all_and_copy_change_nothing() {
         editor().load_text("\xD6\xD0" "a\r\nb");
-        window().file_changed = false;
-        window().N_selectallClick();
+        window().set_modified(false);
+        window().select_all();
         QCOMPARE(editor().selection().start, std::size_t{0});
         QCOMPARE(editor().selection().length, std::size_t{6});
-        window().N_copyClick();
+        window().copy();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("中a\nb"));
-        QVERIFY(!window().file_changed);
+        QVERIFY(!window().is_modified());
     }
 
     // A four-byte GB18030 character in the window: one arrow key steps over it, Shift+arrow
@@ -428,7 +428,7 @@ private slots:
         QCOMPARE(editor().caret(), std::size_t{5});
         QTest::keyClick(memo(), Qt::Key_Left, Qt::ShiftModifier);
         QCOMPARE(QByteArray::fromStdString(editor().selected_text()), QByteArray::fromStdString(form));
-        window().N_copyClick();
+        window().copy();
         QCOMPARE(QApplication::clipboard()->text(), text);
         QCOMPARE(memo()->inputMethodQuery(Qt::ImCurrentSelection).toString(), text);
         editor().set_caret(5);
@@ -437,7 +437,7 @@ private slots:
         QTest::keyClick(memo(), Qt::Key_Backspace);
         QCOMPARE(QByteArray::fromStdString(editor().text()), QByteArray("ab"));
         QApplication::clipboard()->setText(text);  // as another program puts it
-        window().N_pasteClick();
+        window().paste();
         QCOMPARE(QByteArray::fromStdString(editor().text()), QByteArray::fromStdString("a" + form + "b"));
     }
 
@@ -463,53 +463,53 @@ private slots:
     void word_wrap_toggles_twice_from_start_up() {
         QAction* mark = window().menu_item("word_wrap");
         for (const bool changed : {false, true}) {
-            window().file_changed = changed;
-            window().word_wrapClick();
+            window().set_modified(changed);
+            window().toggle_word_wrap();
             QVERIFY(!editor().word_wrap());
             QVERIFY(!mark->isChecked());
             QCOMPARE(memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
             QCOMPARE(memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-            window().word_wrapClick();
+            window().toggle_word_wrap();
             QVERIFY(editor().word_wrap());
             QVERIFY(mark->isChecked());
             QCOMPARE(memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
             QCOMPARE(memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-            QCOMPARE(window().file_changed, changed);
+            QCOMPARE(window().is_modified(), changed);
         }
         // A command that switched wrapping off and left the mark on: the toggle reads the
         // editor, so it turns wrapping back on.
         editor().set_word_wrap(false);
-        window().word_wrapClick();
+        window().toggle_word_wrap();
         QVERIFY(editor().word_wrap());
         QVERIFY(mark->isChecked());
     }
 
     void font_dialog_opens_on_its_own_last_choice() {
         editor().load_text("text");
-        window().file_changed = false;
+        window().set_modified(false);
         QFont chosen(QStringLiteral("DejaVu Sans Mono"));
         chosen.setPixelSize(23);
         chosen.setItalic(true);
         m_prompts.fonts = {chosen, std::nullopt};
 
-        window().N1Click();
+        window().choose_font();
         QCOMPARE(m_prompts.shown.last().text, kelpo::sans_serif_typeface(11).toString());
         QFont first;
         QVERIFY(first.fromString(m_prompts.shown.last().text));
         QCOMPARE(first.pixelSize(), 11);
         QCOMPARE(first.styleHint(), QFont::SansSerif);
         QCOMPARE(memo()->font(), chosen);
-        QVERIFY(!window().file_changed);
+        QVERIFY(!window().is_modified());
 
         // Cancelled: nothing changes, even when the editor's font was changed meanwhile.
         memo()->setFont(QFont(QStringLiteral("DejaVu Serif"), 30));
-        window().file_changed = true;
-        window().N1Click();
+        window().set_modified(true);
+        window().choose_font();
         QCOMPARE(m_prompts.shown.last().text, chosen.toString());
         QCOMPARE(memo()->font().family(), QStringLiteral("DejaVu Serif"));
-        QVERIFY(window().file_changed);
+        QVERIFY(window().is_modified());
 
-        window().N1Click();
+        window().choose_font();
         QCOMPARE(m_prompts.shown.last().text, chosen.toString());
         QCOMPARE(m_prompts.count("font"), 3);
         QCOMPARE(editor().text(), Bytes("text"));
@@ -522,7 +522,7 @@ private slots:
         settings.home_page = "https://home.example.net/kelpo";
         settings.mail_address = "someone@example.net";
         FakePrompts prompts;
-        TVela_pad w(prompts, {}, settings);
+        MainWindow w(prompts, {}, settings);
         for (const char* item : {"n_homepage", "n_my_email", "n_update", "n_about"})
             w.menu_item(item)->trigger();
         QCOMPARE(prompts.shown.size(), 4);
@@ -536,11 +536,11 @@ private slots:
         QCOMPARE(prompts.shown[3].text.toUtf8(),
                  QByteArray("    \xE5\xA2\xA8\xE8\x88\x9F v1.0     \n\rMaker line\n\r"
                             "https://home.example.net/kelpo"));
-        QVERIFY(!w.file_changed);
+        QVERIFY(!w.is_modified());
     }
 
     void about_names_the_project() {
-        window().n_aboutClick();
+        window().about();
         QCOMPARE(m_prompts.shown.last().kind, QStringLiteral("message"));
         QCOMPARE(m_prompts.shown.last().caption, QStringLiteral("Kelpo"));
         const kelpo::AppSettings defaults;

@@ -81,7 +81,7 @@ private slots:
         editor().set_caret(7);
         QTest::keyClick(memo(), Qt::Key_Backspace, Qt::ControlModifier);
         QCOMPARE(editor().text(), Bytes("one "));
-        QVERIFY(window().file_changed);
+        QVERIFY(window().is_modified());
         window().menu_item("N_undo")->trigger();
         QCOMPARE(editor().text(), Bytes("one two"));
     }

@@ -18,13 +18,13 @@
 
 using kelpo::Answer;
 using kelpo::Bytes;
-using kelpo::TVela_pad;
+using kelpo::MainWindow;
 
 class EncodingFileTest : public QObject, protected TempFolder {
     Q_OBJECT
 
     static QByteArray fixture(const char* name) { return read(QStringLiteral(KELPO_CLI_FIXTURES "/") + name); }
-    static QString note(TVela_pad& w) { return w.status_bar()->note(); }
+    static QString note(MainWindow& w) { return w.status_bar()->note(); }
 
 private slots:
     void init() { clear(); }
@@ -48,9 +48,9 @@ private slots:
         for (const auto& c : cases) {
             const QString doc = write("doc.txt", fixture(c.fixture));
             FakePrompts prompts;
-            TVela_pad w(prompts, {doc});
+            MainWindow w(prompts, {doc});
             QCOMPARE(note(w), QString::fromLatin1(c.encoding));
-            QVERIFY(!w.file_changed);
+            QVERIFY(!w.is_modified());
             w.menu_item("n_quitsave")->trigger();
             QCOMPARE(read(doc), fixture(c.fixture));
             QVERIFY(prompts.shown.isEmpty());
@@ -62,8 +62,8 @@ private slots:
     void utf8_and_gb18030_show_the_same_text() {
         const QString poem = QString::fromUtf8(fixture("poem_utf8.txt")).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         FakePrompts prompts;
-        TVela_pad utf8(prompts, {write("u.txt", fixture("poem_utf8.txt"))});
-        TVela_pad gb(prompts, {write("g.txt", fixture("poem_utf8.gb18030"))});
+        MainWindow utf8(prompts, {write("u.txt", fixture("poem_utf8.txt"))});
+        MainWindow gb(prompts, {write("g.txt", fixture("poem_utf8.gb18030"))});
         const auto& shown = kelpo::DisplayCodec::instance();
         QCOMPARE(shown.to_unicode(utf8.editor().text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), poem);
         QCOMPARE(utf8.editor().text(), gb.editor().text());
@@ -75,11 +75,11 @@ private slots:
     void transposed_poem_saves_as_utf8() {
         const QString doc = write("poem.txt", fixture("poem_utf8.txt"));
         FakePrompts prompts;
-        TVela_pad w(prompts, {doc});
+        MainWindow w(prompts, {doc});
         w.menu_item("n_h2v_txt")->trigger();
         w.menu_item("n_quitsave")->trigger();
         QCOMPARE(read(doc), fixture("poem_utf8.h2v"));
-        TVela_pad again(prompts, {doc});
+        MainWindow again(prompts, {doc});
         QCOMPARE(note(again), QStringLiteral("UTF-8"));
         again.menu_item("n_v2h_txt")->trigger();
         again.menu_item("n_quitsave")->trigger();
@@ -92,14 +92,14 @@ private slots:
         const QString doc = write("poem.txt", fixture("poem_utf8.txt"));
         FakePrompts prompts;
         {
-            TVela_pad w(prompts, {doc});
+            MainWindow w(prompts, {doc});
             password_answers::run_with_dialog(w, "N_break_list",
                                               [](auto& d) { password_answers::type_password(d, "4711"); });
-            QVERIFY(w.file_changed);
+            QVERIFY(w.is_modified());
             w.menu_item("n_quitsave")->trigger();
         }
         QVERIFY(read(doc) != fixture("poem_utf8.txt"));
-        TVela_pad w(prompts, {doc});
+        MainWindow w(prompts, {doc});
         QCOMPARE(note(w), QStringLiteral("UTF-8"));
         password_answers::run_with_dialog(w, "N_unbreak_list",
                                           [](auto& d) { password_answers::type_password(d, "4711"); });
@@ -111,7 +111,7 @@ private slots:
     void edited_utf8_saves_as_utf8() {
         const QString doc = write("m.txt", fixture("mark_utf8.txt"));
         FakePrompts prompts;
-        TVela_pad w(prompts, {doc});
+        MainWindow w(prompts, {doc});
         w.editor().set_caret(0);
         w.editor().replace_selection("\x94\x39\xFC\x36" "\xD6\xD0");  // 😀中
         w.menu_item("n_quitsave")->trigger();
@@ -125,7 +125,7 @@ private slots:
         const Bytes gbk = "\xC4\xAB\xD6\xDB\r\n";  // 墨舟 in GBK
         const QString doc = write("g.txt", QByteArray::fromStdString(gbk));
         FakePrompts prompts;
-        TVela_pad w(prompts, {doc});
+        MainWindow w(prompts, {doc});
         QCOMPARE(note(w), QStringLiteral("GBK"));
         prompts.paths.push_back(path("u.txt"));
         prompts.choices.push_back(1);
@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(read(path("g2.txt")), QByteArray::fromStdString(gbk));
         QCOMPARE(note(w), QStringLiteral("GBK"));
         // A file with a mark keeps it when UTF-8 is chosen again.
-        TVela_pad marked(prompts, {write("m.txt", fixture("mark_utf8.txt"))});
+        MainWindow marked(prompts, {write("m.txt", fixture("mark_utf8.txt"))});
         prompts.paths.push_back(path("m2.txt"));
         marked.menu_item("n_save")->trigger();  // the preset, UTF-8
         QCOMPARE(read(path("m2.txt")), fixture("mark_utf8.txt"));
@@ -151,11 +151,11 @@ private slots:
 
     void new_documents_are_gbk() {
         FakePrompts prompts;
-        TVela_pad w(prompts, {write("u.txt", fixture("poem_utf8.txt"))});
+        MainWindow w(prompts, {write("u.txt", fixture("poem_utf8.txt"))});
         QCOMPARE(note(w), QStringLiteral("UTF-8"));
         w.menu_item("n_new")->trigger();
         QCOMPARE(note(w), QStringLiteral("GBK"));
-        TVela_pad fresh(prompts, {});
+        MainWindow fresh(prompts, {});
         QCOMPARE(note(fresh), QStringLiteral("GBK"));
     }
 
@@ -175,7 +175,7 @@ private slots:
         };
         for (const Case& c : cases) {
             FakePrompts prompts;
-            TVela_pad w(prompts, {write("u.txt", fixture("poem_utf8.txt"))});
+            MainWindow w(prompts, {write("u.txt", fixture("poem_utf8.txt"))});
             const Bytes before = w.editor().text();
             prompts.paths.push_back(write("bad.txt", fixture(c.fixture)));
             prompts.choices.push_back(c.choice);
@@ -204,7 +204,7 @@ private slots:
         };
         for (const Case& c : cases) {
             FakePrompts prompts;
-            TVela_pad w(prompts, {});
+            MainWindow w(prompts, {});
             const QString doc = write("doc.txt", fixture(c.fixture));
             prompts.paths.push_back(doc);
             prompts.choices.push_back(c.choice);
@@ -225,13 +225,13 @@ private slots:
     // Save As writes UTF-16 and Big5 as the golden files have them.
     void save_as_utf16_and_big5() {
         FakePrompts prompts;
-        TVela_pad w(prompts, {write("g.txt", fixture("poem_utf8.gb18030"))});
+        MainWindow w(prompts, {write("g.txt", fixture("poem_utf8.gb18030"))});
         prompts.paths.push_back(path("w.txt"));
         prompts.choices.push_back(2);
         w.menu_item("n_save")->trigger();
         QCOMPARE(read(path("w.txt")), fixture("poem_utf16le.txt"));
         QCOMPARE(note(w), QStringLiteral("UTF-16 LE"));
-        TVela_pad b(prompts, {write("b.txt", fixture("poem_big5.gb18030"))});
+        MainWindow b(prompts, {write("b.txt", fixture("poem_big5.gb18030"))});
         prompts.paths.push_back(path("b5.txt"));
         prompts.choices.push_back(3);
         b.menu_item("n_save")->trigger();
@@ -245,7 +245,7 @@ private slots:
     void a_character_big5_lacks_is_not_saved() {
         const QString doc = write("b.txt", fixture("poem_big5.txt"));
         FakePrompts prompts;
-        TVela_pad w(prompts, {});
+        MainWindow w(prompts, {});
         prompts.paths.push_back(doc);
         prompts.choices.push_back(4);
         w.menu_item("n_open")->trigger();
@@ -258,7 +258,7 @@ private slots:
         QVERIFY2(prompts.shown.last().text.contains(QStringLiteral("第 2 行")), qPrintable(prompts.shown.last().text));
         QVERIFY(prompts.shown.last().text.contains(QStringLiteral("简")));
         QCOMPARE(read(doc), fixture("poem_big5.txt"));
-        QVERIFY(w.file_changed);
+        QVERIFY(w.is_modified());
         QCOMPARE(note(w), QStringLiteral("Big5"));
     }
 
@@ -267,14 +267,14 @@ private slots:
     void a_text_utf8_cannot_hold_is_not_saved() {
         const QString doc = write("u.txt", fixture("poem_utf8.txt"));
         FakePrompts prompts;
-        TVela_pad w(prompts, {doc});
+        MainWindow w(prompts, {doc});
         w.editor().set_caret(0);
         w.editor().replace_selection("\x83\x39\xD8\x37\x80");  // U+F780's own form, then 0x80
         w.menu_item("n_quitsave")->trigger();
         QCOMPARE(prompts.count("error"), 1);
         QVERIFY(prompts.shown.last().text.contains(QStringLiteral("GBK")));
         QCOMPARE(read(doc), fixture("poem_utf8.txt"));
-        QVERIFY(w.file_changed);
+        QVERIFY(w.is_modified());
     }
 };
 

@@ -17,14 +17,14 @@
 
 using kelpo::Answer;
 using kelpo::Bytes;
-using kelpo::TVela_pad;
+using kelpo::MainWindow;
 
 class FileTest : public QObject, protected TempFolder {
     Q_OBJECT
 
-    static void type(TVela_pad& w, const Bytes& bytes) {
+    static void type(MainWindow& w, const Bytes& bytes) {
         w.editor().replace_selection(bytes);
-        QVERIFY(w.file_changed);
+        QVERIFY(w.is_modified());
     }
     inline static const QString kChangedOutside = QStringLiteral("文件已被其他程序修改，是否覆盖？");
     // A modification time no save of ours gives, so a same-size outside write shows.
@@ -59,17 +59,17 @@ private slots:
                 const QString doc = write("doc.txt", "old");
                 const QString other = write("other.txt", "other text");
                 FakePrompts prompts;
-                TVela_pad w(prompts, c.titled ? QStringList{doc} : QStringList{});
+                MainWindow w(prompts, c.titled ? QStringList{doc} : QStringList{});
                 if (c.changed) type(w, "edited ");
                 if (c.answer) prompts.answers.push_back(*c.answer);
                 if (c.save_as_cancelled) prompts.paths.push_back(std::nullopt);
                 if (caller == Open) prompts.paths.push_back(other);
                 bool went_on = false;
                 if (caller == New) {
-                    w.n_newClick();
-                    went_on = w.editor().text().empty() && w.file_untitled;
+                    w.new_file();
+                    went_on = w.editor().text().empty() && w.is_untitled();
                 } else if (caller == Open) {
-                    w.n_openClick();
+                    w.open();
                     went_on = w.editor().text() == "other text";
                 } else {
                     w.show();
@@ -80,29 +80,48 @@ private slots:
                 QCOMPARE(prompts.count("question"), c.answer ? 1 : 0);
                 if (c.answer) QCOMPARE(prompts.shown[0].text, question_text(c.titled ? doc : "新文件.txt"));
                 QCOMPARE(read(doc) == "edited old", c.saved);
-                if (!c.goes_on) QVERIFY(w.file_changed);
-                w.file_changed = false;  // let the window go
+                if (!c.goes_on) QVERIFY(w.is_modified());
+                w.set_modified(false);  // let the window go
             }
         }
+    }
+
+    // No to the save prompt, then no file chosen: the document is still the changed one, so
+    // closing asks again instead of dropping the edit.
+    void open_cancelled_after_no_keeps_the_document_changed() {
+        const QString doc = write("doc.txt", "old");
+        FakePrompts prompts;
+        MainWindow w(prompts, {doc});
+        type(w, "edited ");
+        prompts.answers.push_back(Answer::No);
+        prompts.paths.push_back(std::nullopt);
+        w.open();
+        QCOMPARE(w.editor().text(), Bytes("edited old"));
+        QVERIFY(w.is_modified());
+        prompts.answers.push_back(Answer::Cancel);
+        w.show();
+        QVERIFY(!w.close());
+        QCOMPARE(prompts.count("question"), 2);
+        w.set_modified(false);
     }
 
     void new_on_an_unchanged_document_asks_nothing() {
         const QString doc = write("a.txt", "text");
         FakePrompts prompts;
-        TVela_pad w(prompts, {doc});
+        MainWindow w(prompts, {doc});
         w.menu_item("n_new")->trigger();
         QVERIFY(prompts.shown.isEmpty());
         QCOMPARE(w.editor().text(), Bytes());
         QCOMPARE(w.current_path(), QStringLiteral("新文件.txt"));
         QCOMPARE(w.windowTitle(), QStringLiteral("新文件.txt-墨舟"));
-        QVERIFY(w.file_untitled);
-        QVERIFY(!w.file_changed);
+        QVERIFY(w.is_untitled());
+        QVERIFY(!w.is_modified());
     }
 
     void open_presets_the_dialog_and_sets_the_document() {
         const QString doc = write("lf.txt", "one\ntwo\n");
         FakePrompts prompts;
-        TVela_pad w(prompts, {});
+        MainWindow w(prompts, {});
         prompts.paths.push_back(doc);
         w.menu_item("n_open")->trigger();
         QCOMPARE(prompts.file_dialogs.size(), 1);
@@ -111,8 +130,8 @@ private slots:
         QCOMPARE(prompts.file_dialogs[0].default_suffix, QString());  // a name is taken as typed
         QCOMPARE(w.current_path(), doc);
         QCOMPARE(w.windowTitle(), QStringLiteral("lf.txt-墨舟"));
-        QVERIFY(!w.file_changed);
-        QVERIFY(!w.file_untitled);
+        QVERIFY(!w.is_modified());
+        QVERIFY(!w.is_untitled());
         // LF line ends come in as CR LF and go out so on the next save.
         w.menu_item("n_quitsave")->trigger();
         QCOMPARE(read(doc), QByteArray("one\r\ntwo\r\n"));
@@ -120,7 +139,7 @@ private slots:
 
     void save_on_an_untitled_document_runs_save_as() {
         FakePrompts prompts;
-        TVela_pad w(prompts, {});
+        MainWindow w(prompts, {});
         type(w, "abc");
         w.menu_item("n_quitsave")->trigger();  // cancelled
         QCOMPARE(prompts.file_dialogs.size(), 1);
@@ -129,13 +148,13 @@ private slots:
         QCOMPARE(prompts.file_dialogs[0].filter, QStringLiteral("文本文件|*.txt"));
         QCOMPARE(prompts.file_dialogs[0].filter_index, 1);
         QCOMPARE(prompts.file_dialogs[0].default_suffix, QStringLiteral("txt"));
-        QVERIFY(w.file_untitled);
-        QVERIFY(w.file_changed);
+        QVERIFY(w.is_untitled());
+        QVERIFY(w.is_modified());
         prompts.paths.push_back(path("named.txt"));
         w.menu_item("n_quitsave")->trigger();
         QCOMPARE(read(path("named.txt")), QByteArray("abc"));
-        QVERIFY(!w.file_untitled);
-        QVERIFY(!w.file_changed);
+        QVERIFY(!w.is_untitled());
+        QVERIFY(!w.is_modified());
         QCOMPARE(w.current_path(), path("named.txt"));
         QCOMPARE(w.windowTitle(), QStringLiteral("named.txt-墨舟"));
     }
@@ -143,7 +162,7 @@ private slots:
     void save_on_a_titled_document_writes_without_asking() {
         const QString doc = write("t.txt", "on disk");
         FakePrompts prompts;
-        TVela_pad w(prompts, {doc});
+        MainWindow w(prompts, {doc});
         write("t.txt", "written elsewhere");
         ::utimensat(AT_FDCWD, QFile::encodeName(doc).constData(), kOldTime, 0);
         // The file on disk is no longer what was loaded: the save asks first; No keeps it.
@@ -153,7 +172,7 @@ private slots:
         QCOMPARE(prompts.shown[0].text, kChangedOutside);
         // A file that is as the load left it is written without a word.
         write("t.txt", "on disk");
-        TVela_pad again(prompts, {doc});
+        MainWindow again(prompts, {doc});
         prompts.shown.clear();
         again.menu_item("n_quitsave")->trigger();
         QCOMPARE(read(doc), QByteArray("on disk"));
@@ -178,7 +197,7 @@ private slots:
         for (const auto& c : cases) {
             const QString doc = write("doc.txt", "loaded");
             FakePrompts prompts;
-            TVela_pad w(prompts, {doc});
+            MainWindow w(prompts, {doc});
             type(w, "mine ");
             const QByteArray outside = c.change == Rewritten ? "another program's text" : "LOADED";
             if (c.change == Replaced) {
@@ -195,7 +214,7 @@ private slots:
             QCOMPARE(prompts.shown[0].text, kChangedOutside);
             if (c.answer == Answer::Yes) {
                 QCOMPARE(read(doc), QByteArray("mine loaded"));
-                QVERIFY(!w.file_changed);
+                QVERIFY(!w.is_modified());
                 // Its own save is what it saw last: the next one does not ask.
                 type(w, "+");
                 w.menu_item("n_quitsave")->trigger();
@@ -203,7 +222,7 @@ private slots:
                 QCOMPARE(read(doc), QByteArray("mine +loaded"));
             } else {
                 QCOMPARE(read(doc), outside);
-                QVERIFY(w.file_changed);
+                QVERIFY(w.is_modified());
                 QCOMPARE(w.editor().text(), Bytes("mine loaded"));
             }
         }
@@ -214,24 +233,24 @@ private slots:
     void closing_over_an_outside_change_answered_no_keeps_the_window() {
         const QString doc = write("c.txt", "loaded");
         FakePrompts prompts;
-        TVela_pad w(prompts, {doc});
+        MainWindow w(prompts, {doc});
         type(w, "x");
         write("c.txt", "theirs, longer");
         prompts.answers = {Answer::Yes, Answer::No};
-        QVERIFY(!w.FormCloseQuery());
+        QVERIFY(!w.may_close());
         QCOMPARE(prompts.count("question"), 2);
         QCOMPARE(prompts.shown[1].text, kChangedOutside);
         QCOMPARE(read(doc), QByteArray("theirs, longer"));
-        QVERIFY(w.file_changed);
+        QVERIFY(w.is_modified());
     }
 
     void save_as_onto_another_file_does_not_ask_about_outside_changes() {
         const QString doc = write("d.txt", "loaded");
         FakePrompts prompts;
-        TVela_pad w(prompts, {doc});
+        MainWindow w(prompts, {doc});
         write("d.txt", "changed elsewhere");
         prompts.paths = {path("elsewhere.txt")};
-        w.n_saveClick();
+        w.save_as();
         QCOMPARE(read(path("elsewhere.txt")), QByteArray("loaded"));
         QCOMPARE(prompts.count("question"), 0);
         QCOMPARE(read(doc), QByteArray("changed elsewhere"));
@@ -240,7 +259,7 @@ private slots:
         prompts.shown.clear();
         prompts.paths = {doc};
         prompts.answers = {Answer::Yes};
-        w.n_saveClick();
+        w.save_as();
         QCOMPARE(prompts.count("question"), 1);
         QCOMPARE(read(doc), QByteArray("loaded"));
         // Save As onto the document's own file that changed asks both questions.
@@ -248,7 +267,7 @@ private slots:
         prompts.shown.clear();
         prompts.paths = {doc};
         prompts.answers = {Answer::Yes, Answer::No};
-        w.n_saveClick();
+        w.save_as();
         QCOMPARE(prompts.count("question"), 2);
         QCOMPARE(prompts.shown[2].text, kChangedOutside);
         QCOMPARE(read(doc), QByteArray("changed again"));
@@ -257,7 +276,7 @@ private slots:
     void save_as_over_an_existing_file_answered_no_asks_again() {
         const QString a = write("a.txt", "A"), taken = write("taken.txt", "keep me");
         FakePrompts prompts;
-        TVela_pad w(prompts, {a});
+        MainWindow w(prompts, {a});
         prompts.paths = {taken, path("b.txt")};
         prompts.answers = {Answer::No};
         w.menu_item("n_save")->trigger();
@@ -275,23 +294,23 @@ private slots:
     void save_as_over_an_existing_file_answered_yes_replaces_it() {
         const QString a = write("a.txt", "new bytes"), taken = write("taken.txt", "old");
         FakePrompts prompts;
-        TVela_pad w(prompts, {a});
+        MainWindow w(prompts, {a});
         prompts.paths = {taken};
         prompts.answers = {Answer::Yes};
-        w.n_saveClick();
+        w.save_as();
         QCOMPARE(read(taken), QByteArray("new bytes"));
     }
 
     void rows_added_by_a_command_end_the_file_with_cr_lf() {
         FakePrompts prompts;
-        TVela_pad w(prompts, {});
+        MainWindow w(prompts, {});
         type(w, "typed");
         prompts.paths = {path("typed.txt"), path("rows.txt")};
-        w.n_saveClick();
+        w.save_as();
         QCOMPARE(read(path("typed.txt")), QByteArray("typed"));
-        w.n_undo_txtClick();  // editor <-> empty backup
-        w.n_undo_txtClick();  // back, row by row
-        w.n_saveClick();
+        w.restore_before_reshape();  // editor <-> empty backup
+        w.restore_before_reshape();  // back, row by row
+        w.save_as();
         QCOMPARE(read(path("rows.txt")), QByteArray("typed\r\n"));
     }
 
@@ -309,14 +328,14 @@ private slots:
         for (const auto& c : cases) {
             const QString doc = write("c.txt", "old");
             FakePrompts prompts;
-            TVela_pad w(prompts, c.titled ? QStringList{doc} : QStringList{});
+            MainWindow w(prompts, c.titled ? QStringList{doc} : QStringList{});
             w.show();
             type(w, "more ");
             prompts.answers = {c.answer};
             if (!c.titled) prompts.paths = {doc, std::nullopt}, prompts.answers.push_back(Answer::Yes);
             QCOMPARE(w.close(), c.closes);
             QCOMPARE(read(doc), c.file_after);
-            w.file_changed = false;
+            w.set_modified(false);
         }
     }
 
@@ -325,7 +344,7 @@ private slots:
         const QString zero = write("zero.txt", QByteArray("ab\0c", 4));
         for (const QString& bad : {path("missing.txt"), zero}) {
             FakePrompts prompts;
-            TVela_pad w(prompts, {doc});
+            MainWindow w(prompts, {doc});
             type(w, "edited ");
             prompts.answers = {Answer::No};
             prompts.paths = {bad};
@@ -335,7 +354,7 @@ private slots:
             QCOMPARE(w.editor().text(), Bytes("edited mine"));
             QCOMPARE(w.current_path(), doc);
             QCOMPARE(w.windowTitle(), QStringLiteral("d.txt-墨舟"));
-            QVERIFY(!w.file_untitled);
+            QVERIFY(!w.is_untitled());
         }
     }
 
@@ -344,14 +363,14 @@ private slots:
         ::chmod(QFile::encodeName(ro).constData(), 0444);
         {
             FakePrompts prompts;
-            TVela_pad w(prompts, {ro});
+            MainWindow w(prompts, {ro});
             type(w, "x");
             w.menu_item("n_quitsave")->trigger();
             QCOMPARE(prompts.count("error"), 1);
             QVERIFY(prompts.shown.last().text.contains(ro));
-            QVERIFY(w.file_changed);
+            QVERIFY(w.is_modified());
             QCOMPARE(read(ro), QByteArray("read only"));
-            w.file_changed = false;
+            w.set_modified(false);
         }
         // Save As into a folder nobody may write (root may write anywhere else), and onto
         // a full disk: path, caption and flags stay.
@@ -361,26 +380,26 @@ private slots:
         for (const QString& target : {unwritable, QStringLiteral("/dev/full")}) {
             const QString doc = write("s.txt", "saved");
             FakePrompts prompts;
-            TVela_pad w(prompts, {doc});
+            MainWindow w(prompts, {doc});
             type(w, "y");
             prompts.paths = {target};
             prompts.answers = {Answer::Yes};  // /dev/full exists: overwrite it
             w.menu_item("n_save")->trigger();
             QCOMPARE(prompts.count("error"), 1);
-            QVERIFY(w.file_changed);
+            QVERIFY(w.is_modified());
             QCOMPARE(w.current_path(), doc);
             QCOMPARE(w.windowTitle(), QStringLiteral("s.txt-墨舟"));
-            w.file_changed = false;
+            w.set_modified(false);
         }
         // A failed save inside the prompt stops New too.
         FakePrompts prompts;
-        TVela_pad w(prompts, {ro});
+        MainWindow w(prompts, {ro});
         type(w, "z");
         prompts.answers = {Answer::Yes};
         w.menu_item("n_new")->trigger();
         QCOMPARE(w.editor().text(), Bytes("zread only"));
-        QVERIFY(w.file_changed);
-        w.file_changed = false;
+        QVERIFY(w.is_modified());
+        w.set_modified(false);
         ::chmod(QFile::encodeName(path("locked")).constData(), 0755);
     }
 
@@ -395,7 +414,7 @@ private slots:
             settings.print_to_pdf = path("out.pdf");
             QFile::remove(settings.print_to_pdf);
             FakePrompts prompts;
-            TVela_pad w(prompts, {}, settings);
+            MainWindow w(prompts, {}, settings);
             w.editor().load_text(c.text);
             w.menu_item("n_print")->trigger();
             QVERIFY(prompts.shown.isEmpty());
@@ -408,7 +427,7 @@ private slots:
     void print_without_a_printer_shows_the_error() {
         if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("this machine has a default printer");
         FakePrompts prompts;
-        TVela_pad w(prompts, {});
+        MainWindow w(prompts, {});
         w.menu_item("n_print")->trigger();
         QCOMPARE(prompts.count("error"), 1);
     }

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     kelpo::set_up_application(app);
     FakePrompts prompts;
-    kelpo::TVela_pad window(prompts, {QString::fromLocal8Bit(argv[1])});
+    kelpo::MainWindow window(prompts, {QString::fromLocal8Bit(argv[1])});
     kelpo::end_on_signals(app, window);
     window.show();
     EditScript script(static_cast<unsigned>(std::atoi(argv[2])), static_cast<unsigned>(std::atoi(argv[3])));

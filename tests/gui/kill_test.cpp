@@ -147,10 +147,10 @@ class KillTest : public QObject, protected TempFolder {
         qputenv("XDG_STATE_HOME", QFile::encodeName(c.state));
         FakePrompts prompts;
         prompts.answers = {kelpo::Answer::Yes};
-        auto w = std::make_unique<kelpo::TVela_pad>(prompts, QStringList{c.file});
+        auto w = std::make_unique<kelpo::MainWindow>(prompts, QStringList{c.file});
         asked = !prompts.shown.isEmpty() && prompts.shown.first().kind == QLatin1String("question");
         const kelpo::Bytes text = w->editor().text();
-        w->file_changed = false;
+        w->set_modified(false);
         return text;
     }
 

@@ -10,7 +10,7 @@
 #include "temp_folder.h"
 
 using kelpo::Answer;
-using kelpo::TVela_pad;
+using kelpo::MainWindow;
 
 class MessagesTest : public QObject, protected TempFolder {
     Q_OBJECT
@@ -32,7 +32,7 @@ private slots:
         };
         for (const auto& c : cases) {
             FakePrompts prompts;
-            TVela_pad w(prompts, {});
+            MainWindow w(prompts, {});
             prompts.paths = {c.path};
             w.menu_item("n_open")->trigger();
             QCOMPARE(prompts.count("error"), 1);
@@ -50,22 +50,22 @@ private slots:
         };
         for (const auto& c : cases) {
             FakePrompts prompts;
-            TVela_pad w(prompts, {});
+            MainWindow w(prompts, {});
             w.editor().replace_text("text");
             prompts.paths = {c.path};
             prompts.answers = {Answer::Yes};  // /dev/full is there: overwrite it
             w.menu_item("n_save")->trigger();
             QCOMPARE(prompts.count("error"), 1);
             QCOMPARE(prompts.shown.last().text, c.text);
-            QVERIFY(w.file_changed);
-            w.file_changed = false;
+            QVERIFY(w.is_modified());
+            w.set_modified(false);
         }
     }
 
     void printing_without_a_printer_says_so_and_prints_nothing() {
         if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("this machine has a default printer");
         FakePrompts prompts;
-        TVela_pad w(prompts, {});
+        MainWindow w(prompts, {});
         w.editor().replace_text("text");
         w.menu_item("n_print")->trigger();
         QCOMPARE(prompts.count("error"), 1);

@@ -13,9 +13,9 @@
 namespace password_answers {
 
 // answer acts on the dialog; a dialog still open afterwards is cancelled, so no test hangs.
-inline void run_with_dialog(kelpo::TVela_pad& window, const char* item,
-                            const std::function<void(kelpo::Tpassword&)>& answer) {
-    kelpo::Tpassword& dialog = *window.password_dialog();
+inline void run_with_dialog(kelpo::MainWindow& window, const char* item,
+                            const std::function<void(kelpo::PasswordDialog&)>& answer) {
+    kelpo::PasswordDialog& dialog = *window.password_dialog();
     QTimer::singleShot(0, &window, [&dialog, answer] {
         QTRY_VERIFY(dialog.isVisible());
         answer(dialog);
@@ -24,9 +24,9 @@ inline void run_with_dialog(kelpo::TVela_pad& window, const char* item,
     window.menu_item(item)->trigger();
 }
 
-inline void type_password(kelpo::Tpassword& d, const char* digits) {
-    QTest::keyClicks(d.Edit_passin, digits);
-    QTest::keyClick(d.Edit_passin, Qt::Key_Return);
+inline void type_password(kelpo::PasswordDialog& d, const char* digits) {
+    QTest::keyClicks(d.password_edit(), digits);
+    QTest::keyClick(d.password_edit(), Qt::Key_Return);
 }
 
 }  // namespace password_answers

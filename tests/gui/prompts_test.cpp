@@ -29,7 +29,7 @@
 #include "editor/editor_adapter.h"
 
 using kelpo::QtPrompts;
-using kelpo::TVela_pad;
+using kelpo::MainWindow;
 
 namespace {
 
@@ -200,7 +200,7 @@ private slots:
         const QString existing = write("sub/m.txt", "on disk");
         CurrentFolder here(m_dir.path());
         QtPrompts prompts;
-        TVela_pad w(prompts, {"sub/m.txt"});
+        MainWindow w(prompts, {"sub/m.txt"});
         prompts.set_parent(&w);
         QString folder, name, question;
         ModalUser user({
@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(name, QStringLiteral("m.txt"));
         QCOMPARE(question, QFileInfo(existing).absoluteFilePath() + QStringLiteral("已经存在，是否覆盖它？"));
         QCOMPARE(w.current_path(), QStringLiteral("sub/m.txt"));
-        w.file_changed = false;
+        w.set_modified(false);
     }
 
     // The real Save As shows the encoding choice preset with the document's; the one picked
@@ -231,7 +231,7 @@ private slots:
         write("g.txt", "\xC4\xAB\xD6\xDB");  // 墨舟 in GBK
         CurrentFolder here(m_dir.path());
         QtPrompts prompts;
-        TVela_pad w(prompts, {"g.txt"});
+        MainWindow w(prompts, {"g.txt"});
         prompts.set_parent(&w);
         QStringList entries;
         int preset = -1;
@@ -260,7 +260,7 @@ private slots:
         write("b.txt", "\xA4\xA4\xA4\xE5\r\n");  // 中文 in Big5
         CurrentFolder here(m_dir.path());
         QtPrompts prompts;
-        TVela_pad w(prompts, {});
+        MainWindow w(prompts, {});
         prompts.set_parent(&w);
         QStringList entries;
         int preset = -1;
@@ -287,7 +287,7 @@ private slots:
         const QString readme = write("README", "read me\r\n");
         CurrentFolder here(m_dir.path());
         QtPrompts prompts;
-        TVela_pad w(prompts, {});
+        MainWindow w(prompts, {});
         prompts.set_parent(&w);
         ModalUser user({[&](QWidget* dialog) {
             static_cast<QFileDialog*>(dialog)->setDirectory(m_dir.path());

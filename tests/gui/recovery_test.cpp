@@ -25,7 +25,7 @@
 using kelpo::Answer;
 using kelpo::Bytes;
 using kelpo::BytesView;
-using kelpo::TVela_pad;
+using kelpo::MainWindow;
 
 namespace {
 
@@ -50,12 +50,12 @@ class RecoveryTest : public QObject, protected TempFolder {
 
     QString folder() const { return QString::fromStdString(kelpo::recovery_folder()); }
 
-    std::unique_ptr<TVela_pad> window(const QStringList& args = {}) {
-        return std::make_unique<TVela_pad>(m_prompts, args);
+    std::unique_ptr<MainWindow> window(const QStringList& args = {}) {
+        return std::make_unique<MainWindow>(m_prompts, args);
     }
     // The window dies with its edits unsaved, as in a kill: its journal stays, handed to a
     // process that is gone.
-    static void die(std::unique_ptr<TVela_pad> w) {
+    static void die(std::unique_ptr<MainWindow> w) {
         const QString file = QString::fromStdString(w->recovery().journal_path());
         QVERIFY(!file.isEmpty());
         w->recovery().flush();
@@ -121,14 +121,14 @@ private slots:
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, 0600u);
-        w->n_quitsaveClick();
-        QVERIFY(!w->file_changed);
+        w->save();
+        QVERIFY(!w->is_modified());
         // saved: nothing to recover
         QVERIFY(journals(folder()).isEmpty());
         w->editor().replace_selection("y");
         w->recovery().flush();
         QCOMPARE(journals(folder()).size(), 1);
-        w->file_changed = false;  // nothing unsaved at a normal exit
+        w->set_modified(false);  // nothing unsaved at a normal exit
         w.reset();
         QVERIFY(journals(folder()).isEmpty());
     }
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(m_prompts.shown[0].kind, QStringLiteral("warning"));
         QCOMPARE(m_prompts.shown[0].text, QStringLiteral("无法在“/proc/no-journal-here/kelpo/recovery”中保存恢复记录："
                                                          "程序意外退出时，未保存的修改将会丢失。请及时保存。"));
-        w->file_changed = false;
+        w->set_modified(false);
         w.reset();
         qputenv("XDG_STATE_HOME", m_state.toLocal8Bit());
     }
@@ -168,6 +168,29 @@ private slots:
         QVERIFY(journals(folder()).isEmpty());
     }
 
+    // No to closing leaves the document changed; should the window stay (another program
+    // cancels the logout), a journal from the old base would miss the edits before: none is
+    // written until the next base, and from there the journal rebuilds the text again.
+    void a_window_kept_after_no_to_closing_journals_from_its_next_base() {
+        auto w = window();
+        w->editor().replace_selection("typed");
+        w->recovery().flush();
+        m_prompts.answers = {Answer::No};
+        QVERIFY(w->commit_data(true));
+        QVERIFY(w->is_modified());
+        w->editor().replace_selection(" more");
+        w->recovery().flush();
+        QVERIFY(journals(folder()).isEmpty());
+        m_prompts.answers = {Answer::No};
+        w->new_file();
+        w->editor().replace_selection("fresh");
+        w->recovery().flush();
+        QCOMPARE(journals(folder()).size(), 1);
+        const Bytes data = read(QString::fromStdString(w->recovery().journal_path())).toStdString();
+        QCOMPARE(kelpo::replay_text("", kelpo::read_journal(data).records), Bytes("fresh"));
+        w->set_modified(false);
+    }
+
     void no_to_the_save_question_removes_the_journal() {
         for (const char* caller : {"new", "open", "close"}) {
             QTest::qWait(0);
@@ -179,9 +202,9 @@ private slots:
             QCOMPARE(journals(folder()).size(), 1);
             m_prompts.answers = {Answer::No};
             m_prompts.paths = {other};
-            if (QByteArray(caller) == "new") w->n_newClick();
-            if (QByteArray(caller) == "open") w->n_openClick();
-            if (QByteArray(caller) == "close") QVERIFY(w->FormCloseQuery());
+            if (QByteArray(caller) == "new") w->new_file();
+            if (QByteArray(caller) == "open") w->open();
+            if (QByteArray(caller) == "close") QVERIFY(w->may_close());
             QVERIFY2(journals(folder()).isEmpty(), caller);
             w.reset();
         }
@@ -198,12 +221,12 @@ private slots:
         QVERIFY(q[0].text.startsWith(QStringLiteral("发现“新文件.txt”上次未保存的修改（")));
         QVERIFY(q[0].text.endsWith(QStringLiteral("），是否恢复？")));
         QCOMPARE(next->editor().text(), Bytes("\xD6\xD0\xCE\xC4 typed"));
-        QVERIFY(next->file_changed);
+        QVERIFY(next->is_modified());
         // the recovered text has a journal of its own
         QCOMPARE(journals(folder()).size(), 1);
         QCOMPARE(QString::fromStdString(next->recovery().journal_path()),
                  folder() + QLatin1Char('/') + journals(folder()).first());
-        next->file_changed = false;
+        next->set_modified(false);
     }
 
     void no_deletes_the_journal() {
@@ -214,7 +237,7 @@ private slots:
         auto next = window();
         QCOMPARE(questions().size(), 1);
         QCOMPARE(next->editor().text(), Bytes());
-        QVERIFY(!next->file_changed);
+        QVERIFY(!next->is_modified());
         QVERIFY(journals(folder()).isEmpty());
         auto third = window();
         // never asked again
@@ -237,22 +260,22 @@ private slots:
             QVERIFY(questions().isEmpty());
             elsewhere.reset();
             m_prompts.answers = {Answer::Yes};
-            std::unique_ptr<TVela_pad> next;
+            std::unique_ptr<MainWindow> next;
             if (on_open) {
                 next = window();
                 m_prompts.paths = {doc};
-                next->n_openClick();
+                next->open();
             } else {
                 next = window({doc});
             }
             QCOMPARE(questions().size(), 1);
             QCOMPARE(questions()[0].text.left(4 + doc.size()), QStringLiteral("发现“") + doc + QStringLiteral("”"));
             QCOMPARE(next->editor().text(), Bytes(">line! one\r\nline two"));
-            QVERIFY(next->file_changed);
+            QVERIFY(next->is_modified());
             QCOMPARE(next->current_path(), doc);
             // the file waits for a save
         QCOMPARE(read(doc), QByteArray("line one\r\nline two"));
-            next->file_changed = false;
+            next->set_modified(false);
         }
     }
 
@@ -275,7 +298,7 @@ private slots:
             auto w = window();
             m_prompts.paths = {doc};
             m_prompts.choices = {c.entry};
-            w->n_openClick();
+            w->open();
             QCOMPARE(w->encoding(), c.encoding);
             QCOMPARE(w->editor().text(), c.text);
             w->editor().set_caret(0);
@@ -285,10 +308,10 @@ private slots:
             auto next = window({doc});
             QCOMPARE(questions().size(), 1);
             QCOMPARE(next->editor().text(), ">" + c.text);
-            QVERIFY(!next->file_untitled);
+            QVERIFY(!next->is_untitled());
             QCOMPARE(next->encoding(), c.encoding);
             QCOMPARE(read(doc), c.file);
-            next->file_changed = false;
+            next->set_modified(false);
         }
     }
 
@@ -303,13 +326,13 @@ private slots:
         m_prompts.answers = {Answer::Yes};
         auto next = window({doc});
         QCOMPARE(next->editor().text(), Bytes("original edited"));
-        QVERIFY(next->file_changed);
-        QVERIFY(next->file_untitled);
+        QVERIFY(next->is_modified());
+        QVERIFY(next->is_untitled());
         QCOMPARE(next->current_path(), kelpo::kNewFileName);
         QCOMPARE(m_prompts.shown.last().kind, QStringLiteral("warning"));
         QVERIFY(m_prompts.shown.last().text.contains(QStringLiteral("已被其他程序修改，恢复的文本作为新文件打开")));
         QCOMPARE(read(doc), QByteArray("someone else wrote this"));
-        next->file_changed = false;
+        next->set_modified(false);
     }
 
     // The file is gone: its edits come back as a new document.
@@ -325,10 +348,10 @@ private slots:
         QCOMPARE(questions().size(), 1);
         QVERIFY(questions()[0].text.startsWith(QStringLiteral("发现“") + doc + QStringLiteral("”上次未保存的修改")));
         QCOMPARE(next->editor().text(), Bytes("short text, edited"));
-        QVERIFY(next->file_changed);
-        QVERIFY(next->file_untitled);
+        QVERIFY(next->is_modified());
+        QVERIFY(next->is_untitled());
         QVERIFY(!QFile::exists(doc));
-        next->file_changed = false;
+        next->set_modified(false);
     }
 
     void edits_without_a_snapshot_are_never_applied_to_another_base() {
@@ -339,7 +362,7 @@ private slots:
         m_prompts.answers = {Answer::Yes};
         auto next = window({doc});
         QCOMPARE(next->editor().text(), Bytes("now different"));
-        QVERIFY(!next->file_changed);
+        QVERIFY(!next->is_modified());
         QVERIFY(m_prompts.shown.last().text.contains(QStringLiteral("无法恢复")));
         QVERIFY(journals(folder()).isEmpty());
     }
@@ -357,11 +380,11 @@ private slots:
         m_prompts.answers = {Answer::Yes};
         auto next = window({doc});
         QCOMPARE(next->editor().text(), Bytes("Abcd"));
-        QVERIFY(next->file_changed);
+        QVERIFY(next->is_modified());
         QCOMPARE(m_prompts.shown.last().kind, QStringLiteral("warning"));
         QVERIFY2(m_prompts.shown.last().text.contains(QStringLiteral("只恢复了前 2 项修改")),
                  qPrintable(m_prompts.shown.last().text));
-        next->file_changed = false;
+        next->set_modified(false);
     }
 };
 

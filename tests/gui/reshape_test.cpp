@@ -1,4 +1,4 @@
-// The special-processing menu and the status bar's quick buttons in the window.
+// The reshape menu (特别处理) and the status bar's quick buttons in the window.
 
 #include <QAction>
 #include <QTest>
@@ -7,11 +7,11 @@
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
 #include "editor/editor_adapter.h"
-#include "reshape/line_routines.h"
+#include "text/line_routines.h"
 #include "window_fixture.h"
 
 using kelpo::Bytes;
-using kelpo::TVela_pad;
+using kelpo::MainWindow;
 
 class ReshapeTest : public QObject, protected WindowFixture {
     Q_OBJECT
@@ -65,14 +65,14 @@ private slots:
         for (const auto& c : cases) {
             init();
             window().editor().load_text("ab\r\ncd\r\n");
-            window().file_changed = false;
+            window().set_modified(false);
             const QStringList before = {panel(0), panel(1), panel(2)};
             click_bar(c.x);
             for (int p = 0; p < 3; ++p) {
                 const QString expected = p == c.panel ? c.glyph : before[p];
                 QVERIFY2(panel(p) == expected, qPrintable(QString("x=%1 panel %2").arg(c.x).arg(p)));
             }
-            QVERIFY2(window().file_changed == c.text_changes, qPrintable(QString("x=%1").arg(c.x)));
+            QVERIFY2(window().is_modified() == c.text_changes, qPrintable(QString("x=%1").arg(c.x)));
             cleanup();
         }
         init();
@@ -100,7 +100,7 @@ private slots:
         close_window();
         kelpo::AppSettings settings;
         settings.max_document_bytes = 64;
-        kelpo::TVela_pad small(m_prompts, {}, settings);
+        kelpo::MainWindow small(m_prompts, {}, settings);
         small.editor().load_text("earlier");
         small.menu_item("n_dec_empty_space")->trigger();  // backs "earlier" up
         const Bytes text = lines(8, "abc");  // 40 bytes; with empty columns 88
@@ -110,8 +110,8 @@ private slots:
         QCOMPARE(m_prompts.shown.last().text, QStringLiteral("Text exceeds memo capacity"));
         QCOMPARE(small.editor().text(), text);
         QCOMPARE(small.status_bar()->panel_text(2), QStringLiteral("◇"));  // nothing else changed
-        QCOMPARE(small.txt_memo.text(), Bytes("earlier\r\n"));
-        small.file_changed = false;
+        QCOMPARE(small.backup().text(), Bytes("earlier\r\n"));
+        small.set_modified(false);
         QVERIFY(open_window());
     }
 
@@ -133,16 +133,16 @@ private slots:
             FakePrompts prompts;
             kelpo::AppSettings settings;
             settings.max_document_bytes = 64;
-            TVela_pad small(prompts, {}, settings);
+            MainWindow small(prompts, {}, settings);
             small.editor().load_text(c.text);
-            small.file_changed = false;
+            small.set_modified(false);
             const QString panels = small.status_bar()->panel_text(0) + small.status_bar()->panel_text(1) +
                                    small.status_bar()->panel_text(2);
             small.menu_item(c.item)->trigger();
             QVERIFY2(prompts.count("error") == 1, c.item);
             QCOMPARE(prompts.shown.last().text, QStringLiteral("Text exceeds memo capacity"));
             QVERIFY2(small.editor().text() == c.text, c.item);
-            QVERIFY2(!small.file_changed, c.item);
+            QVERIFY2(!small.is_modified(), c.item);
             QCOMPARE(small.status_bar()->panel_text(0) + small.status_bar()->panel_text(1) +
                          small.status_bar()->panel_text(2),
                      panels);
@@ -155,7 +155,7 @@ private slots:
         window().editor().load_text(text);
         window().menu_item("n_dec_empty_space")->trigger();
         QCOMPARE(window().editor().text(), Bytes("abcd\r\nef\r\n"));
-        QCOMPARE(window().txt_memo.text(), text);
+        QCOMPARE(window().backup().text(), text);
         QTest::keyClick(window().memo(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(window().editor().text(), text);
         window().menu_item("n_dec_empty_space")->trigger();
@@ -167,19 +167,19 @@ private slots:
         for (const int n : {256, 257}) {
             init();
             window().editor().load_text(lines(n, "ab"));
-            window().file_changed = false;
+            window().set_modified(false);
             window().menu_item("n_h2v_txt")->trigger();
             if (n == 256) {
                 for (const auto& box : m_prompts.shown)
                     QVERIFY(box.text != QStringLiteral("文章超过256行.不能执行!"));
                 QCOMPARE(window().editor().rows().count(), 1);  // one column of 256 cells
-                QVERIFY(window().file_changed);
+                QVERIFY(window().is_modified());
             } else {
                 QCOMPARE(m_prompts.count("message"), 1);
                 QCOMPARE(m_prompts.shown[0].text, QStringLiteral("文章超过256行.不能执行!"));
                 QCOMPARE(window().editor().text(), lines(n, "ab"));
                 QVERIFY(window().editor().word_wrap());
-                QVERIFY(!window().file_changed);
+                QVERIFY(!window().is_modified());
             }
             cleanup();
         }
@@ -209,8 +209,8 @@ private slots:
         const kelpo::ByteLines display = window().editor().rows();
         QVERIFY(display.count() > 1);
         window().menu_item("n_h2v_txt")->trigger();
-        window().word_wrapClick();  // wrap off: the transposed grid is read as hard lines
-        if (window().editor().word_wrap()) window().word_wrapClick();
+        window().toggle_word_wrap();  // wrap off: the transposed grid is read as hard lines
+        if (window().editor().word_wrap()) window().toggle_word_wrap();
         window().menu_item("n_v2h_txt")->trigger();
         Bytes joined;
         const kelpo::ByteLines back = window().editor().rows();

@@ -16,7 +16,7 @@
 
 using kelpo::Answer;
 using kelpo::Bytes;
-using kelpo::TVela_pad;
+using kelpo::MainWindow;
 
 namespace {
 
@@ -46,7 +46,7 @@ private slots:
     void a_change_that_keeps_size_and_time_is_noticed() {
         const QString file = write("doc.txt", "first");
         FakePrompts prompts;
-        TVela_pad w(prompts, {file});
+        MainWindow w(prompts, {file});
         struct stat before {};
         ::stat(QFile::encodeName(file).constData(), &before);
         {
@@ -58,22 +58,22 @@ private slots:
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
         w.editor().replace_range({5, 0}, "!");
         prompts.answers = {Answer::No};
-        w.n_quitsaveClick();
+        w.save();
         QCOMPARE(prompts.shown.size(), 1);
         QCOMPARE(prompts.shown[0].text, QStringLiteral("文件已被其他程序修改，是否覆盖？"));
         QCOMPARE(read(file), QByteArray("FIRST"));
-        QVERIFY(w.file_changed);
-        w.file_changed = false;
+        QVERIFY(w.is_modified());
+        w.set_modified(false);
     }
 
     void an_unchanged_file_saves_without_a_question() {
         const QString file = write("doc.txt", "first");
         FakePrompts prompts;
-        TVela_pad w(prompts, {file});
+        MainWindow w(prompts, {file});
         w.editor().replace_range({5, 0}, "!");
-        w.n_quitsaveClick();
+        w.save();
         w.editor().replace_range({6, 0}, "?");
-        w.n_quitsaveClick();
+        w.save();
         QVERIFY(prompts.shown.isEmpty());
         QCOMPARE(read(file), QByteArray("first!?"));
     }
@@ -85,7 +85,7 @@ private slots:
             const QString file = killed_save(copy);
             FakePrompts prompts;
             prompts.answers = {a};
-            TVela_pad w(prompts, {file});
+            MainWindow w(prompts, {file});
             QCOMPARE(prompts.shown.size(), 1);
             QCOMPARE(prompts.shown[0].text, QStringLiteral("发现上次保存中断时留下的原文副本“") + copy +
                                                 QStringLiteral("”，“") + file +
@@ -101,11 +101,11 @@ private slots:
     void the_copy_of_a_killed_save_is_offered_at_save() {
         const QString file = write("a.txt", "text");
         FakePrompts prompts;
-        TVela_pad w(prompts, {file});
+        MainWindow w(prompts, {file});
         const QString copy = write(QStringLiteral(".a.txt.kelpo-copy-%1-7").arg(dead_pid()), "old bytes");
         w.editor().replace_range({0, 0}, "new ");
         prompts.answers = {Answer::Yes};
-        w.n_quitsaveClick();
+        w.save();
         QCOMPARE(prompts.shown.size(), 1);
         QVERIFY(prompts.shown[0].text.startsWith(QStringLiteral("发现上次保存中断时留下的原文副本“") + copy));
         QVERIFY(!QFile::exists(copy));

@@ -16,22 +16,22 @@
 #include "window_fixture.h"
 
 using kelpo::Bytes;
-using kelpo::TVela_pad;
-using kelpo::Tpassword;
+using kelpo::MainWindow;
+using kelpo::PasswordDialog;
 
 class ScrambleTest : public QObject, protected WindowFixture {
     Q_OBJECT
 
-    Tpassword& dialog() { return *m_window->password_dialog(); }
+    PasswordDialog& dialog() { return *m_window->password_dialog(); }
 
-    void run_with_dialog(const char* item, const std::function<void(Tpassword&)>& answer) {
+    void run_with_dialog(const char* item, const std::function<void(PasswordDialog&)>& answer) {
         password_answers::run_with_dialog(window(), item, answer);
     }
-    static void type_password(Tpassword& d, const char* digits) {
+    static void type_password(PasswordDialog& d, const char* digits) {
         password_answers::type_password(d, digits);
     }
     void run_with_password(const char* item, const char* digits) {
-        run_with_dialog(item, [digits](Tpassword& d) { type_password(d, digits); });
+        run_with_dialog(item, [digits](PasswordDialog& d) { type_password(d, digits); });
     }
 
 private slots:
@@ -47,29 +47,37 @@ private slots:
         window().move(244, 163);
         QTRY_COMPARE(window().frameGeometry(), QRect(244, 163, 696, 480));
         QPoint at;
-        run_with_dialog("N_break_list", [&](Tpassword& d) { at = d.pos(); });
+        run_with_dialog("N_break_list", [&](PasswordDialog& d) { at = d.pos(); });
         QCOMPARE(at, QPoint(470, 322));  // 643 / 2.0 = 321.5 goes to the even 322
     }
 
     void dialog_texts_per_command() {
-        QString caption, prompt, box;
-        bool checked = false;
-        auto grab = [&](Tpassword& d) {
-            caption = d.windowTitle();
-            prompt = d.Label1->text();
-            box = d.CB_yes->text();
-            checked = d.CB_yes->isChecked();
+        const QString scramble_prompt = QStringLiteral("密码必须为数字,请牢记密码，否则文章无法复原.    (建议设密码前先存盘)");
+        const QString unscramble_prompt = QStringLiteral("请输入解压密码,请确保密码正确，否则文章无法复原。");
+        struct Case {
+            const char* item;
+            QString caption, prompt, box;
+            bool checked;  // an empty editor has no marked rows to preset an unscramble's box
+        } cases[] = {
+            {"N_break_list", QStringLiteral("设定加密密码"), scramble_prompt, QStringLiteral("加入标记符"), true},
+            {"N_break_array", QStringLiteral("设定加密密码"), scramble_prompt, QStringLiteral("加入标记符"), true},
+            {"N_unbreak_list", QStringLiteral("输入加密密码"), unscramble_prompt, QStringLiteral("检验标记符"), false},
+            {"N_unbreak_array", QStringLiteral("输入加密密码"), unscramble_prompt, QStringLiteral("检验标记符"), false},
         };
-        run_with_dialog("N_break_array", grab);
-        QCOMPARE(caption, QStringLiteral("设定加密密码"));
-        QCOMPARE(prompt, QStringLiteral("密码必须为数字,请牢记密码，否则文章无法复原.    (建议设密码前先存盘)"));
-        QCOMPARE(box, QStringLiteral("加入标记符"));
-        QVERIFY(checked);
-        run_with_dialog("N_unbreak_list", grab);
-        QCOMPARE(caption, QStringLiteral("输入加密密码"));
-        QCOMPARE(prompt, QStringLiteral("请输入解压密码,请确保密码正确，否则文章无法复原。"));
-        QCOMPARE(box, QStringLiteral("检验标记符"));
-        QVERIFY(!checked);  // an empty editor has no marked rows
+        for (const auto& c : cases) {
+            QString caption, prompt, box;
+            bool checked = false;
+            run_with_dialog(c.item, [&](PasswordDialog& d) {
+                caption = d.windowTitle();
+                prompt = d.prompt_label()->text();
+                box = d.marker_box()->text();
+                checked = d.marker_box()->isChecked();
+            });
+            QCOMPARE(caption, c.caption);
+            QCOMPARE(prompt, c.prompt);
+            QCOMPARE(box, c.box);
+            QVERIFY2(checked == c.checked, c.item);
+        }
     }
 
     void key_filter_wipes_the_edit_on_any_other_key() {
@@ -106,9 +114,9 @@ private slots:
             m_prompts.shown.clear();
             QString left;
             bool still_open = false;
-            run_with_dialog("N_break_list", [&](Tpassword& d) {
-                c.keys(d.Edit_passin);
-                left = d.Edit_passin->text();
+            run_with_dialog("N_break_list", [&](PasswordDialog& d) {
+                c.keys(d.password_edit());
+                left = d.password_edit()->text();
                 still_open = d.isVisible();
             });
             QVERIFY2(left == c.left, c.name);
@@ -116,58 +124,60 @@ private slots:
             QVERIFY2(m_prompts.count("message") == c.messages, c.name);
             if (c.messages) QCOMPARE(m_prompts.shown[0].text, QStringLiteral("只能输入数字作为密码！"));
         }
-        QCOMPARE(dialog().Edit_passin->contextMenuPolicy(), Qt::NoContextMenu);
+        QCOMPARE(dialog().password_edit()->contextMenuPolicy(), Qt::NoContextMenu);
     }
 
     void ok_cancel_and_close_box() {
         struct Case {
             const char* name;
-            std::function<void(Tpassword&)> act;
-            int pass_num;
+            std::function<void(PasswordDialog&)> act;
+            int password;
             bool closed;
             QString box;  // kind:text of the one box expected, or empty
         } cases[] = {
-            {"enter", [](Tpassword& d) { type_password(d, "0042"); }, 42, true, ""},
-            {"ok button", [](Tpassword& d) {
-                 QTest::keyClicks(d.Edit_passin, "7");
-                 QTest::mouseClick(d.B_OK, Qt::LeftButton);
+            {"enter", [](PasswordDialog& d) { type_password(d, "0042"); }, 42, true, ""},
+            {"ok button", [](PasswordDialog& d) {
+                 QTest::keyClicks(d.password_edit(), "7");
+                 QTest::mouseClick(d.ok_button(), Qt::LeftButton);
              }, 7, true, ""},
-            {"zeros", [](Tpassword& d) { type_password(d, "000"); }, 0, true, ""},
-            {"empty", [](Tpassword& d) { QTest::keyClick(d.Edit_passin, Qt::Key_Return); }, 5, false,
+            {"zeros", [](PasswordDialog& d) { type_password(d, "000"); }, 0, true, ""},
+            {"empty", [](PasswordDialog& d) { QTest::keyClick(d.password_edit(), Qt::Key_Return); }, 5, false,
              "message:请输入密码！"},
-            {"no integer", [](Tpassword& d) {
-                 d.Edit_passin->setText("12a");
-                 d.password_OK();
+            {"no integer", [](PasswordDialog& d) {
+                 d.password_edit()->setText("12a");
+                 d.accept_password();
              }, 5, false, "error:'12a' is not a valid integer value"},
             // Decimal only: hexadecimal forms are no integer here (go to line takes them).
-            {"dollar hexadecimal", [](Tpassword& d) {
-                 d.Edit_passin->setText("$3");
-                 d.password_OK();
+            {"dollar hexadecimal", [](PasswordDialog& d) {
+                 d.password_edit()->setText("$3");
+                 d.accept_password();
              }, 5, false, "error:'$3' is not a valid integer value"},
-            {"0x hexadecimal", [](Tpassword& d) {
-                 d.Edit_passin->setText("0x3");
-                 QTest::keyClick(d.Edit_passin, Qt::Key_Return);
+            {"0x hexadecimal", [](PasswordDialog& d) {
+                 d.password_edit()->setText("0x3");
+                 QTest::keyClick(d.password_edit(), Qt::Key_Return);
              }, 5, false, "error:'0x3' is not a valid integer value"},
-            {"signed", [](Tpassword& d) {
-                 d.Edit_passin->setText("+8");
-                 d.password_OK();
+            {"signed", [](PasswordDialog& d) {
+                 d.password_edit()->setText("+8");
+                 d.accept_password();
              }, 8, true, ""},
-            {"cancel", [](Tpassword& d) { QTest::mouseClick(d.B_cancle, Qt::LeftButton); }, 0, true, ""},
-            {"enter on cancel", [](Tpassword& d) {
-                 d.B_cancle->setFocus();
-                 QTest::keyClick(d.B_cancle, Qt::Key_Return);
+            {"cancel", [](PasswordDialog& d) { QTest::mouseClick(d.cancel_button(), Qt::LeftButton); }, 0, true, ""},
+            {"enter on cancel", [](PasswordDialog& d) {
+                 d.cancel_button()->setFocus();
+                 QTest::keyClick(d.cancel_button(), Qt::Key_Return);
              }, 0, true, ""},
-            {"close box", [](Tpassword& d) { d.close(); }, 0, true, ""},
+            {"close box", [](PasswordDialog& d) { d.close(); }, 0, true, ""},
         };
         for (const auto& c : cases) {
             m_prompts.shown.clear();
-            dialog().pass_num = 5;
+            // A last password of 5, which only an accepted entry replaces.
+            dialog().password_edit()->setText("5");
+            dialog().accept_password();
             bool closed = false;
-            run_with_dialog("N_break_array", [&](Tpassword& d) {
+            run_with_dialog("N_break_array", [&](PasswordDialog& d) {
                 c.act(d);
                 closed = !d.isVisible();
             });
-            QVERIFY2(dialog().pass_num == c.pass_num, c.name);
+            QVERIFY2(dialog().password() == c.password, c.name);
             QVERIFY2(closed == c.closed, c.name);
             if (c.box.isEmpty()) {
                 QVERIFY2(m_prompts.shown.isEmpty(), c.name);
@@ -180,7 +190,7 @@ private slots:
 
     void escape_closes_nothing() {
         bool open = false;
-        run_with_dialog("N_break_list", [&](Tpassword& d) {
+        run_with_dialog("N_break_list", [&](PasswordDialog& d) {
             QTest::keyClick(&d, Qt::Key_Escape);
             open = d.isVisible();
         });
@@ -188,17 +198,17 @@ private slots:
     }
 
     void column_scramble_and_unscramble_give_the_text_back() {
-        window().word_wrapClick();  // rows are hard lines
+        window().toggle_word_wrap();  // rows are hard lines
         const Bytes text = "\xD6\xD0\xCE\xC4\xD7\xD6" "abc\r\n\r\nx\xD6\xD0\r\n";
         window().editor().load_text(text);
         run_with_password("N_break_list", "31415");
         const Bytes scrambled = window().editor().text();
         QVERIFY(scrambled != text);
-        QVERIFY(window().file_changed);
-        QCOMPARE(window().txt_memo.text(), text);
+        QVERIFY(window().is_modified());
+        QCOMPARE(window().backup().text(), text);
         bool preset = false;
-        run_with_dialog("N_unbreak_list", [&](Tpassword& d) {
-            preset = d.CB_yes->isChecked();
+        run_with_dialog("N_unbreak_list", [&](PasswordDialog& d) {
+            preset = d.marker_box()->isChecked();
             type_password(d, "31415");
         });
         QVERIFY(preset);  // every row carries a marker
@@ -212,25 +222,25 @@ private slots:
     }
 
     void row_scramble_round_trip_and_restore() {
-        window().word_wrapClick();
+        window().toggle_word_wrap();
         const Bytes text = "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n";
         window().editor().load_text(text);
         run_with_password("N_break_array", "2");
         QVERIFY(window().editor().text() != text);
-        window().n_undo_txtClick();
+        window().restore_before_reshape();
         QCOMPARE(window().editor().text(), text);
-        window().n_undo_txtClick();
+        window().restore_before_reshape();
         run_with_password("N_unbreak_array", "2");
         QCOMPARE(window().editor().text(), text);
     }
 
     void cancel_changes_nothing() {
         window().editor().load_text("keep");
-        window().file_changed = false;
-        run_with_dialog("N_break_list", [](Tpassword& d) { d.B_cancle->click(); });
+        window().set_modified(false);
+        run_with_dialog("N_break_list", [](PasswordDialog& d) { d.cancel_button()->click(); });
         QCOMPARE(window().editor().text(), Bytes("keep"));
-        QVERIFY(!window().file_changed);
-        QCOMPARE(window().txt_memo.text(), Bytes());
+        QVERIFY(!window().is_modified());
+        QCOMPARE(window().backup().text(), Bytes());
     }
 
     void a_scrambled_row_wider_than_the_editor_switches_word_wrap_off() {
@@ -252,7 +262,7 @@ private slots:
     }
 
     void unmarked_rows_are_listed_after_a_column_unscramble() {
-        window().word_wrapClick();
+        window().toggle_word_wrap();
         // Row 3 ends in its length less one (a marker); rows 1, 2 and 4 do not.
         window().editor().load_text("ab\r\ncd\r\nab\x02\r\nef\r\n");
         run_with_password("N_unbreak_list", "3");

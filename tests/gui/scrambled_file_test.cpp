@@ -18,7 +18,7 @@
 #include "random_gbk_row.h"
 #include "temp_folder.h"
 #include "scramble/line_scramble.h"
-#include "reshape/line_routines.h"
+#include "text/line_routines.h"
 #include "window_fixture.h"
 
 using kelpo::Bytes;
@@ -43,16 +43,16 @@ class ScrambledFileTest : public QObject, protected WindowFixture, protected Tem
     }
     static Bytes read(const QString& p) { return TempFolder::read(p).toStdString(); }
     void open(const QString& p) {
-        window().file_changed = false;  // the last run's result is not to be saved
+        window().set_modified(false);  // the last run's result is not to be saved
         m_prompts.paths.push_back(p);
-        window().n_openClick();
+        window().open();
     }
     void set_wrap(bool on) {
-        if (window().editor().word_wrap() != on) window().word_wrapClick();
+        if (window().editor().word_wrap() != on) window().toggle_word_wrap();
     }
     void run(const char* item, const char* password, bool marker) {
-        password_answers::run_with_dialog(window(), item, [&](kelpo::Tpassword& d) {
-            d.CB_yes->setChecked(marker);
+        password_answers::run_with_dialog(window(), item, [&](kelpo::PasswordDialog& d) {
+            d.marker_box()->setChecked(marker);
             password_answers::type_password(d, password);
         });
     }
@@ -63,7 +63,7 @@ class ScrambledFileTest : public QObject, protected WindowFixture, protected Tem
         open(file);
         set_wrap(wrap_scramble);
         run(by_columns ? "N_break_list" : "N_break_array", password, marker);
-        window().n_quitsaveClick();
+        window().save();
         open(file);
         set_wrap(wrap_unscramble);
         run(by_columns ? "N_unbreak_list" : "N_unbreak_array", password, marker);
@@ -115,7 +115,7 @@ private slots:
             open(file);
             run("N_break_array", password.constData(), false);
             if (!window().editor().text().starts_with("\xFF\xFE")) continue;
-            window().n_quitsaveClick();
+            window().save();
             const Bytes scrambled = read(file);
             QVERIFY(scrambled.starts_with("\xFF\xFE"));
             open(file);
@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(window().editor().lines().count(), 3);
         QCOMPARE(window().editor().lines().get(1), Bytes("\xD6\xD0\n"));
         window().editor().replace_range({0, 0}, "x");
-        window().n_quitsaveClick();
+        window().save();
         QCOMPARE(read(file), "x" + bytes);
     }
 

@@ -24,8 +24,8 @@
 using kelpo::Bytes;
 using kelpo::ByteSelection;
 using kelpo::SearchDialog;
-using kelpo::TMemoSearch;
-using kelpo::TVela_pad;
+using kelpo::MemoSearch;
+using kelpo::MainWindow;
 using kelpo::Answer;
 
 namespace {
@@ -42,8 +42,8 @@ class SearchTest : public QObject, protected WindowFixture {
     Q_OBJECT
 
     kelpo::EditorAdapter& editor() { return m_window->editor(); }
-    TMemoSearch& search() { return *m_window->memo_search(); }
-    SearchDialog* dlg() { return search().FDlg(); }
+    MemoSearch& search() { return *m_window->memo_search(); }
+    SearchDialog* dlg() { return search().dialog(); }
     void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(memo(), static_cast<Qt::Key>(key), mods);
     }
@@ -66,11 +66,11 @@ class SearchTest : public QObject, protected WindowFixture {
         window().menu_item(item)->trigger();
         QVERIFY(dlg() && dlg()->isVisible());
         QTRY_VERIFY(dlg()->isActiveWindow());
-        dlg()->find_edit->setText(find);
-        if (dlg()->replace_edit) dlg()->replace_edit->setText(with);
-        QTest::mouseClick(down ? dlg()->down_button : dlg()->up_button, Qt::LeftButton);
-        if (dlg()->match_case_box->isChecked() != match_case) dlg()->match_case_box->click();
-        if (dlg()->whole_word_box->isChecked() != whole_word) dlg()->whole_word_box->click();
+        dlg()->find_edit()->setText(find);
+        if (dlg()->replace_edit()) dlg()->replace_edit()->setText(with);
+        QTest::mouseClick(down ? dlg()->down_button() : dlg()->up_button(), Qt::LeftButton);
+        if (dlg()->match_case_box()->isChecked() != match_case) dlg()->match_case_box()->click();
+        if (dlg()->whole_word_box()->isChecked() != whole_word) dlg()->whole_word_box()->click();
     }
     void open_find(const QString& find, bool down = true) { open("N_search", find, {}, down); }
     void open_replace(const QString& find, const QString& with, bool down = true) {
@@ -92,14 +92,14 @@ private slots:
         window().menu_item("N_replace")->trigger();
         QVERIFY(dlg() && dlg()->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(dlg()));
-        dlg()->find_edit->setFocus();
-        QTest::keyClick(dlg()->find_edit, Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg()->replace_edit));
+        dlg()->find_edit()->setFocus();
+        QTest::keyClick(dlg()->find_edit(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg()->replace_edit()));
         dlg()->close();
     }
 
     void published_properties_and_their_defaults() {
-        TMemoSearch fresh(m_prompts, nullptr);
+        MemoSearch fresh(m_prompts, nullptr);
         struct Case {
             const char* name;
             QVariant value;
@@ -108,16 +108,16 @@ private slots:
             {"HideAfterSearch", true}, {"Options", int(kelpo::frDown)}, {"PromptReplace", false},
             {"ShowReplaceCount", false}, {"HelpContext", 0},
         };
-        for (TMemoSearch* s : {&fresh, &search()}) {
+        for (MemoSearch* s : {&fresh, &search()}) {
             for (const auto& c : cases)
                 QVERIFY2(s->property(c.name).toInt() == c.value.toInt(), c.name);
-            QVERIFY(s->SearchString().empty());
-            QCOMPARE(s->FMatchPos(), -1);
-            QCOMPARE(s->FStartPos(), -1);
-            QVERIFY(!s->FDlg());
+            QVERIFY(s->search_string().empty());
+            QCOMPARE(s->match_pos(), -1);
+            QCOMPARE(s->start_pos(), -1);
+            QVERIFY(!s->dialog());
         }
-        QVERIFY(!fresh.Memo());
-        QCOMPARE(search().Memo(), &editor());
+        QVERIFY(!fresh.memo());
+        QCOMPARE(search().memo(), &editor());
         QVERIFY(fresh.setProperty("SearchKey", 114));
         QCOMPARE(fresh.SearchKey(), quint16(114));
     }
@@ -126,7 +126,7 @@ private slots:
         editor().load_text("ab xab ab");
         editor().set_caret(5);
         open_find("ab");
-        click(dlg()->find_next_button);
+        click(dlg()->find_next_button());
         expect_selection(0, 2);  // a new text is looked for from the start, wherever the caret is
         QTRY_COMPARE(QApplication::focusWidget(), memo());
         press(Qt::Key_F3);
@@ -144,7 +144,7 @@ private slots:
     void a_match_inside_a_four_byte_character_selects_it_and_the_search_goes_on() {
         editor().load_text("a\x94\x39\xFC\x36" "9\x94\x39\xFC\x36");
         open_find("9");
-        click(dlg()->find_next_button);
+        click(dlg()->find_next_button());
         expect_selection(1, 4);
         QTRY_COMPARE(QApplication::focusWidget(), memo());
         press(Qt::Key_F3);
@@ -160,7 +160,7 @@ private slots:
         editor().load_text("aaa \xD6\xD0" "aa");
         editor().set_caret(0);
         open_find("aa", false);
-        click(dlg()->find_next_button);
+        click(dlg()->find_next_button());
         expect_selection(6, 2);
         press(Qt::Key_F3);
         expect_selection(1, 2);
@@ -173,7 +173,7 @@ private slots:
         struct Case {
             const char* item;
             QString find;
-            QPushButton* SearchDialog::*button;
+            QPushButton* (SearchDialog::*button)() const;
             QString box;
         } cases[] = {
             {"N_search", "zz", &SearchDialog::find_next_button,
@@ -191,7 +191,7 @@ private slots:
             editor().load_text("ab \xD6\xD0");
             editor().set_selection({1, 2});
             open(c.item, c.find, "x");
-            click(dlg()->*c.button);
+            click((dlg()->*c.button)());
             QCOMPARE(boxes(), QStringList{c.box});
             expect_selection(1, 2);
             QCOMPARE(editor().text(), Bytes("ab \xD6\xD0"));
@@ -220,10 +220,10 @@ private slots:
             search().setShowReplaceCount(c.show_count);
             editor().load_text(c.text);
             open_replace(c.find, c.with);
-            click(dlg()->replace_all_button);
+            click(dlg()->replace_all_button());
             QVERIFY2(editor().text() == c.after, c.name);
             QVERIFY2(boxes() == c.boxes, c.name);
-            QVERIFY2(window().file_changed, c.name);
+            QVERIFY2(window().is_modified(), c.name);
         }
     }
 
@@ -231,17 +231,17 @@ private slots:
         search().setHideAfterSearch(false);
         editor().load_text("ab ab");
         open_replace("ab", "xyz");
-        click(dlg()->replace_button);
+        click(dlg()->replace_button());
         QCOMPARE(editor().text(), Bytes("xyz ab"));
         expect_selection(0, 3);  // the inserted text
         QTest::qWait(20);
         QVERIFY(QApplication::focusWidget() != memo());
         QVERIFY(dlg()->isVisible());
         // Replace All with the same text goes on with the next one only.
-        click(dlg()->replace_all_button);
+        click(dlg()->replace_all_button());
         QCOMPARE(editor().text(), Bytes("xyz xyz"));
         QVERIFY(boxes().isEmpty());
-        click(dlg()->replace_button);
+        click(dlg()->replace_button());
         QCOMPARE(boxes(), QStringList{"result|Replace Results|No more instances of \"ab\" found."});
     }
 
@@ -250,18 +250,18 @@ private slots:
         editor().load_text("ab ab ab ab");
         open("N_replace", "ab", "x", false, true, true);
         struct Case {
-            QPushButton* SearchDialog::*button;
+            QPushButton* (SearchDialog::*button)() const;
             kelpo::FindOptions flag;
         } cases[] = {{&SearchDialog::find_next_button, kelpo::frFindNext},
                      {&SearchDialog::replace_button, kelpo::frReplace},
                      {&SearchDialog::replace_all_button, kelpo::frReplaceAll}};
         for (const auto& c : cases) {
-            click(dlg()->*c.button);
+            click((dlg()->*c.button)());
             QCOMPARE(int(dlg()->Options()), int(kelpo::frMatchCase | kelpo::frWholeWord | c.flag));
         }
         // Find Next in the replace dialog finds: the last step was no replacement.
-        click(dlg()->find_next_button);
-        QVERIFY(!search().FLastWasReplace());
+        click(dlg()->find_next_button());
+        QVERIFY(!search().last_was_replace());
     }
 
     void prompt_answers_yes_no_and_yes_to_all_in_one_undo_step() {
@@ -270,7 +270,7 @@ private slots:
         m_prompts.answers = {Answer::Yes, Answer::No, Answer::YesToAll};
         editor().load_text("ab ab ab ab ab");
         open_replace("ab", "x");
-        click(dlg()->replace_all_button);
+        click(dlg()->replace_all_button());
         QCOMPARE(editor().text(), Bytes("x ab x x x"));
         const QStringList confirm = {"confirm|Confirm|Replace current text?"};
         QCOMPARE(boxes(), confirm + confirm + confirm +
@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(editor().text(), Bytes("ab ab ab ab ab"));
         // Later steps no longer ask.
         open_replace("ab", "y");
-        click(dlg()->replace_button);
+        click(dlg()->replace_button());
         QCOMPARE(editor().text(), Bytes("y ab ab ab ab"));
         QCOMPARE(m_prompts.count("confirm"), 0);
     }
@@ -290,7 +290,7 @@ private slots:
         search().setPromptReplace(true);
         editor().load_text("ab ab");
         open_replace("ab", "x");
-        click(dlg()->replace_button);  // answered No: the queue is empty
+        click(dlg()->replace_button());  // answered No: the queue is empty
         QCOMPARE(editor().text(), Bytes("ab ab"));
         expect_selection(0, 2);
         QCOMPARE(boxes(), QStringList{"confirm|Confirm|Replace current text?"});
@@ -326,7 +326,7 @@ private slots:
             m_prompts.placed.clear();
             editor().load_text("xyz ab");
             open_replace("ab", "x");
-            click(dlg()->replace_button);
+            click(dlg()->replace_button());
             QCOMPARE(m_prompts.placed.size(), 1);
             const QPoint at = memo()->viewport()->mapToGlobal(editor().point_of(4));
             const QPoint placed = m_prompts.placed[0];
@@ -396,28 +396,28 @@ private slots:
     void options_are_carried_to_the_next_dialog() {
         editor().load_text("Ab ab");
         open("N_search", "ab", {}, false, true, true);
-        click(dlg()->find_next_button);  // HideAfterSearch: the dialog closes
+        click(dlg()->find_next_button());  // HideAfterSearch: the dialog closes
         QTRY_VERIFY(!dlg()->isVisible());
         QCOMPARE(int(search().Options()), int(kelpo::frMatchCase | kelpo::frWholeWord));
         window().menu_item("N_replace")->trigger();
         QVERIFY(dlg()->is_replace());
-        QVERIFY(dlg()->up_button->isChecked());
-        QVERIFY(dlg()->match_case_box->isChecked());
-        QVERIFY(dlg()->whole_word_box->isChecked());
+        QVERIFY(dlg()->up_button()->isChecked());
+        QVERIFY(dlg()->match_case_box()->isChecked());
+        QVERIFY(dlg()->whole_word_box()->isChecked());
         // A new dialog closes the open one, which hands its options back first.
         QPointer<SearchDialog> open_one = dlg();
-        QTest::mouseClick(dlg()->down_button, Qt::LeftButton);
+        QTest::mouseClick(dlg()->down_button(), Qt::LeftButton);
         window().menu_item("N_search")->trigger();
         QVERIFY(!open_one || !open_one->isVisible());
-        QVERIFY(dlg()->down_button->isChecked());
+        QVERIFY(dlg()->down_button()->isChecked());
         QCOMPARE(int(search().Options()), int(kelpo::frDown | kelpo::frMatchCase | kelpo::frWholeWord));
         QTRY_VERIFY(!open_one);  // freed
         // Appearance flags travel too and hide or disable their controls.
         dlg()->close();
         search().setOptions(kelpo::frDown | kelpo::frHideMatchCase | kelpo::frDisableUpDown);
         window().menu_item("N_search")->trigger();
-        QVERIFY(dlg()->match_case_box->isHidden());
-        QVERIFY(!dlg()->direction_box->isEnabled());
+        QVERIFY(dlg()->match_case_box()->isHidden());
+        QVERIFY(!dlg()->direction_box()->isEnabled());
     }
 
     void selection_presets_the_find_text_cut_to_255_bytes() {
@@ -435,25 +435,35 @@ private slots:
             editor().load_text(c.text);
             editor().set_selection(c.selected);
             window().menu_item("N_search")->trigger();
-            QCOMPARE(dlg()->FindText(), c.preset);
+            QCOMPARE(dlg()->find_text(), c.preset);
             dlg()->close();
-            QCOMPARE(dlg()->FindText(), c.preset);  // as the edit showed it
+            QCOMPARE(dlg()->find_text(), c.preset);  // as the edit showed it
         }
         // A preset with a line break finds the break.
         editor().load_text("a\r\nb a\r\nb");
         editor().set_selection({0, 4});
         window().menu_item("N_search")->trigger();
-        click(dlg()->find_next_button);
+        click(dlg()->find_next_button());
         expect_selection(0, 4);
         focus_editor();
         press(Qt::Key_F3);
         expect_selection(5, 4);
-        QCOMPARE(search().SearchString(), Bytes("a\r\nb"));
+        QCOMPARE(search().search_string(), Bytes("a\r\nb"));
+    }
+
+    // Automation finds the dialogs' edits by their object names.
+    void dialog_edits_keep_their_object_names() {
+        window().menu_item("N_search")->trigger();
+        QCOMPARE(dlg()->findChild<QLineEdit*>(QStringLiteral("find_edit")), dlg()->find_edit());
+        QVERIFY(!dlg()->findChild<QLineEdit*>(QStringLiteral("replace_edit")));
+        window().menu_item("N_replace")->trigger();
+        QCOMPARE(dlg()->findChild<QLineEdit*>(QStringLiteral("find_edit")), dlg()->find_edit());
+        QCOMPARE(dlg()->findChild<QLineEdit*>(QStringLiteral("replace_edit")), dlg()->replace_edit());
     }
 
     void dialog_texts_hold_255_bytes() {
         window().menu_item("N_replace")->trigger();
-        for (QLineEdit* edit : {dlg()->find_edit, dlg()->replace_edit}) {
+        for (QLineEdit* edit : {dlg()->find_edit(), dlg()->replace_edit()}) {
             edit->setText(QString(254, 'x'));
             edit->setCursorPosition(0);
             edit->insert(gbk("\xD6\xD0"));  // two bytes do not fit
@@ -466,9 +476,9 @@ private slots:
             QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
             QCOMPARE(edit->text(), QString(100, 'a') + gbk("\xD6\xD0") + QString(153, 'b'));
         }
-        click(dlg()->replace_button);
-        QCOMPARE(dlg()->FindText().size(), std::size_t(255));
-        QCOMPARE(dlg()->ReplaceText().size(), std::size_t(255));
+        click(dlg()->replace_button());
+        QCOMPARE(dlg()->find_text().size(), std::size_t(255));
+        QCOMPARE(dlg()->replace_text().size(), std::size_t(255));
     }
 
     void hide_after_search_closes_the_dialog_by_a_later_request() {
@@ -477,7 +487,7 @@ private slots:
             search().setHideAfterSearch(hide);
             editor().load_text("ab ab");
             open_find("ab");
-            dlg()->find_next_button->click();
+            dlg()->find_next_button()->click();
             QVERIFY(dlg()->isVisible());  // the request is queued
             QTest::qWait(20);
             QCOMPARE(dlg()->isVisible(), !hide);
@@ -505,7 +515,7 @@ private slots:
         search().setShowReplaceCount(true);
         editor().load_text("ab ab");
         open_replace("ab", "x");
-        click(dlg()->replace_all_button);
+        click(dlg()->replace_all_button());
         QCOMPARE(boxes().size(), 1);
         editor().set_caret(3);
         editor().replace_selection(" ab ab");
@@ -526,7 +536,7 @@ private slots:
             QVERIFY(!dlg());  // deferred
             QTRY_VERIFY(dlg() && dlg()->isVisible());
             QVERIFY(dlg()->is_replace());
-            QCOMPARE(dlg()->FindText(), Bytes("c"));
+            QCOMPARE(dlg()->find_text(), Bytes("c"));
             QCOMPARE(editor().text(), Bytes("abc"));
             // Only the taken keystroke is swallowed.
             focus_editor();
@@ -561,8 +571,8 @@ private slots:
             QVERIFY(dlg() != before && dlg()->isVisible());
             QCOMPARE(dlg()->is_replace(), c.key == Qt::Key_H);
             if (c.key == Qt::Key_F) {
-                dlg()->find_edit->setText("ab");
-                click(dlg()->find_next_button);
+                dlg()->find_edit()->setText("ab");
+                click(dlg()->find_next_button());
             }
         }
     }
@@ -570,7 +580,7 @@ private slots:
     void alt_combinations_are_never_taken() {
         editor().load_text("ab ab");
         open_find("ab");
-        click(dlg()->find_next_button);
+        click(dlg()->find_next_button());
         QTRY_VERIFY(!dlg()->isVisible());
         SearchDialog* before = dlg();
         for (const int key : {kAltR, kCtrlAltR}) {
@@ -600,7 +610,7 @@ private slots:
             init();
             editor().load_text("ab ab");
             open_find("ab");
-            click(dlg()->find_next_button);
+            click(dlg()->find_next_button());
             QTRY_VERIFY(!dlg()->isVisible());
             SearchDialog* before = dlg();
             focus_editor();
@@ -627,7 +637,7 @@ private slots:
         press(Qt::Key_Q);  // nothing searched yet: the key types
         QCOMPARE(editor().text(), Bytes("ab abq"));
         open_find("ab");
-        click(dlg()->find_next_button);
+        click(dlg()->find_next_button());
         QTRY_VERIFY(!dlg()->isVisible());
         focus_editor();
         press(Qt::Key_Q);
@@ -648,13 +658,13 @@ private slots:
         Bytes text;
         for (int i = 0; i < 2000; ++i) text += "ab \xD6\xD0 cab\r\n";
         editor().load_text(text);
-        window().file_changed = false;
+        window().set_modified(false);
         open_replace("ab", "xyz");
-        click(dlg()->replace_all_button);
+        click(dlg()->replace_all_button());
         Bytes after;
         for (int i = 0; i < 2000; ++i) after += "xyz \xD6\xD0 cxyz\r\n";
         QCOMPARE(editor().text(), after);
-        QVERIFY(window().file_changed);
+        QVERIFY(window().is_modified());
         focus_editor();
         press(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(editor().text(), text);
@@ -669,7 +679,7 @@ private slots:
         editor().replace_range({1000, 0}, "+");  // the text is now in pieces
         const Bytes edited = editor().text();
         open_replace("ab", "xyz");
-        click(dlg()->replace_all_button);
+        click(dlg()->replace_all_button());
         Bytes after = edited;
         for (std::size_t at = after.size(); (at = after.rfind("ab", at)) != Bytes::npos; --at) {
             after.replace(at, 2, "xyz");
@@ -687,8 +697,8 @@ private slots:
         editor().load_text("a\r\r\nb");
         editor().set_selection({1, 1});
         window().menu_item("N_replace")->trigger();
-        dlg()->replace_edit->setText("x");
-        click(dlg()->replace_all_button);
+        dlg()->replace_edit()->setText("x");
+        click(dlg()->replace_all_button());
         QCOMPARE(editor().text(), Bytes("axx\nb"));
         focus_editor();
         press(Qt::Key_Z, Qt::ControlModifier);
@@ -733,19 +743,19 @@ private slots:
     }
 
     void an_unbound_component_does_nothing() {
-        TMemoSearch lone(m_prompts, nullptr);
-        lone.ShowFind({});
-        lone.FindAgain();
-        QVERIFY(!lone.FDlg());
+        MemoSearch lone(m_prompts, nullptr);
+        lone.show_find({});
+        lone.find_again();
+        QVERIFY(!lone.dialog());
         {
             kelpo::SourceMemoView view;
             kelpo::EditorAdapter adapter(view);
-            lone.setMemo(&adapter);
-            QCOMPARE(lone.Memo(), &adapter);
+            lone.set_memo(&adapter);
+            QCOMPARE(lone.memo(), &adapter);
         }
-        QVERIFY(!lone.Memo());  // the editor went away
-        lone.ShowReplace({});
-        QVERIFY(!lone.FDlg());
+        QVERIFY(!lone.memo());  // the editor went away
+        lone.show_replace({});
+        QVERIFY(!lone.dialog());
     }
 };
 

@@ -13,7 +13,7 @@
 #include "temp_folder.h"
 
 using kelpo::Bytes;
-using kelpo::TVela_pad;
+using kelpo::MainWindow;
 
 class SpecialFileTest : public QObject, protected TempFolder {
     Q_OBJECT
@@ -31,7 +31,7 @@ private slots:
         } cases[] = {{fifo, QStringLiteral("管道")}, {QStringLiteral("/dev/null"), QStringLiteral("设备")}};
         for (const Case& c : cases) {
             FakePrompts prompts;
-            TVela_pad w(prompts, {doc});
+            MainWindow w(prompts, {doc});
             prompts.paths = {c.path};
             w.menu_item(QStringLiteral("n_open"))->trigger();
             QCOMPARE(prompts.shown.size(), 2);
@@ -48,10 +48,10 @@ private slots:
         const QString fifo = path("fifo");
         QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
         FakePrompts prompts;
-        TVela_pad w(prompts, {fifo});
+        MainWindow w(prompts, {fifo});
         QCOMPARE(prompts.shown.size(), 1);
         QVERIFY(prompts.shown[0].text.contains(QStringLiteral("管道")));
-        QVERIFY(w.file_untitled);
+        QVERIFY(w.is_untitled());
         QCOMPARE(w.current_path(), kelpo::kNewFileName);
     }
 };

@@ -12,23 +12,23 @@
 #include "fake_prompts.h"
 #include "temp_folder.h"
 
-using kelpo::TVela_pad;
+using kelpo::MainWindow;
 
 class StartupTest : public QObject, protected TempFolder {
     Q_OBJECT
 
-    static void expect_new_document(TVela_pad& w) {
+    static void expect_new_document(MainWindow& w) {
         QCOMPARE(w.windowTitle(), QStringLiteral("新文件.txt -墨舟"));
         QCOMPARE(w.current_path(), QStringLiteral("新文件.txt"));
-        QVERIFY(w.file_untitled);
-        QVERIFY(!w.file_changed);
+        QVERIFY(w.is_untitled());
+        QVERIFY(!w.is_modified());
         QCOMPARE(w.editor().text(), kelpo::Bytes());
     }
 
 private slots:
     void no_argument() {
         FakePrompts prompts;
-        TVela_pad w(prompts, {});
+        MainWindow w(prompts, {});
         expect_new_document(w);
         QVERIFY(prompts.shown.isEmpty());
     }
@@ -36,7 +36,7 @@ private slots:
     // The outer frame at the designed place, from the first showing on.
     void window_starts_at_its_designed_position() {
         FakePrompts prompts;
-        TVela_pad w(prompts, {});
+        MainWindow w(prompts, {});
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.frameGeometry().topLeft(), QPoint(244, 163));
@@ -67,7 +67,7 @@ private slots:
         // The window opened on the path takes it.
         kelpo::start_early_read(a, cap);
         FakePrompts prompts;
-        TVela_pad w(prompts, {QString::fromStdString(a)});
+        MainWindow w(prompts, {QString::fromStdString(a)});
         QCOMPARE(QByteArray::fromStdString(w.editor().text()), QByteArray("one\r\ntwo"));
         QVERIFY(!kelpo::take_early_read(a, cap).has_value());
         QVERIFY(prompts.shown.isEmpty());
@@ -76,12 +76,12 @@ private slots:
     void existing_file_by_absolute_path() {
         const QString path = write("a.txt", "line one\nline two\r\n\xD6\xD0");
         FakePrompts prompts;
-        TVela_pad w(prompts, {path});
+        MainWindow w(prompts, {path});
         QCOMPARE(w.editor().text(), kelpo::Bytes("line one\r\nline two\r\n\xD6\xD0"));
         QCOMPARE(w.current_path(), path);
         QCOMPARE(w.windowTitle(), QStringLiteral("a.txt-墨舟"));
-        QVERIFY(!w.file_untitled);
-        QVERIFY(!w.file_changed);  // the load itself is no change
+        QVERIFY(!w.is_untitled());
+        QVERIFY(!w.is_modified());  // the load itself is no change
         QVERIFY(!w.editor().can_undo());
     }
 
@@ -90,7 +90,7 @@ private slots:
         const QString old = QDir::currentPath();
         QDir::setCurrent(m_dir.path());
         FakePrompts prompts;
-        TVela_pad w(prompts, {QStringLiteral("rel.txt")});
+        MainWindow w(prompts, {QStringLiteral("rel.txt")});
         QDir::setCurrent(old);
         QCOMPARE(w.current_path(), QStringLiteral("rel.txt"));
         QCOMPARE(w.windowTitle(), QStringLiteral("rel.txt-墨舟"));
@@ -102,7 +102,7 @@ private slots:
         QVERIFY(QFile::link(m_dir.filePath("nowhere"), m_dir.filePath("dangling.txt")));
         for (const QString& arg : {missing, m_dir.filePath("dangling.txt")}) {
             FakePrompts prompts;
-            TVela_pad w(prompts, {arg});
+            MainWindow w(prompts, {arg});
             QCOMPARE(prompts.shown.size(), 1);
             QCOMPARE(prompts.shown[0].kind, QStringLiteral("warning"));
             QCOMPARE(prompts.shown[0].caption, QStringLiteral("提示讯息"));
@@ -123,7 +123,7 @@ private slots:
         };
         for (const auto& c : cases) {
             FakePrompts prompts;
-            TVela_pad w(prompts, {c.arg});
+            MainWindow w(prompts, {c.arg});
             QCOMPARE(prompts.shown.size(), 1);
             QCOMPARE(prompts.shown[0].kind, QStringLiteral("error"));
             QVERIFY2(prompts.shown[0].text.contains(c.arg), qPrintable(prompts.shown[0].text));
@@ -135,7 +135,7 @@ private slots:
     void only_the_first_argument_counts() {
         const QString first = write("first.txt", "one");
         FakePrompts prompts;
-        TVela_pad w(prompts, {first, m_dir.filePath("nothing-here.txt"), QStringLiteral("-x")});
+        MainWindow w(prompts, {first, m_dir.filePath("nothing-here.txt"), QStringLiteral("-x")});
         QCOMPARE(w.editor().text(), kelpo::Bytes("one"));
         QVERIFY(prompts.shown.isEmpty());
     }
@@ -144,7 +144,7 @@ private slots:
         QDir(m_dir.path()).mkdir("sub");
         const QString path = write("sub/b\\c.txt", "x");  // a backslash is part of the name
         FakePrompts prompts;
-        TVela_pad w(prompts, {path});
+        MainWindow w(prompts, {path});
         QCOMPARE(w.windowTitle(), QStringLiteral("b\\c.txt-墨舟"));
     }
 
@@ -162,7 +162,7 @@ private slots:
             FakePrompts prompts;
             kelpo::AppSettings settings;
             settings.max_document_bytes = 64;
-            TVela_pad w(prompts, {path}, settings);
+            MainWindow w(prompts, {path}, settings);
             QCOMPARE(prompts.shown.size(), 1);
             QCOMPARE(prompts.shown[0].kind, QStringLiteral("error"));
             QVERIFY2(prompts.shown[0].text.contains(c.message_part), qPrintable(prompts.shown[0].text));

@@ -11,16 +11,16 @@
 class WindowFixture {
 protected:
     FakePrompts m_prompts;
-    std::unique_ptr<kelpo::TVela_pad> m_window;
+    std::unique_ptr<kelpo::MainWindow> m_window;
 
-    kelpo::TVela_pad& window() { return *m_window; }
+    kelpo::MainWindow& window() { return *m_window; }
     kelpo::SourceMemoView* memo() { return m_window->memo(); }
 
     // From init(): a fresh window with the focus in the editor; false if it never showed.
     bool open_window() {
         m_window.reset();
         m_prompts = FakePrompts{};
-        m_window = std::make_unique<kelpo::TVela_pad>(m_prompts, QStringList{});
+        m_window = std::make_unique<kelpo::MainWindow>(m_prompts, QStringList{});
         m_window->show();
         if (!QTest::qWaitForWindowActive(m_window.get())) return false;
         memo()->setFocus();
@@ -29,7 +29,7 @@ protected:
     // From cleanup(): the window goes without asking to save.
     void close_window() {
         if (!m_window) return;
-        m_window->file_changed = false;
+        m_window->set_modified(false);
         m_window.reset();
     }
 };

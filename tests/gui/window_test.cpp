@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -13,13 +15,16 @@
 
 
 #include "app/gbk_codec.h"
+#include "app/memo_search.h"
+#include "app/num.h"
+#include "app/password_dialog.h"
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
 #include "editor/wrap.h"
 #include "window_fixture.h"
 
 using kelpo::Bytes;
-using kelpo::TVela_pad;
+using kelpo::MainWindow;
 
 class WindowTest : public QObject, protected WindowFixture {
     Q_OBJECT
@@ -37,25 +42,26 @@ private slots:
     void menu_captions_and_shortcuts() {
         struct Row {
             const char* menu;
-            QStringList items;  // name=caption=shortcut value
+            // object name|caption|shortcut, as automation and the user see them; "-" a separator
+            QStringList items;
         };
         const Row rows[] = {
             {"文件 (&F)", {"n_new|新建 (&N)|Ctrl+N", "n_open|打开 (&O)|Ctrl+O",
-                           "n_quitsave|保存 (&S)|Ctrl+S", "n_save|另存为 (&A)|", "N3|-|",
-                           "n_print|打印 (&P)|Ctrl+P", "MenuItem6|-|", "n_exit|退出(&X)|"}},
-            {"编辑 (&E)", {"N_undo|撤销 (&U)|Ctrl+Z", "N2|-|", "N_cut|剪切 (&T)|Ctrl+X",
+                           "n_quitsave|保存 (&S)|Ctrl+S", "n_save|另存为 (&A)|", "-",
+                           "n_print|打印 (&P)|Ctrl+P", "-", "n_exit|退出(&X)|"}},
+            {"编辑 (&E)", {"N_undo|撤销 (&U)|Ctrl+Z", "-", "N_cut|剪切 (&T)|Ctrl+X",
                            "N_copy|复制 (&C)|Ctrl+C", "N_paste|粘贴 (&P)|Ctrl+V",
-                           "N_delect|删除 (&L)|Del", "N8|-|", "N_search|查找 (&F)|Ctrl+F",
+                           "N_delect|删除 (&L)|Del", "-", "N_search|查找 (&F)|Ctrl+F",
                            "N_next|查找下一个(&N)|F3", "N_replace|替换 (&R)|Ctrl+H",
-                           "N_turnto|转到(&G)|Ctrl+G", "N12|-|", "N_selectall|全选 (&A)|Ctrl+A"}},
+                           "N_turnto|转到(&G)|Ctrl+G", "-", "N_selectall|全选 (&A)|Ctrl+A"}},
             {"格式 (&0)", {"word_wrap|自动换行(&W)|", "N1|字体 (&F)|"}},
             {"特别处理 (&X)", {"n_h2v_txt|横读变竖读 |", "n_v2h_txt|竖读变横读|",
-                               "n_mirr_txt|左右置换 |", "N16|-|", "n_add_empty_line|加空行|",
+                               "n_mirr_txt|左右置换 |", "-", "n_add_empty_line|加空行|",
                                "n_add_empty_list|加空列|", "n_dec_empty_line|去空行|",
-                               "n_dec_empty_space|去空格|", "N22|-|", "n_undo_txt|恢复特别处理|"}},
-            {"文本加密(&m)", {"N_break_list|列序加密|", "N_break_array|行序加密|", "N5|-|",
+                               "n_dec_empty_space|去空格|", "-", "n_undo_txt|恢复特别处理|"}},
+            {"文本加密(&m)", {"N_break_list|列序加密|", "N_break_array|行序加密|", "-",
                               "N_unbreak_list|列序解密|", "N_unbreak_array|行序解密|"}},
-            {"关于 (&H)", {"n_homepage|访问主页|F2", "n_my_email|给我Email|F11", "MenuItem33|-|",
+            {"关于 (&H)", {"n_homepage|访问主页|F2", "n_my_email|给我Email|F11", "-",
                            "n_about|(&A) 关于|F1", "n_update|关于加密解密|"}},
         };
         const QList<QAction*> top = window().menuBar()->actions();
@@ -65,12 +71,12 @@ private slots:
             const QList<QAction*> items = top[m]->menu()->actions();
             QCOMPARE(items.size(), rows[m].items.size());
             for (int i = 0; i < items.size(); ++i) {
-                const QStringList f = rows[m].items[i].split('|');
-                QCOMPARE(items[i]->objectName(), f[0]);
-                if (f[1] == "-") {
+                if (rows[m].items[i] == "-") {
                     QVERIFY(items[i]->isSeparator());
                     continue;
                 }
+                const QStringList f = rows[m].items[i].split('|');
+                QCOMPARE(items[i]->objectName(), f[0]);
                 QCOMPARE(items[i]->text(), f[1]);
                 QCOMPARE(items[i]->shortcut(), QKeySequence(f[2]));
                 QVERIFY(items[i]->isEnabled());
@@ -79,6 +85,24 @@ private slots:
         }
         const char* tagged[] = {"N_break_list", "N_break_array", "N_unbreak_list", "N_unbreak_array"};
         for (int t = 0; t < 4; ++t) QCOMPARE(window().menu_item(tagged[t])->data().toInt(), t + 1);
+    }
+
+    // Automation finds the window's parts by the object names the design gives them.
+    void parts_keep_their_object_names() {
+        QCOMPARE(window().objectName(), QStringLiteral("Vela_pad"));
+        QCOMPARE(window().findChild<QWidget*>(QStringLiteral("source_memo")), static_cast<QWidget*>(memo()));
+        QCOMPARE(window().findChild<QWidget*>(QStringLiteral("StatusBar1")),
+                 static_cast<QWidget*>(window().status_bar()));
+        QCOMPARE(window().findChild<QWidget*>(QStringLiteral("MainMenu1")), static_cast<QWidget*>(window().menuBar()));
+        QCOMPARE(window().findChild<QObject*>(QStringLiteral("MemoSearch1")),
+                 static_cast<QObject*>(window().memo_search()));
+        auto* password = window().findChild<QDialog*>(QStringLiteral("password"));
+        QCOMPARE(password, static_cast<QDialog*>(window().password_dialog()));
+        QVERIFY(password->findChild<QLineEdit*>(QStringLiteral("Edit_passin")));
+        auto* go_to = window().findChild<QDialog*>(QStringLiteral("Form_num"));
+        QCOMPARE(go_to, static_cast<QDialog*>(window().go_to_line_dialog()));
+        for (const char* name : {"Edit_num", "B_ok", "B_cancle"})
+            QVERIFY2(go_to->findChild<QWidget*>(QString::fromLatin1(name)), name);
     }
 
     void window_editor_and_status_bar_at_start() {
@@ -187,11 +211,11 @@ private slots:
         struct Case {
             const char* name;
             Bytes typed;
-            std::function<void(TVela_pad&)> load;
+            std::function<void(MainWindow&)> load;
         } cases[] = {
-            {"new after emptying", "", [](TVela_pad& w) { w.menu_item("n_new")->trigger(); }},
+            {"new after emptying", "", [](MainWindow& w) { w.menu_item("n_new")->trigger(); }},
             {"open of a file with the same bytes", "same",
-             [&](TVela_pad& w) {
+             [&](MainWindow& w) {
                  m_prompts.paths.push_back(same);
                  w.menu_item("n_open")->trigger();
              }},
@@ -202,13 +226,13 @@ private slots:
             QTest::keyClicks(memo(), " edited");
             press(Qt::Key_A, Qt::ControlModifier);
             window().editor().replace_selection(c.typed);
-            window().file_changed = false;
+            window().set_modified(false);
             c.load(window());
             QVERIFY2(window().editor().text() == c.typed, c.name);
             QVERIFY2(!window().editor().can_undo(), c.name);
             press(Qt::Key_Z, Qt::ControlModifier);
             QVERIFY2(window().editor().text() == c.typed, c.name);
-            QVERIFY2(!window().file_changed, c.name);
+            QVERIFY2(!window().is_modified(), c.name);
         }
     }
 
@@ -219,18 +243,18 @@ private slots:
     }
 
     void change_flag_follows_text_changes_only() {
-        QVERIFY(!window().file_changed);
-        window().word_wrapClick();
-        window().word_wrapClick();
+        QVERIFY(!window().is_modified());
+        window().toggle_word_wrap();
+        window().toggle_word_wrap();
         memo()->setFont(QFont(QStringLiteral("Monospace"), 20));
         window().editor().select_all();
-        window().N_copyClick();
-        QVERIFY(!window().file_changed);
+        window().copy();
+        QVERIFY(!window().is_modified());
         QTest::keyClicks(memo(), "x");
-        QVERIFY(window().file_changed);
-        window().file_changed = false;
+        QVERIFY(window().is_modified());
+        window().set_modified(false);
         press(Qt::Key_Z, Qt::ControlModifier);  // undo changes the text too
-        QVERIFY(window().file_changed);
+        QVERIFY(window().is_modified());
     }
 
     void word_wrap_toggle_keeps_check_mark_and_scroll_bars_in_step() {
@@ -249,11 +273,11 @@ private slots:
         window().editor().load_text("typed\r\ntext");
         window().menu_item("n_undo_txt")->trigger();
         QCOMPARE(window().editor().text(), Bytes());
-        QCOMPARE(window().txt_memo.text(), Bytes("typed\r\ntext\r\n"));
-        QVERIFY(window().file_changed);
+        QCOMPARE(window().backup().text(), Bytes("typed\r\ntext\r\n"));
+        QVERIFY(window().is_modified());
         window().menu_item("n_undo_txt")->trigger();
         QCOMPARE(window().editor().text(), Bytes("typed\r\ntext\r\n"));
-        QCOMPARE(window().txt_memo.text(), Bytes());
+        QCOMPARE(window().backup().text(), Bytes());
         press(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(window().editor().text(), Bytes());
         press(Qt::Key_Z, Qt::ControlModifier);
@@ -313,9 +337,9 @@ private slots:
         window().editor().load_text(para);
         const kelpo::ByteLines rows = window().editor().rows();
         QVERIFY(rows.count() > 1);
-        window().n_undo_txtClick();
-        QCOMPARE(window().txt_memo.count(), rows.count());
-        window().n_undo_txtClick();
+        window().restore_before_reshape();
+        QCOMPARE(window().backup().count(), rows.count());
+        window().restore_before_reshape();
         const Bytes back = window().editor().text();
         // The wrap points stay soft: one line again, whose last row gained its break.
         QCOMPARE(back, para + "\r\n");

@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "random_text.h"
-#include "reshape/line_routines.h"
+#include "text/line_routines.h"
 #include "reshape/mirror.h"
 #include "reshape/spacing.h"
 #include "reshape/transpose.h"

@@ -7,7 +7,7 @@
 
 #include "random_text.h"
 #include "rewrapping_editor.h"
-#include "reshape/line_routines.h"
+#include "text/line_routines.h"
 #include "reshape/mirror.h"
 #include "text/byte_lines.h"
 
@@ -92,11 +92,11 @@ TEST(MirrorTxt, ReversesCellsAndRightAlignsToTheWidestRow) {
     for (const auto& c : cases) EXPECT_EQ(mirrored(c.in), c.out) << c.name;
 }
 
-TEST(MirrorTxt, RefreshesTheBackupSetsNoPanelAndLeavesAnEmptyEditorAlone) {
+TEST(MirrorTxt, RefreshesTheBackupSetsNoMarkAndLeavesAnEmptyEditorAlone) {
     ByteLines editor, txt("old");
-    const SpecialEffects fx = mirror_txt(editor, txt);
-    EXPECT_EQ(fx.panel, -1);
-    EXPECT_EQ(fx.message, "");
+    const ReshapeResult fx = mirror_txt(editor, txt);
+    EXPECT_EQ(fx.mark, ReshapeMark::none);
+    EXPECT_FALSE(fx.refused);
     EXPECT_EQ(txt.text(), "");
     EXPECT_EQ(editor.change_count(), 0u);
 

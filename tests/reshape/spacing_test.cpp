@@ -5,13 +5,13 @@
 #include "display_rows.h"
 #include "reshape/mirror.h"
 #include "reshape/spacing.h"
-#include "reshape/work_buffers.h"
+#include "text/work_buffers.h"
 #include "text/byte_lines.h"
 
 namespace kelpo {
 namespace {
 
-using Command = std::function<SpecialEffects(LineList&, LineList&)>;
+using Command = std::function<ReshapeResult(LineList&, LineList&)>;
 
 struct Case {
     const char* name;
@@ -19,11 +19,11 @@ struct Case {
     bool changes;  // whether any row was put, inserted or removed
 };
 
-void check(const Command& command, const Case& c, int panel, std::string_view glyph) {
+void check(const Command& command, const Case& c, ReshapeMark mark) {
     SCOPED_TRACE(c.name);
     ByteLines editor(c.in), txt("old backup");
     const auto before = editor.change_count();
-    const SpecialEffects fx = command(editor, txt);
+    const ReshapeResult fx = command(editor, txt);
     EXPECT_EQ(editor.text(), c.out);
     EXPECT_EQ(editor.change_count() != before, c.changes);
     // The backup holds the rows as they were, each ending in a break.
@@ -31,9 +31,8 @@ void check(const Command& command, const Case& c, int panel, std::string_view gl
     const ByteLines rows(c.in);
     for (RowIndex i = 0; i < rows.count(); ++i) backup += rows.get(i) + "\r\n";
     EXPECT_EQ(txt.text(), backup);
-    EXPECT_EQ(fx.panel, panel);
-    EXPECT_EQ(fx.glyph, glyph);
-    EXPECT_EQ(fx.message, "");
+    EXPECT_EQ(fx.mark, mark);
+    EXPECT_FALSE(fx.refused);
     EXPECT_FALSE(fx.word_wrap_off);
 }
 
@@ -45,7 +44,7 @@ TEST(AddEmptyLines, PutsOneEmptyRowBetweenEveryTwo) {
         {"single_row_unchanged", "a\r\n", "a\r\n", false},
         {"empty_editor_unchanged", "", "", false},
     };
-    for (const auto& c : cases) check(add_empty_lines, c, 1, kGlyphAddLines);
+    for (const auto& c : cases) check(add_empty_lines, c, ReshapeMark::lines_added);
 }
 
 TEST(AddEmptyColumns, PutsTwoSpacesAfterEveryCell) {
@@ -58,7 +57,7 @@ TEST(AddEmptyColumns, PutsTwoSpacesAfterEveryCell) {
         {"nothing_is_trimmed", "a ", "a   ", true},
         {"empty_editor", "", "", false},
     };
-    for (const auto& c : cases) check(add_empty_columns, c, 2, kGlyphAddColumns);
+    for (const auto& c : cases) check(add_empty_columns, c, ReshapeMark::columns_added);
 }
 
 TEST(RemoveEmptyLines, DropsRowsOfSpacesTabsAndCarriageReturns) {
@@ -74,7 +73,7 @@ TEST(RemoveEmptyLines, DropsRowsOfSpacesTabsAndCarriageReturns) {
         {"empty_editor", "", "", false},
         {"only_a_final_break", "\r\n", "", true},
     };
-    for (const auto& c : cases) check(remove_empty_lines, c, 1, kGlyphRemoveLines);
+    for (const auto& c : cases) check(remove_empty_lines, c, ReshapeMark::lines_removed);
 }
 
 TEST(RemoveSpaces, DropsEverySpaceAndTabAndKeepsTheRows) {
@@ -86,7 +85,7 @@ TEST(RemoveSpaces, DropsEverySpaceAndTabAndKeepsTheRows) {
         {"nothing_to_remove_still_puts", "ab", "ab", true},
         {"empty_editor", "", "", false},
     };
-    for (const auto& c : cases) check(remove_spaces, c, 2, kGlyphRemoveSpaces);
+    for (const auto& c : cases) check(remove_spaces, c, ReshapeMark::spaces_removed);
 }
 
 // Rows as a wrapping editor shows them: adding empty rows splits a paragraph where it wraps.
@@ -102,7 +101,7 @@ TEST(AddEmptyLines, SplitsWrappedParagraphsAtTheirDisplayRows) {
 TEST(Spacing, KeepEachRowsBreakOnDisplayRows) {
     using testing_rows::display_rows;
     using testing_rows::shown;
-    struct Case {
+    struct DisplayCase {
         const char* name;
         Command command;
         Bytes in, out;  // in the notation of display_rows
@@ -122,7 +121,7 @@ TEST(Spacing, KeepEachRowsBreakOnDisplayRows) {
         EXPECT_EQ(shown(editor), c.out) << c.name;
         // The backup keeps the breaks too, so a restore joins the wrapped lines again.
         ByteLines pop;
-        restore_special(editor, txt, pop);
+        restore_backup(editor, txt, pop);
         Bytes expect_back = c.in;
         if (ByteLines(c.in).count() > 0 && !ByteLines(c.in).ends_with_break()) expect_back += kCrLf;
         EXPECT_EQ(shown(editor), expect_back) << c.name;

@@ -5,7 +5,7 @@
 
 #include "random_text.h"
 #include "rewrapping_editor.h"
-#include "reshape/line_routines.h"
+#include "text/line_routines.h"
 #include "reshape/transpose.h"
 #include "text/byte_lines.h"
 
@@ -26,11 +26,11 @@ std::vector<Bytes> rows_of(const LineList& lines) {
 // One transpose as the menu runs it, on a fresh pair of buffers.
 struct Turned {
     std::vector<Bytes> rows;
-    SpecialEffects fx;
+    ReshapeResult fx;
 };
 Turned turn(const Bytes& text, bool to_horizontal, EditorView view = {}) {
     ByteLines editor(text), txt, pop;
-    const SpecialEffects fx = to_horizontal ? v2h_txt(editor, txt, pop, view)
+    const ReshapeResult fx = to_horizontal ? v2h_txt(editor, txt, pop, view)
                                             : h2v_txt(editor, txt, pop, view);
     return {rows_of(editor), fx};
 }
@@ -78,24 +78,22 @@ TEST(Transpose, EmptyOrAllEmptyRowsGiveAnEmptyEditor) {
     for (const Bytes text : {"", "\r\n", "\r\n\r\n\r\n"}) {
         ByteLines editor(text), txt, pop;
         const auto before = editor.change_count();
-        const SpecialEffects fx = h2v_txt(editor, txt, pop, {688, true});
+        const ReshapeResult fx = h2v_txt(editor, txt, pop, {688, true});
         EXPECT_EQ(editor.text(), "");
         EXPECT_NE(editor.change_count(), before);  // the clear counts as a change
         EXPECT_FALSE(fx.refused);
-        EXPECT_EQ(fx.message, "");
+        EXPECT_FALSE(fx.word_wrap_off);
     }
 }
 
-TEST(Transpose, SetsPanelZeroAndRefreshesTheBackup) {
+TEST(Transpose, MarksTheTurnAndRefreshesTheBackup) {
     ByteLines editor("ab\r\ncd\r\n"), txt("old"), pop("junk");
-    SpecialEffects fx = h2v_txt(editor, txt, pop, {});
-    EXPECT_EQ(fx.panel, 0);
-    EXPECT_EQ(fx.glyph, kGlyphH2v);
+    ReshapeResult fx = h2v_txt(editor, txt, pop, {});
+    EXPECT_EQ(fx.mark, ReshapeMark::turned_vertical);
     EXPECT_EQ(txt.text(), "ab\r\ncd\r\n");
     EXPECT_EQ(pop.text(), "");
     fx = v2h_txt(editor, txt, pop, {});
-    EXPECT_EQ(fx.panel, 0);
-    EXPECT_EQ(fx.glyph, kGlyphV2h);
+    EXPECT_EQ(fx.mark, ReshapeMark::turned_horizontal);
     EXPECT_EQ(txt.text(), "abcd\r\n");  // the vertical text, one column
     EXPECT_EQ(editor.text(), "ab\r\ncd\r\n");
 }
@@ -107,9 +105,8 @@ TEST(Transpose, Accepts256RowsAndRefuses257LeavingTheRowsAlone) {
         for (int i = 0; i < n; ++i) text += "x\t\r\n";
         ByteLines editor(text), txt, pop("junk");
         const auto before = editor.change_count();
-        const SpecialEffects fx = h2v_txt(editor, txt, pop, {688, true});
-        EXPECT_EQ(fx.panel, 0);
-        EXPECT_EQ(fx.glyph, kGlyphH2v);
+        const ReshapeResult fx = h2v_txt(editor, txt, pop, {688, true});
+        EXPECT_EQ(fx.mark, ReshapeMark::turned_vertical);  // refused or not
         EXPECT_EQ(txt.text(), text);  // refreshed before the check
         EXPECT_EQ(pop.text(), "");
         if (n == 256) {
@@ -117,7 +114,6 @@ TEST(Transpose, Accepts256RowsAndRefuses257LeavingTheRowsAlone) {
             EXPECT_EQ(editor.count(), 4);  // "x" and a tab: eight bytes, four cells
         } else {
             EXPECT_TRUE(fx.refused);
-            EXPECT_EQ(fx.message, kTooManyLinesMessage);
             EXPECT_FALSE(fx.word_wrap_off);
             EXPECT_EQ(editor.text(), text);
             EXPECT_EQ(editor.change_count(), before);
@@ -148,7 +144,6 @@ TEST(Transpose, TurnsWordWrapOffOnlyForARowPastTheLimitWhileWrapIsOn) {
         ASSERT_EQ(t.rows.size(), 1u);
         EXPECT_EQ(t.rows[0].size(), 2u * c.rows);
         EXPECT_EQ(t.fx.word_wrap_off, c.off);
-        EXPECT_EQ(t.fx.message, c.off ? kLongLinesMessage : "");
     }
 }
 

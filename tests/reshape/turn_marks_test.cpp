@@ -108,8 +108,8 @@ TEST_P(TurnMarksTable, LeavesCellsListedNowhere) {
 
 INSTANTIATE_TEST_SUITE_P(BothModes, TurnMarksTable,
                          ::testing::Values(TurnMode::to_horizontal, TurnMode::to_vertical),
-                         [](const auto& info) {
-                             return info.param == TurnMode::to_horizontal ? "ToHorizontal"
+                         [](const auto& test) {
+                             return test.param == TurnMode::to_horizontal ? "ToHorizontal"
                                                                           : "ToVertical";
                          });
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <limits>
 #include <random>
@@ -9,14 +8,13 @@
 #include "scramble/password_text.h"
 #include "scramble/pick_order.h"
 #include "scramble/scramble_commands.h"
-#include "reshape/line_routines.h"
+#include "text/line_routines.h"
 #include "text/byte_lines.h"
 
 namespace kelpo {
 namespace {
 
 constexpr int kWidth = 688;  // width limit 42
-const Bytes kHeading = "\xBB\xB9\xD4\xAD\xB3\xF6\xB4\xED\xD0\xD0\xA3\xBA";  // 还原出错行：
 
 // The editor and the two work buffers, with stale contents a command must replace.
 struct Buffers {
@@ -42,7 +40,6 @@ TEST(ScrambleText, ColumnsScrambleEveryAlignedRowAndKeepTheBackup) {
     EXPECT_TRUE(r.replaced);
     EXPECT_FALSE(r.word_wrap_off);
     EXPECT_TRUE(r.unmarked_rows.empty());
-    EXPECT_EQ(r.message, "");
     // pad_wide gives "\xD6\xD0x ", whose two cells swap.
     const Bytes scrambled = "CDEFGHAB\x08\r\nx \xD6\xD0\x04\r\n";
     EXPECT_EQ(b.editor.text(), scrambled);
@@ -114,7 +111,6 @@ TEST(UnscrambleText, ListsRowsWithoutAMarkerInTheMessage) {
     b.editor.put(4, "odd");
     const ScrambleResult r = b.unscramble(ScrambleMode::columns, 77, true);
     EXPECT_EQ(r.unmarked_rows, (std::vector<RowIndex>{2, 5}));
-    EXPECT_EQ(r.message, kHeading + "\n\r         2\n\r         5\n\r");
     EXPECT_EQ(b.editor.text(), join({"one ", "unmarked", "three ", "four", "odd"}));
 }
 
@@ -248,20 +244,6 @@ TEST(ScrambleText, ColumnRoundTripsOverRandomText) {
     }
 }
 
-Bytes gbk_to_utf8(BytesView gbk) {
-    iconv_t cd = iconv_open("UTF-8", "GBK");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return "(no GBK converter)";
-    Bytes in(gbk), out(gbk.size() * 2, '\0');
-    char* src = in.data();
-    char* dst = out.data();
-    std::size_t src_left = in.size(), dst_left = out.size();
-    const auto rc = iconv(cd, &src, &src_left, &dst, &dst_left);
-    iconv_close(cd);
-    if (rc == static_cast<std::size_t>(-1)) return "(not GBK)";
-    out.resize(out.size() - dst_left);
-    return out;
-}
-
 // A column scramble pads rows to whole cells and adds markers: its size is known first, and a
 // result one byte past the capacity is refused with nothing touched.
 TEST(ScrambleText, AColumnResultPastTheCapacityIsRefusedBeforeAnythingChanges) {
@@ -284,37 +266,6 @@ TEST(ScrambleText, AColumnResultPastTheCapacityIsRefusedBeforeAnythingChanges) {
             EXPECT_EQ(pop3.text(), "scratch");
         }
     }
-}
-
-TEST(ScrambleCommands, DialogTextsByTag) {
-    struct Case {
-        int tag;
-        const char *menu, *caption, *prompt, *check_box;
-        bool unscramble;
-        ScrambleMode mode;
-    } cases[] = {
-        {1, "列序加密", "设定加密密码", "密码必须为数字,请牢记密码，否则文章无法复原.    (建议设密码前先存盘)",
-         "加入标记符", false, ScrambleMode::columns},
-        {2, "行序加密", "设定加密密码", "密码必须为数字,请牢记密码，否则文章无法复原.    (建议设密码前先存盘)",
-         "加入标记符", false, ScrambleMode::rows},
-        {3, "列序解密", "输入加密密码", "请输入解压密码,请确保密码正确，否则文章无法复原。", "检验标记符",
-         true, ScrambleMode::columns},
-        {4, "行序解密", "输入加密密码", "请输入解压密码,请确保密码正确，否则文章无法复原。", "检验标记符",
-         true, ScrambleMode::rows},
-    };
-    for (const auto& c : cases) {
-        const ScrambleCommand& cmd = scramble_command(c.tag);
-        EXPECT_EQ(cmd.tag, c.tag);
-        EXPECT_EQ(gbk_to_utf8(cmd.menu_caption), c.menu);
-        EXPECT_EQ(gbk_to_utf8(cmd.dialog_caption), c.caption);
-        EXPECT_EQ(gbk_to_utf8(cmd.prompt), c.prompt);
-        EXPECT_EQ(gbk_to_utf8(cmd.check_box), c.check_box);
-        EXPECT_EQ(cmd.unscramble, c.unscramble);
-        EXPECT_EQ(cmd.mode, c.mode);
-    }
-    EXPECT_EQ(gbk_to_utf8(kHeading), "还原出错行：");
-    EXPECT_THROW(scramble_command(0), std::out_of_range);
-    EXPECT_THROW(scramble_command(5), std::out_of_range);
 }
 
 TEST(ParsePassword, DigitsOnlyFromOneToNineNines) {

@@ -13,7 +13,7 @@ using reference::Component;
 using reference::Dialog;
 using reference::Editor;
 
-// The component's handlers as TMemoSearch runs them, over a plain editor.
+// The component's handlers as MemoSearch runs them, over a plain editor.
 void run_find(Component& c, const Dialog& d, Editor& e) {
     const FindStep step = kelpo::do_find(c.state, {d.find_text, d.replace_text, d.options},
                                          {e.text, e.selection});
@@ -263,13 +263,20 @@ TEST(ReplaceAllDifferential, AgreesWithTheStepByStepRun) {
 // Every text of up to 5 bytes and every pattern of up to 2 over a lead byte that is also a
 // trail byte, a letter in both cases (trail bytes too) and a space, with replacements that
 // join or split characters around them.
-TEST(ReplaceAllDifferential, ExhaustiveOnShortTexts) {
+// The texts in four parts, one test each, so that no single test runs long under the
+// sanitizers: part k takes every fourth text from the k-th.
+class ReplaceAllShortTexts : public ::testing::TestWithParam<std::size_t> {};
+
+constexpr std::size_t kShortTextParts = 4;
+
+TEST_P(ReplaceAllShortTexts, ExhaustiveOnShortTexts) {
     const char alphabet[] = {'\xD6', 'a', 'A', ' '};
     std::vector<Bytes> all = {""};
     for (std::size_t i = 0; i < all.size() && all[i].size() < 5; ++i)
         for (const char b : alphabet) all.push_back(all[i] + b);
     const Bytes replacements[] = {"", "a", "\xD6", " ", "\xD6" "a", "a\xD6", "1", "A "};
-    for (const Bytes& text : all) {
+    for (std::size_t t = GetParam(); t < all.size(); t += kShortTextParts) {
+        const Bytes& text = all[t];
         for (const Bytes& find : all) {
             if (find.empty() || find.size() > 2) continue;
             for (const Bytes& with : replacements) {
@@ -290,6 +297,8 @@ TEST(ReplaceAllDifferential, ExhaustiveOnShortTexts) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, ReplaceAllShortTexts, ::testing::Range(std::size_t{0}, kShortTextParts));
 
 // Sequences of steps on random texts: the engine's handlers leave the same text, selection,
 // state and boxes as the step-by-step model, prompts and all.

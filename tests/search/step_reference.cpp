@@ -21,10 +21,10 @@ Bytes folded(BytesView s) {
 
 // The text and pattern as one search compares them.
 struct Search {
-    Search(BytesView text, BytesView pattern, FindOptions options)
-        : text(text), options(options), starts(char_starts(text)),
-          t((options & frMatchCase) ? Bytes(text) : folded(text)),
-          pat((options & frMatchCase) ? Bytes(pattern) : folded(pattern)) {}
+    Search(BytesView searched, BytesView pattern, FindOptions find_options)
+        : text(searched), options(find_options), starts(char_starts(searched)),
+          t((find_options & frMatchCase) ? Bytes(searched) : folded(searched)),
+          pat((find_options & frMatchCase) ? Bytes(pattern) : folded(pattern)) {}
 
     // Whether the occurrence at whole-text offset p is a match.
     bool acceptable(std::size_t p) const {

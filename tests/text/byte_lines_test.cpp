@@ -109,7 +109,7 @@ const OpCase kOps[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ByteLinesOps, ::testing::ValuesIn(kOps),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ByteLinesSetText, EndsAtTheFirstZeroByte) {
     ByteLines lines;

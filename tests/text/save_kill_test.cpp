@@ -18,8 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kSaveBytes = std::size_t{50} << 20;
-constexpr int kKills = 24;
-constexpr int kMostAttempts = 200;  // a save that ends before its kill counts as no kill
+// 24 kills in three parts, one test each, so that no single test runs long under the
+// sanitizers.
+constexpr int kKills = 8;
+constexpr int kKillParts = 3;
+constexpr int kMostAttempts = 70;  // a save that ends before its kill counts as no kill
 
 // Two texts of the same size that differ in every 4 KiB page, so a mix of both shows.
 Bytes text_of(char fill) {
@@ -34,7 +37,9 @@ std::vector<std::string> names_in(const fs::path& dir) {
     return out;
 }
 
-TEST(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewBytesWholeAndNoTemporaryFile) {
+class SaveKillParts : public ::testing::TestWithParam<int> {};
+
+TEST_P(SaveKillParts, AKilledSaveLeavesTheOldOrTheNewBytesWholeAndNoTemporaryFile) {
     char tmpl[] = "/tmp/kelpo-kill-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl;
@@ -84,6 +89,8 @@ TEST(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewBytesWholeAndNoTemporaryFile) 
     EXPECT_GE(killed, kKills);
     fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, SaveKillParts, ::testing::Range(0, kKillParts));
 
 }  // namespace
 }  // namespace kelpo

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "display_rows.h"
-#include "reshape/work_buffers.h"
+#include "text/work_buffers.h"
 #include "text/byte_lines.h"
 
 namespace kelpo {
@@ -70,45 +70,45 @@ TEST(SourceMemoCopyback, ReplacesTheEditorAndKeepsTheScratch) {
     EXPECT_EQ(pop.text(), "1\r\n2\r\n");
 }
 
-TEST(RestoreSpecial, SwapsEditorAndBackupAndEmptiesTheScratch) {
+TEST(RestoreBackup, SwapsEditorAndBackupAndEmptiesTheScratch) {
     ByteLines editor("now\r\n");
     ByteLines txt("before\r\n");
     ByteLines pop("junk");
-    restore_special(editor, txt, pop);
+    restore_backup(editor, txt, pop);
     EXPECT_EQ(editor.text(), "before\r\n");
     EXPECT_EQ(txt.text(), "now\r\n");
     EXPECT_EQ(pop.text(), "");
 }
 
-TEST(RestoreSpecial, TwiceGivesBackBothSides) {
+TEST(RestoreBackup, TwiceGivesBackBothSides) {
     ByteLines editor("one\r\ntwo\r\n");
     ByteLines txt("three\r\n");
     ByteLines pop;
-    restore_special(editor, txt, pop);
-    restore_special(editor, txt, pop);
+    restore_backup(editor, txt, pop);
+    restore_backup(editor, txt, pop);
     EXPECT_EQ(editor.text(), "one\r\ntwo\r\n");
     EXPECT_EQ(txt.text(), "three\r\n");
 }
 
-TEST(RestoreSpecial, FromAnEmptyBackupEmptiesTheEditorAndASecondBringsItBack) {
+TEST(RestoreBackup, FromAnEmptyBackupEmptiesTheEditorAndASecondBringsItBack) {
     ByteLines editor("typed\r\ntext");
     ByteLines txt;
     ByteLines pop;
-    restore_special(editor, txt, pop);
+    restore_backup(editor, txt, pop);
     EXPECT_EQ(editor.text(), "");
     EXPECT_EQ(editor.count(), 0);
-    restore_special(editor, txt, pop);
+    restore_backup(editor, txt, pop);
     // Rows come back one by one, so the last row gains its break.
     EXPECT_EQ(editor.text(), "typed\r\ntext\r\n");
 }
 
-TEST(RestoreSpecial, KeepsLongRowsWhole) {
+TEST(RestoreBackup, KeepsLongRowsWhole) {
     const Bytes row(10000, 'w');
     ByteLines editor(row);
     ByteLines txt;
     ByteLines pop;
-    restore_special(editor, txt, pop);
-    restore_special(editor, txt, pop);
+    restore_backup(editor, txt, pop);
+    restore_backup(editor, txt, pop);
     EXPECT_EQ(editor.get(0), row);
 }
 

@@ -18,6 +18,6 @@ void source_memo_copyback(LineList& editor, const LineList& pop_memo);
 
 // Restore: the editor and txt_memo swap their rows (through pop_memo, left empty), so a
 // second restore undoes the first.
-void restore_special(LineList& editor, LineList& txt_memo, LineList& pop_memo);
+void restore_backup(LineList& editor, LineList& txt_memo, LineList& pop_memo);
 
 }  // namespace kelpo

@@ -1,4 +1,4 @@
-#include "reshape/work_buffers.h"
+#include "text/work_buffers.h"
 
 #include <utility>
 
@@ -28,7 +28,7 @@ void source_memo_copyback(LineList& editor, const LineList& pop_memo) {
     copy_rows(pop_memo, editor);
 }
 
-void restore_special(LineList& editor, LineList& txt_memo, LineList& pop_memo) {
+void restore_backup(LineList& editor, LineList& txt_memo, LineList& pop_memo) {
     copy_rows(txt_memo, pop_memo);
     backup_txt(editor, txt_memo);
     copy_rows(pop_memo, editor);

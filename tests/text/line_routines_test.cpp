@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "reshape/line_routines.h"
+#include "text/line_routines.h"
 #include "text/byte_lines.h"
 
 namespace kelpo {

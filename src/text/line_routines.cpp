@@ -1,4 +1,4 @@
-#include "reshape/line_routines.h"
+#include "text/line_routines.h"
 
 namespace kelpo {
 
