@@ -45,8 +45,10 @@ const std::map<std::string, Call>& calls() {
     static const std::map<std::string, Call> table = {
         {"remove-spaces", [](ByteLines& t, RowOutput& o) { return kelpo::remove_spaces_rows(t, o); }},
         {"add-columns", [](ByteLines& t, RowOutput& o) { return kelpo::add_empty_columns_rows(t, kCap, o); }},
-        {"remove-lines", [](ByteLines& t, RowOutput& o) { return kelpo::remove_empty_lines_rows(t, o), true; }},
-        {"add-lines", [](ByteLines& t, RowOutput& o) { return kelpo::add_empty_lines_rows(t, kCap, o), true; }},
+        {"remove-lines",
+         [](ByteLines& t, RowOutput& o) { return kelpo::remove_empty_lines_rows(t, o), true; }},
+        {"add-lines",
+         [](ByteLines& t, RowOutput& o) { return kelpo::add_empty_lines_rows(t, kCap, o), true; }},
         {"mirror", [](ByteLines& t, RowOutput& o) { return kelpo::mirror_rows(t, kCap, o); }},
         {"h2v", [](ByteLines& t, RowOutput& o) { return turn(t, o, false); }},
         {"v2h", [](ByteLines& t, RowOutput& o) { return turn(t, o, true); }},
@@ -57,7 +59,8 @@ const std::map<std::string, Call>& calls() {
          }},
         {"unscramble-columns",
          [](ByteLines& t, RowOutput& o) {
-             return kelpo::unscramble_rows(ScrambleMode::columns, t, kPassword, kelpo::marker_preset(t), o).replaced;
+             return kelpo::unscramble_rows(ScrambleMode::columns, t, kPassword, kelpo::marker_preset(t), o)
+                 .replaced;
          }},
         {"scramble-rows",
          [](ByteLines& t, RowOutput& o) {
@@ -65,7 +68,8 @@ const std::map<std::string, Call>& calls() {
          }},
         {"unscramble-rows",
          [](ByteLines& t, RowOutput& o) {
-             return kelpo::unscramble_rows(ScrambleMode::rows, t, kPassword, kelpo::marker_preset(t), o).replaced;
+             return kelpo::unscramble_rows(ScrambleMode::rows, t, kPassword, kelpo::marker_preset(t), o)
+                 .replaced;
          }},
     };
     return table;
@@ -92,7 +96,8 @@ int main(int argc, char** argv) {
         kelpo::RowWriter out(text.text_size());
         const auto start = std::chrono::steady_clock::now();
         const bool changed = call->second(text, out);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         previous = changed ? ByteLines::from_text(std::move(out.text())) : std::move(text);
         std::printf("%-22s %9.1f ms  (%zu bytes)\n", verb.c_str(), ms, previous.text_size());
     }

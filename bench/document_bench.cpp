@@ -41,7 +41,6 @@ kelpo::Document& fragmented() {
     return d;
 }
 
-
 void BM_document_load(benchmark::State& state) {
     corpus();
     kelpo::Document d;

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     std::printf("read %.1f ms, load %.1f ms, %.1f MB, %zu rows, row index %.1f MB, peak %.1f MB "
                 "= %.3f x size, %.3f x size after the row index\n",
                 std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                std::chrono::duration<double, std::milli>(t2 - t1).count(), mb, d.row_count(),
-                index_mb, peak_mb, peak_mb / mb, (peak_mb - index_mb) / mb);
+                std::chrono::duration<double, std::milli>(t2 - t1).count(), mb, d.row_count(), index_mb,
+                peak_mb, peak_mb / mb, (peak_mb - index_mb) / mb);
     return 0;
 }

@@ -25,10 +25,10 @@ int main(int argc, char** argv) {
     const double load = ms();
     const kelpo::Bytes back = kelpo::encode_text(read.text, read.encoding);
     const double save = ms();
-    std::printf("%-34s %7.2f s %8.1f MB/s  (%s, %zu document bytes)\n", "kelpo load conversion",
-                load / 1000, mb / (load / 1000), std::string(kelpo::encoding_name(read.encoding)).c_str(),
+    std::printf("%-34s %7.2f s %8.1f MB/s  (%s, %zu document bytes)\n", "kelpo load conversion", load / 1000,
+                mb / (load / 1000), std::string(kelpo::encoding_name(read.encoding)).c_str(),
                 read.text.size());
-    std::printf("%-34s %7.2f s %8.1f MB/s  (%s)\n", "kelpo save conversion", save / 1000,
-                mb / (save / 1000), back == file ? "the same bytes" : "DIFFERENT BYTES");
+    std::printf("%-34s %7.2f s %8.1f MB/s  (%s)\n", "kelpo save conversion", save / 1000, mb / (save / 1000),
+                back == file ? "the same bytes" : "DIFFERENT BYTES");
     return back == file ? 0 : 1;
 }

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     const std::size_t mb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 20;
     const std::string corpus = gbk_corpus(mb << 20);
     std::printf("GBK corpus of %zu MB, cut into texts of n characters (any kind, the break "
-                "included)\n%10s %12s %14s %12s\n", mb, "n", "texts", "valid UTF-8", "share");
+                "included)\n%10s %12s %14s %12s\n",
+                mb, "n", "texts", "valid UTF-8", "share");
     for (const std::size_t n : {1u, 2u, 3u, 4u, 6u, 8u, 12u, 16u, 32u, 64u, 256u}) {
         std::size_t texts = 0, utf8 = 0, start = 0, pos = 0, chars = 0;
         while (pos < corpus.size()) {

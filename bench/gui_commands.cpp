@@ -27,9 +27,8 @@ namespace {
 constexpr const char* kPassword = "271828";  // kelpo-text is given the same one
 
 const char* const kDefaultItems[] = {
-    "n_dec_empty_space", "n_add_empty_list", "n_dec_empty_line", "n_add_empty_line",
-    "n_mirr_txt",        "+n_undo_txt",      "N_break_list",     "+N_unbreak_list",
-    "N_break_array",     "+N_unbreak_array",
+    "n_dec_empty_space", "n_add_empty_list", "n_dec_empty_line", "n_add_empty_line", "n_mirr_txt",
+    "+n_undo_txt",       "N_break_list",     "+N_unbreak_list",  "N_break_array",    "+N_unbreak_array",
 };
 
 bool is_scramble_item(const char* item) { return std::strstr(item, "break_") != nullptr; }

@@ -73,10 +73,9 @@ int main(int argc, char** argv) {
         if (keeper) keeper->flush();
         const double on_disk = ms_since(start);
         if (journaled)
-            std::printf("whole-text command on %zu MB: %.1f ms with the journal, on the disk after %.1f ms\n", mb,
-                        command, on_disk);
-        else
-            std::printf("whole-text command on %zu MB: %.1f ms without a journal\n", mb, command);
+            std::printf("whole-text command on %zu MB: %.1f ms with the journal, on the disk after %.1f ms\n",
+                        mb, command, on_disk);
+        else std::printf("whole-text command on %zu MB: %.1f ms without a journal\n", mb, command);
         if (keeper) keeper->discard();
     }
     return 0;

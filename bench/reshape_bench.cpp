@@ -15,14 +15,14 @@
 
 namespace {
 
-using kelpo::Bytes;
 using kelpo::ByteLines;
+using kelpo::Bytes;
 using kelpo::LineList;
 
 Bytes prose_row(std::mt19937& rng, std::size_t width) {
     static const char* const kPieces[] = {
-        "\xD6\xD0", "\xCE\xC4", "\xD7\xD6", "\xC4\xE3", "\xBA\xC3", "\xCA\xE9", "\xA3\xAC",
-        "\xA1\xA3", "\xA1\xB0", "\xA1\xB1", "\xA3\xA8", "\xA3\xA9", " ", "ab", "\t", "(",
+        "\xD6\xD0", "\xCE\xC4", "\xD7\xD6", "\xC4\xE3", "\xBA\xC3", "\xCA\xE9", "\xA3\xAC", "\xA1\xA3",
+        "\xA1\xB0", "\xA1\xB1", "\xA3\xA8", "\xA3\xA9", " ",        "ab",       "\t",       "(",
     };
     Bytes row;
     while (row.size() < width) row += kPieces[rng() % std::size(kPieces)];

@@ -47,8 +47,7 @@ int main(int argc, char** argv) {
     try {
         if (std::strcmp(argv[2], "whole") == 0)
             kelpo::save_file_atomic(argv[1], kelpo::encode_text(window.editor().text(), window.encoding()));
-        else
-            window.save();
+        else window.save();
     } catch (const std::exception& e) {
         std::printf("%s: failed after %lld ms: %s\n", argv[2], static_cast<long long>(t.elapsed()), e.what());
         window.set_modified(false);

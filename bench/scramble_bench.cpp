@@ -44,16 +44,25 @@ void BM_ColumnPickOrder(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(column_pick_order(n, kPassword));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ColumnPickOrder)->Arg(1 << 17)->Arg(1 << 20)->Arg(1 << 21)->Arg(10'000'000)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_ColumnPickOrder)
+    ->Arg(1 << 17)
+    ->Arg(1 << 20)
+    ->Arg(1 << 21)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
 
 void BM_RowPickOrder(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(row_pick_order(n, kPassword));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_RowPickOrder)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_RowPickOrder)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
 
 void BM_BreakLine4MB(benchmark::State& state) {
     std::mt19937 rng(2);
@@ -86,10 +95,8 @@ void BM_WholeText(benchmark::State& state) {
         state.PauseTiming();
         ByteLines editor = original, txt, pop;
         state.ResumeTiming();
-        if (unscramble)
-            benchmark::DoNotOptimize(unscramble_text(mode, editor, txt, pop, kPassword, true));
-        else
-            benchmark::DoNotOptimize(scramble_text(mode, editor, txt, pop, kPassword, true, 688));
+        if (unscramble) benchmark::DoNotOptimize(unscramble_text(mode, editor, txt, pop, kPassword, true));
+        else benchmark::DoNotOptimize(scramble_text(mode, editor, txt, pop, kPassword, true, 688));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(original.text_size()));
 }

@@ -159,9 +159,7 @@ void worst_case(benchmark::State& state, int which, const Bytes& pattern, FindOp
 void BM_WorstOverlapWholeWord(benchmark::State& s) {
     worst_case(s, 0, Bytes(255, 'a'), frDown | frMatchCase | frWholeWord);
 }
-void BM_WorstOverlapWholeWordNoCaseUp(benchmark::State& s) {
-    worst_case(s, 0, Bytes(255, 'A'), frWholeWord);
-}
+void BM_WorstOverlapWholeWordNoCaseUp(benchmark::State& s) { worst_case(s, 0, Bytes(255, 'A'), frWholeWord); }
 void BM_WorstInsideCharacters(benchmark::State& s) { worst_case(s, 1, "\xD0\xD6", frDown); }
 void BM_WorstInsideCharactersUp(benchmark::State& s) { worst_case(s, 1, "\xD0\xD6", 0); }
 void BM_WorstNoCaseDense(benchmark::State& s) { worst_case(s, 2, "AB", frDown | frWholeWord); }

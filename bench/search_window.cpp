@@ -1,6 +1,7 @@
 // End to end in the offscreen window: a file opened at start-up, then Find Next and Replace
 // All through the replace dialog's buttons, and the undo of the run, each until the editor has
-// laid the result out. The find text is given new to each dialog. Usage: search_window FILE PATTERN REPLACEMENT (raw bytes)
+// laid the result out. The find text is given new to each dialog. Usage: search_window FILE PATTERN
+// REPLACEMENT (raw bytes)
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,7 +17,6 @@
 #include "silent_prompts.h"
 
 namespace {
-
 
 long long lap(QElapsedTimer& t) {
     QApplication::processEvents();
@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
     const bool restored = editor.text().size() == before;
     std::printf("open %lld ms, find next %lld ms, replace all %lld ms (%lld replaced, %zu -> %zu "
                 "bytes), undo %lld ms%s\n",
-                open_ms, find_ms, replace_ms, static_cast<long long>(count), before, after,
-                undo_ms, restored ? "" : " (NOT restored)");
+                open_ms, find_ms, replace_ms, static_cast<long long>(count), before, after, undo_ms,
+                restored ? "" : " (NOT restored)");
     window.set_modified(false);
     return 0;
 }

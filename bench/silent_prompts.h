@@ -10,9 +10,7 @@ struct SilentPrompts final : kelpo::Prompts {
     void message(const QString&) override {}
     void warning(const QString&, const QString& text) override { std::printf("%s\n", qPrintable(text)); }
     void error(const QString& text) override { std::printf("error: %s\n", qPrintable(text)); }
-    void result(const QString&, const QString& text) override {
-        std::printf("box: %s\n", qPrintable(text));
-    }
+    void result(const QString&, const QString& text) override { std::printf("box: %s\n", qPrintable(text)); }
     kelpo::Answer confirm_all(const QString&, const QString&, const kelpo::BoxPlacer&) override {
         return kelpo::Answer::YesToAll;
     }

@@ -67,7 +67,8 @@ void run(const char* name, QWidget& widget, QWidget& canvas, Editor& editor, kel
             worst = std::max(worst, t);
             sum += t;
         }
-        std::printf("  keystroke to repaint, %-6s %6.2f ms mean, %6.2f ms worst\n", names[i], sum / kKeys, worst);
+        std::printf("  keystroke to repaint, %-6s %6.2f ms mean, %6.2f ms worst\n", names[i], sum / kKeys,
+                    worst);
     }
     std::printf("  Select All + Delete      %9.1f ms\n", ms_of([&] {
                     editor.select_all();

@@ -25,12 +25,12 @@ namespace {
 constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 
 // Stops at the first broken property, naming its line.
-#define check(ok)                                                            \
-    do {                                                                     \
-        if (!(ok)) {                                                         \
+#define check(ok)                                                              \
+    do {                                                                       \
+        if (!(ok)) {                                                           \
             std::fprintf(stderr, "commands_fuzz.cpp:%d: %s\n", __LINE__, #ok); \
-            std::abort();                                                    \
-        }                                                                    \
+            std::abort();                                                      \
+        }                                                                      \
     } while (0)
 
 using Special = std::function<void(LineList&, LineList&, std::size_t)>;

@@ -45,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const JournalRecord& r : c.records) {
         if (r.kind == RecordKind::snapshot)
             again += snapshot_head(r.inserted) + Bytes(r.inserted) + snapshot_tail(r.inserted);
-        else
-            append_edit(again, r.offset, r.removed, r.inserted);
+        else append_edit(again, r.offset, r.removed, r.inserted);
     }
     check(again == input.substr(0, c.whole_bytes));
 

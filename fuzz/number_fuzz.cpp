@@ -65,9 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(n == int32_by_rule(text));
     const RowIndex count = data[0] * 37;
     const auto row = row_of_line_number(text, count);
-    if (!n || *n > count)
-        check(!row);
-    else
-        check(row && *row == (*n <= 1 ? 0 : *n - 1) && *row < std::max<RowIndex>(count, 1));
+    if (!n || *n > count) check(!row);
+    else check(row && *row == (*n <= 1 ? 0 : *n - 1) && *row < std::max<RowIndex>(count, 1));
     return 0;
 }

@@ -45,9 +45,10 @@ std::optional<BytesView> value(const Options& o, std::string_view name) {
 
 // The encoding option name: auto (input) or same (output) is detect.
 EncodingChoice encoding_choice(const Options& o, std::string_view name, std::string_view detect) {
-    static const std::pair<std::string_view, EncodingChoice> names[] = {
-        {"gbk", EncodingChoice::gbk}, {"utf-8", EncodingChoice::utf8},
-        {"utf-16", EncodingChoice::utf16}, {"big5", EncodingChoice::big5}};
+    static const std::pair<std::string_view, EncodingChoice> names[] = {{"gbk", EncodingChoice::gbk},
+                                                                        {"utf-8", EncodingChoice::utf8},
+                                                                        {"utf-16", EncodingChoice::utf16},
+                                                                        {"big5", EncodingChoice::big5}};
     const auto v = value(o, name);
     if (!v || *v == detect) return EncodingChoice::detect;
     for (const auto& [text, choice] : names)
@@ -176,8 +177,7 @@ Outcome run_on_rows(std::string_view verb, ByteLines& text, const Options& o, Ru
     if (verb == "normalize") return rows([](RowOutput&) { return false; });
     if (verb == "h2v") return run_turn(text, false, r);
     if (verb == "v2h") return run_turn(text, true, r);
-    if (verb == "mirror")
-        return rows([&](RowOutput& out) { return mirror_rows(text, kMemoCapacity, out); });
+    if (verb == "mirror") return rows([&](RowOutput& out) { return mirror_rows(text, kMemoCapacity, out); });
     if (verb == "add-lines")
         return rows([&](RowOutput& out) {
             add_empty_lines_rows(text, kMemoCapacity, out);
@@ -190,8 +190,7 @@ Outcome run_on_rows(std::string_view verb, ByteLines& text, const Options& o, Ru
             remove_empty_lines_rows(text, out);
             return true;
         });
-    if (verb == "remove-spaces")
-        return rows([&](RowOutput& out) { return remove_spaces_rows(text, out); });
+    if (verb == "remove-spaces") return rows([&](RowOutput& out) { return remove_spaces_rows(text, out); });
     if (verb == "scramble") return run_scramble(text, o);
     if (verb == "unscramble") return run_unscramble(text, o, r);
     throw Refusal{"没有这个命令：" + std::string(verb)};
@@ -201,14 +200,12 @@ Outcome run_on_rows(std::string_view verb, ByteLines& text, const Options& o, Ru
 
 const std::vector<std::string_view>& verbs() {
     static const std::vector<std::string_view> all = {
-        "h2v", "v2h", "mirror", "add-lines", "add-columns", "remove-lines", "remove-spaces",
-        "scramble", "unscramble", "find", "replace", "normalize"};
+        "h2v",           "v2h",      "mirror",     "add-lines", "add-columns", "remove-lines",
+        "remove-spaces", "scramble", "unscramble", "find",      "replace",     "normalize"};
     return all;
 }
 
-bool marker_preset_of(Bytes text) {
-    return marker_preset(ByteLines::from_raw_text(std::move(text)));
-}
+bool marker_preset_of(Bytes text) { return marker_preset(ByteLines::from_raw_text(std::move(text))); }
 
 namespace {
 
@@ -249,7 +246,8 @@ RunResult run_throwing(std::string_view verb, const Options& options, Bytes inpu
     r.status = out.status;
     const TextEncoding written = chosen_encoding(read.encoding, out_choice);
     // GBK is the document's bytes themselves: no copy of a result that may be large.
-    r.bytes = out.report || written == TextEncoding::gbk ? std::move(out.text) : encode_text(out.text, written);
+    r.bytes =
+        out.report || written == TextEncoding::gbk ? std::move(out.text) : encode_text(out.text, written);
     return r;
 }
 

@@ -26,7 +26,8 @@ struct RunResult {
 
 // Runs verb on a file's bytes as kelpo-text runs it: read in options["encoding"] (auto, gbk,
 // utf-8, utf-16, big5), line breaks normalised, the verb, written in
-// options["output-encoding"] (same or one of those). Never throws: a refusal is status 2 with its message and no bytes.
+// options["output-encoding"] (same or one of those). Never throws: a refusal is status 2 with its message and
+// no bytes.
 RunResult run(std::string_view verb, const Options& options, Bytes input);
 
 // The unscramble dialog's check box for a document's bytes: on when more than half the rows

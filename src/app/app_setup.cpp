@@ -31,7 +31,8 @@ QString run_folder_base() {
 int remove_stale_run_folders(const QString& base) {
     static const QRegularExpression name(QStringLiteral("^Kelpo-([0-9]+)-[A-Za-z0-9]{6}$"));
     int removed = 0;
-    const auto entries = QDir(base).entryInfoList({QStringLiteral("Kelpo-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    const auto entries = QDir(base).entryInfoList({QStringLiteral("Kelpo-*")},
+                                                  QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QFileInfo& e : entries) {
         const auto m = name.match(e.fileName());
         if (!m.hasMatch() || e.ownerId() != ::geteuid()) continue;

@@ -8,7 +8,9 @@ namespace {
 
 QString utf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-PasswordTexts texts_of(const words::PasswordWords& w) { return {utf8(w.caption), utf8(w.prompt), utf8(w.marker)}; }
+PasswordTexts texts_of(const words::PasswordWords& w) {
+    return {utf8(w.caption), utf8(w.prompt), utf8(w.marker)};
+}
 
 }  // namespace
 

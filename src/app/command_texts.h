@@ -16,11 +16,14 @@ namespace kelpo {
 QString toggle_glyph(ReshapeMark mark);
 // The glyphs of the two buttons that never toggle: mirror and restore.
 inline const QString kMirrorGlyph = QString::fromUtf8(words::kMirrorGlyph.data(), words::kMirrorGlyph.size());
-inline const QString kRestoreGlyph = QString::fromUtf8(words::kRestoreGlyph.data(), words::kRestoreGlyph.size());
+inline const QString kRestoreGlyph =
+    QString::fromUtf8(words::kRestoreGlyph.data(), words::kRestoreGlyph.size());
 
 // The box after a transpose refused for too many rows, and after one that turned word wrap off.
-inline const QString kTooManyLinesMessage = QString::fromUtf8(words::kTooManyLines.data(), words::kTooManyLines.size());
-inline const QString kLongLinesMessage = QString::fromUtf8(words::kLongLines.data(), words::kLongLines.size());
+inline const QString kTooManyLinesMessage =
+    QString::fromUtf8(words::kTooManyLines.data(), words::kTooManyLines.size());
+inline const QString kLongLinesMessage =
+    QString::fromUtf8(words::kLongLines.data(), words::kLongLines.size());
 
 // The password dialog as a scramble or an unscramble shows it.
 struct PasswordTexts {

@@ -13,8 +13,8 @@
 namespace kelpo {
 
 struct EarlyFile {
-    Bytes bytes;      // as load_text_file gives them: normalised, within the capacity
-    FileStamp seen;   // the file as it was opened
+    Bytes bytes;     // as load_text_file gives them: normalised, within the capacity
+    FileStamp seen;  // the file as it was opened
 };
 
 // Starts load_text_file(path, max_bytes) on a thread; a read already started is dropped.

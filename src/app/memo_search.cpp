@@ -85,26 +85,24 @@ void MemoSearch::start_dialog(bool replace_mode, BytesView text) {
     m_replace_mode = replace_mode;
     create_dialog();
     m_dlg->setOptions(m_options);
-    if (!text.empty())
-        m_dlg->set_find_text(text);
-    else if (m_memo->selection().length > 0)
-        m_dlg->set_find_text(find_text_preset(m_memo->selected_text()));
+    if (!text.empty()) m_dlg->set_find_text(text);
+    else if (m_memo->selection().length > 0) m_dlg->set_find_text(find_text_preset(m_memo->selected_text()));
     if (text.empty()) {
         m_dlg->execute();
         return;
     }
-    if (replace_mode)
-        run_replace_step();
-    else
-        run_find_step();
+    if (replace_mode) run_replace_step();
+    else run_find_step();
 }
 
 void MemoSearch::create_dialog() {
     free_dialog();
     auto* dlg = new SearchDialog(m_replace_mode, m_memo->widget().window());
-    connect(dlg, &SearchDialog::find_requested, this, [this] { guarded(m_prompts, [this] { run_find_step(); }); });
+    connect(dlg, &SearchDialog::find_requested, this,
+            [this] { guarded(m_prompts, [this] { run_find_step(); }); });
     if (m_replace_mode)
-        connect(dlg, &SearchDialog::replace_requested, this, [this] { guarded(m_prompts, [this] { run_replace_step(); }); });
+        connect(dlg, &SearchDialog::replace_requested, this,
+                [this] { guarded(m_prompts, [this] { run_replace_step(); }); });
     connect(dlg, &SearchDialog::window_closed, this, [this, dlg] { dialog_closed(dlg); });
     dlg->setHelpContext(m_help_context);
     m_dlg = dlg;
@@ -134,7 +132,11 @@ void MemoSearch::request_hide() {
     if (!m_hide_after_search || !m_dlg) return;
     SearchDialog* dlg = m_dlg;
     QMetaObject::invokeMethod(
-        dlg, [dlg] { if (dlg->isVisible()) dlg->close(); }, Qt::QueuedConnection);
+        dlg,
+        [dlg] {
+            if (dlg->isVisible()) dlg->close();
+        },
+        Qt::QueuedConnection);
 }
 
 void MemoSearch::show_result(const SearchMessage& box) {
@@ -209,8 +211,8 @@ ReplaceAnswer MemoSearch::ask_replace(int x, int y) {
     const BoxPlacer place = [x, y, height, screen](QSize box) {
         return confirm_box_position({x, y}, height, box, screen);
     };
-    switch (m_prompts.confirm_all(QString::fromLatin1(kConfirmCaption),
-                                  QString::fromLatin1(kReplaceQuestion), place)) {
+    switch (m_prompts.confirm_all(QString::fromLatin1(kConfirmCaption), QString::fromLatin1(kReplaceQuestion),
+                                  place)) {
         case Answer::Yes: return ReplaceAnswer::Yes;
         case Answer::YesToAll: return ReplaceAnswer::YesToAll;
         default: return ReplaceAnswer::No;
@@ -228,10 +230,7 @@ bool MemoSearch::eventFilter(QObject* watched, QEvent* e) {
     if (value == m_search_key || value == m_replace_key) {
         const bool replace = value != m_search_key;
         QMetaObject::invokeMethod(
-            this,
-            [this, replace] {
-                guarded(m_prompts, [this, replace] { start_dialog(replace, {}); });
-            },
+            this, [this, replace] { guarded(m_prompts, [this, replace] { start_dialog(replace, {}); }); },
             Qt::QueuedConnection);
         return true;
     }

@@ -121,9 +121,9 @@ private:
     SearchState m_state;
     FindOptions m_options = frDown;
     bool m_hide_after_search = true;
-    quint16 m_search_key = 16454;        // Ctrl+F
-    quint16 m_search_again_key = 114;    // F3
-    quint16 m_replace_key = 16466;       // Ctrl+R
+    quint16 m_search_key = 16454;      // Ctrl+F
+    quint16 m_search_again_key = 114;  // F3
+    quint16 m_replace_key = 16466;     // Ctrl+R
     bool m_replace_mode = false;
     std::int32_t m_help_context = 0;
     bool m_show_replace_count = false;

@@ -124,7 +124,8 @@ void MainWindow::build_menu() {
                 action->setCheckable(true);
                 action->setChecked(true);
             }
-            connect(action, &QAction::triggered, this, [this, handler = it.handler] { guarded([&] { handler(*this); }); });
+            connect(action, &QAction::triggered, this,
+                    [this, handler = it.handler] { guarded([&] { handler(*this); }); });
         }
     }
     m_editor.set_menu_keys(keys);

@@ -80,13 +80,11 @@ std::string encoding_text(const EncodingError& e) {
     const std::string read_as = "无法以 " + e.detail() + " 读取" + file + "：";
     const std::string line = "第 " + std::to_string(e.line()) + " 行";
     switch (e.failure()) {
-        case EncodingFailure::no_converter:
-            return "本系统没有从 " + e.detail() + " 的编码转换器。";
+        case EncodingFailure::no_converter: return "本系统没有从 " + e.detail() + " 的编码转换器。";
         case EncodingFailure::wide_encoding:
             return "无法打开文件" + file + "：这是 " + e.detail() + " 文本（以 " + e.detail() +
                    " 字节顺序标记开头）；墨舟只读 GBK、UTF-8、UTF-16 和 Big5 文件。";
-        case EncodingFailure::not_utf8:
-            return "无法按 UTF-8 读取" + file + "：其中有不是 UTF-8 的字节。";
+        case EncodingFailure::not_utf8: return "无法按 UTF-8 读取" + file + "：其中有不是 UTF-8 的字节。";
         case EncodingFailure::no_form:
             if (!e.detail().empty() && e.detail() != "UTF-8") return read_as + "它含有 GB18030 没有的字符。";
             return "无法按 UTF-8 读取" + file + "：其中有 GB18030 无法表示的字符。";
@@ -99,14 +97,16 @@ std::string encoding_text(const EncodingError& e) {
         case EncodingFailure::no_utf16_mark:
             return read_as + "它不以 UTF-16 字节顺序标记（FF FE 或 FE FF）开头。";
         case EncodingFailure::marked_zero_byte:
-            return read_as + "它以 UTF-16 字节顺序标记开头，偏移 " + e.code() + " 处是零字节，应以 UTF-16 打开。";
+            return read_as + "它以 UTF-16 字节顺序标记开头，偏移 " + e.code() +
+                   " 处是零字节，应以 UTF-16 打开。";
         case EncodingFailure::zero_character: return read_as + line + "有零字符 U+0000。";
         case EncodingFailure::lone_surrogate: return read_as + line + "有不成对的代理项 " + e.code() + "。";
         case EncodingFailure::odd_length: return read_as + line + "末尾只有半个字符（文件的长度是奇数）。";
         case EncodingFailure::not_converted: return read_as + line + "无法转换。";
         case EncodingFailure::not_big5: return read_as + line + "的 " + e.code() + " 不是 Big5 字符。";
         case EncodingFailure::big5_other_form:
-            return read_as + line + "的 " + e.code() + " 在 Big5 里另有写法 " + e.other() + "，保存后文件会变样。";
+            return read_as + line + "的 " + e.code() + " 在 Big5 里另有写法 " + e.other() +
+                   "，保存后文件会变样。";
         case EncodingFailure::big5_no_byte:
             return "无法以 Big5 保存：" + line + "的字节 " + e.code() + " 不是字符，Big5 写不出它。";
         case EncodingFailure::big5_no_character:

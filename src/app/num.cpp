@@ -13,8 +13,8 @@
 namespace kelpo {
 
 GoToLineDialog::GoToLineDialog(EditorAdapter& editor, Prompts& prompts, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
       m_line_edit(new QLineEdit(QStringLiteral("1"), this)),
       m_ok_button(new QPushButton(QStringLiteral("确定"), this)),
       m_cancel_button(new QPushButton(QStringLiteral("取消"), this)),
@@ -45,8 +45,8 @@ GoToLineDialog::GoToLineDialog(EditorAdapter& editor, Prompts& prompts, QWidget*
 }
 
 void GoToLineDialog::turn_to_line() {
-    const auto row = row_of_line_number(GbkCodec::instance().encode(m_line_edit->text()),
-                                        m_editor.row_count());
+    const auto row =
+        row_of_line_number(GbkCodec::instance().encode(m_line_edit->text()), m_editor.row_count());
     if (!row) {
         m_prompts.message(QStringLiteral("行数超过范围"));
         m_line_edit->setText(QStringLiteral("1"));

@@ -35,13 +35,13 @@ int virtual_key_of_event(const QKeyEvent* e) {
 }  // namespace
 
 bool is_password_key(int vk) {
-    return (vk >= 48 && vk <= 57) || (vk >= 96 && vk <= 105) || vk == 8 || vk == 46 ||
-           vk == 13 || (vk >= 37 && vk <= 40);
+    return (vk >= 48 && vk <= 57) || (vk >= 96 && vk <= 105) || vk == 8 || vk == 46 || vk == 13 ||
+           (vk >= 37 && vk <= 40);
 }
 
 PasswordDialog::PasswordDialog(Prompts& prompts, QWidget* main_window)
-    : QDialog(main_window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                               Qt::WindowCloseButtonHint),
+    : QDialog(main_window,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_prompts(prompts),
       m_main_window(main_window),
       m_prompt_label(new QLabel(QStringLiteral("请输入一个密码"), this)),
@@ -79,8 +79,7 @@ PasswordDialog::PasswordDialog(Prompts& prompts, QWidget* main_window)
     connect(m_cancel_button, &QPushButton::clicked, this, &PasswordDialog::cancel);
 }
 
-void PasswordDialog::set_texts(const QString& caption, const QString& prompt,
-                               const QString& marker_text) {
+void PasswordDialog::set_texts(const QString& caption, const QString& prompt, const QString& marker_text) {
     setWindowTitle(caption);
     m_prompt_label->setText(prompt);
     m_marker_box->setText(marker_text);

@@ -88,8 +88,7 @@ std::optional<ChosenFile> run_file_dialog(QWidget* parent, const FileDialogSetup
         }
     }
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                        : QFileDialog::AnyFile);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // Overwriting is asked by the command itself.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDefaultSuffix(setup.default_suffix);
@@ -120,8 +119,7 @@ void QtPrompts::result(const QString& caption, const QString& text) {
     show_box(m_parent, QMessageBox::NoIcon, caption, text);
 }
 
-Answer QtPrompts::confirm_all(const QString& caption, const QString& text,
-                              const BoxPlacer& place) {
+Answer QtPrompts::confirm_all(const QString& caption, const QString& text, const BoxPlacer& place) {
     PlacedBox box(caption, text, m_parent, place);
     box.setTextFormat(Qt::PlainText);
     // The buttons keep their English words whatever translation is loaded.
@@ -139,9 +137,10 @@ Answer QtPrompts::confirm_all(const QString& caption, const QString& text,
 
 Answer QtPrompts::question(const QString& text, Buttons buttons) {
     const bool cancel = buttons == Buttons::YesNoCancel;
-    QMessageBox box(QMessageBox::Question, kApplicationTitle, text,
-                    QMessageBox::Yes | QMessageBox::No | (cancel ? QMessageBox::Cancel : QMessageBox::NoButton),
-                    m_parent);
+    QMessageBox box(
+        QMessageBox::Question, kApplicationTitle, text,
+        QMessageBox::Yes | QMessageBox::No | (cancel ? QMessageBox::Cancel : QMessageBox::NoButton),
+        m_parent);
     box.setEscapeButton(cancel ? QMessageBox::Cancel : QMessageBox::No);
     switch (box.exec()) {
         case QMessageBox::Yes: return Answer::Yes;

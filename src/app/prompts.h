@@ -56,8 +56,7 @@ public:
     virtual void result(const QString& caption, const QString& text) = 0;
     // A question box with the buttons Yes, No and Yes to All, placed by place; Yes is the
     // default, Escape or closing it answers No.
-    virtual Answer confirm_all(const QString& caption, const QString& text,
-                               const BoxPlacer& place) = 0;
+    virtual Answer confirm_all(const QString& caption, const QString& text, const BoxPlacer& place) = 0;
     // A confirmation box with a question icon and the caption "Kelpo"; closing it any other
     // way answers Cancel (or No when there is no Cancel).
     virtual Answer question(const QString& text, Buttons buttons) = 0;
@@ -81,8 +80,7 @@ public:
     void warning(const QString& caption, const QString& text) override;
     void error(const QString& text) override;
     void result(const QString& caption, const QString& text) override;
-    Answer confirm_all(const QString& caption, const QString& text,
-                       const BoxPlacer& place) override;
+    Answer confirm_all(const QString& caption, const QString& text, const BoxPlacer& place) override;
     Answer question(const QString& text, Buttons buttons) override;
     std::optional<ChosenFile> open_file(const FileDialogSetup& setup) override;
     std::optional<ChosenFile> save_file(const FileDialogSetup& setup) override;

@@ -24,15 +24,12 @@ const GbkCodec& codec() { return GbkCodec::instance(); }
 // way the editor shows a lone CR or LF, and they come back as the same bytes.
 QString edit_text_of(BytesView bytes) {
     QString s = codec().decode(bytes);
-    const QChar escapes[] = {QChar(GbkCodec::kEscapeBase + '\r'),
-                             QChar(GbkCodec::kEscapeBase + '\n')};
+    const QChar escapes[] = {QChar(GbkCodec::kEscapeBase + '\r'), QChar(GbkCodec::kEscapeBase + '\n')};
     s.replace(QChar(u'\n'), QString(escapes, 2));
     return s;
 }
 
-Bytes bytes_of_edit(const QLineEdit* edit) {
-    return Bytes(cut_dialog_text(codec().encode(edit->text())));
-}
+Bytes bytes_of_edit(const QLineEdit* edit) { return Bytes(cut_dialog_text(codec().encode(edit->text()))); }
 
 qsizetype units_at(QStringView s, qsizetype i) {
     return QChar::isHighSurrogate(s[i].unicode()) && i + 1 < s.size() ? 2 : 1;
@@ -57,9 +54,8 @@ void keep_within_dialog_limit(QLineEdit* edit) {
             ++tail;
         if (tail > 0 && QChar::isLowSurrogate(now[now.size() - tail].unicode())) --tail;
         const QStringView inserted = QStringView(now).mid(head, now.size() - head - tail);
-        const std::size_t kept_bytes =
-            codec().encoded_length(QStringView(now).left(head)) +
-            codec().encoded_length(QStringView(now).right(tail));
+        const std::size_t kept_bytes = codec().encoded_length(QStringView(now).left(head)) +
+                                       codec().encoded_length(QStringView(now).right(tail));
         std::size_t room = kept_bytes < kMaxDialogText ? kMaxDialogText - kept_bytes : 0;
         qsizetype keep = 0;
         while (keep < inserted.size()) {

@@ -33,14 +33,13 @@ constexpr int kZoneWidth = 25;
 }  // namespace
 
 QString status_item_name(int item, const ToggleMarks& marks) {
-    if (item < kQuickPanelCount) return command_name(quick_click(item * kZoneWidth + kZoneWidth / 2, marks).command);
+    if (item < kQuickPanelCount)
+        return command_name(quick_click(item * kZoneWidth + kZoneWidth / 2, marks).command);
     if (item == kQuickPanelCount) return QStringLiteral("路径");
     return QStringLiteral("编码");
 }
 
-QString caret_text(LineColumn at) {
-    return QStringLiteral("行 %1，列 %2").arg(at.line).arg(at.column);
-}
+QString caret_text(LineColumn at) { return QStringLiteral("行 %1，列 %2").arg(at.line).arg(at.column); }
 
 CaretPanel::CaretPanel(SourceMemoView& view, StatusPanels& bar, QObject* parent)
     : QObject(parent), m_view(&view), m_bar(&bar) {

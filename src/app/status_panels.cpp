@@ -19,7 +19,7 @@ StatusPanels::StatusPanels(std::vector<Panel> panels, QWidget* parent)
 
 namespace {
 
-constexpr int kNoteGap = 4;      // between the last panel and the note
+constexpr int kNoteGap = 4;       // between the last panel and the note
 constexpr int kPositionGap = 16;  // between the note and the caret's place
 
 }  // namespace

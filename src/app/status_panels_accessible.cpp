@@ -47,9 +47,7 @@ QAccessibleInterface* StatusPanelsAccessible::childAt(int x, int y) const {
 
 bool StatusItemAccessible::isValid() const { return m_bar && m_item < m_bar->item_count(); }
 
-QWindow* StatusItemAccessible::window() const {
-    return m_bar ? m_bar->window()->windowHandle() : nullptr;
-}
+QWindow* StatusItemAccessible::window() const { return m_bar ? m_bar->window()->windowHandle() : nullptr; }
 
 QAccessibleInterface* StatusItemAccessible::parent() const {
     return m_bar ? QAccessible::queryAccessibleInterface(m_bar.data()) : nullptr;

@@ -27,8 +27,8 @@ QStyle::StandardPixmap standard_pixmap(QMessageBox::Icon icon) {
 
 }  // namespace
 
-ScrollingTextBox::ScrollingTextBox(QMessageBox::Icon icon, const QString& caption,
-                                   const QString& text, QWidget* parent)
+ScrollingTextBox::ScrollingTextBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                                   QWidget* parent)
     : QDialog(parent), m_text(new QLabel(text)), m_scroll(new QScrollArea(this)) {
     setWindowTitle(caption);
     auto* grid = new QGridLayout(this);
@@ -45,8 +45,8 @@ ScrollingTextBox::ScrollingTextBox(QMessageBox::Icon icon, const QString& captio
     m_scroll->setWidgetResizable(true);
     m_scroll->setWidget(m_text);
     // Wide enough for the text beside a vertical scroll bar.
-    m_scroll->setMinimumWidth(m_text->sizeHint().width() +
-                              style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+    m_scroll->setMinimumWidth(m_text->sizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                              2);
     m_scroll->setFixedHeight(m_text->sizeHint().height());
     grid->addWidget(m_scroll, 0, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
@@ -79,8 +79,9 @@ void ScrollingTextBox::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (m_screen.isNull()) return;
     const QSize outer = expected_frame_size(*this);
-    place_frame(*this, {m_screen.x() + static_cast<int>(round_half_even(m_screen.width() - outer.width(), 2)),
-                        m_screen.y() + static_cast<int>(round_half_even(m_screen.height() - outer.height(), 2))});
+    place_frame(*this,
+                {m_screen.x() + static_cast<int>(round_half_even(m_screen.width() - outer.width(), 2)),
+                 m_screen.y() + static_cast<int>(round_half_even(m_screen.height() - outer.height(), 2))});
 }
 
 }  // namespace kelpo

@@ -13,8 +13,7 @@ namespace kelpo {
 class ScrollingTextBox final : public QDialog {
     Q_OBJECT
 public:
-    ScrollingTextBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
-                     QWidget* parent);
+    ScrollingTextBox(QMessageBox::Icon icon, const QString& caption, const QString& text, QWidget* parent);
 
     // The outer height the box needs to show the whole text at once.
     int natural_frame_height() const;

@@ -64,8 +64,7 @@ constexpr int kDesignedTop = 163;
 
 }  // namespace
 
-MainWindow::MainWindow(Prompts& prompts, const QStringList& args, AppSettings settings,
-                     QWidget* parent)
+MainWindow::MainWindow(Prompts& prompts, const QStringList& args, AppSettings settings, QWidget* parent)
     : QMainWindow(parent),
       m_prompts(prompts),
       m_settings(std::move(settings)),
@@ -103,13 +102,17 @@ MainWindow::MainWindow(Prompts& prompts, const QStringList& args, AppSettings se
     m_search = new MemoSearch(m_prompts, this);
     m_search->set_memo(&m_editor);
     connect(m_status_bar, &StatusPanels::mouse_moved, this, [this](int x) { m_bar_mouse_x = x; });
-    connect(m_status_bar, &StatusPanels::clicked, this, [this] { guarded([this] { click_quick_button(); }); });
+    connect(m_status_bar, &StatusPanels::clicked, this,
+            [this] { guarded([this] { click_quick_button(); }); });
     m_status_bar->setAccessibleName(QStringLiteral("状态栏"));
     m_status_bar->set_pressable_panels(kQuickPanelCount);
     m_status_bar->set_item_namer([this](int item) { return status_item_name(item, m_toggle_marks); });
     m_caret_panel = std::make_unique<CaretPanel>(*m_view, *m_status_bar);
     m_recovery = std::make_unique<RecoveryKeeper>(m_view->document(), recovery_folder());
-    m_recovery->set_failure_handler([this] { QMetaObject::invokeMethod(this, [this] { recovery_failed(); }, Qt::QueuedConnection); });
+    m_recovery->set_failure_handler([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { recovery_failed(); }, Qt::QueuedConnection);
+    });
     open_start_file(args);
     // The two dialogs live as long as the window: created once, after it.
     m_password_dialog = new PasswordDialog(m_prompts, this);
@@ -139,8 +142,7 @@ void MainWindow::open_start_file(const QStringList& args) {
                 opened = true;
             });
         } else {
-            m_prompts.warning(QStringLiteral("提示讯息"),
-                              QStringLiteral("找不到指定的文本文件:") + path);
+            m_prompts.warning(QStringLiteral("提示讯息"), QStringLiteral("找不到指定的文本文件:") + path);
             missing = path;
         }
     }

@@ -63,7 +63,7 @@ class MainWindow : public QMainWindow {
 public:
     // args are the command-line arguments after the program's name.
     MainWindow(Prompts& prompts, const QStringList& args, AppSettings settings = {},
-              QWidget* parent = nullptr);
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Menu handlers, in the order of the menu.

@@ -67,8 +67,7 @@ QFont print_font() {
 
 bool MainWindow::maybe_save() {
     if (!m_modified) return true;
-    const QString text =
-        QStringLiteral("文件已经改变，是否保存“") + current_path() + QStringLiteral("”?");
+    const QString text = QStringLiteral("文件已经改变，是否保存“") + current_path() + QStringLiteral("”?");
     switch (m_prompts.question(text, Buttons::YesNoCancel)) {
         case Answer::Yes: return save();
         // The document stays changed: an Open whose dialog is then cancelled keeps it, and

@@ -60,8 +60,8 @@ bool MainWindow::offer_save_copies(const QString& path, bool saving) {
         const QString ask =
             saving ? QStringLiteral("发现上次保存中断时留下的原文副本“") + shown +
                          QStringLiteral("”，其中是那次保存之前的内容。现在的保存不需要它，是否删除？")
-                   : QStringLiteral("发现上次保存中断时留下的原文副本“") + shown + QStringLiteral("”，“") + path +
-                         QStringLiteral("”可能没有保存完整。是否用副本恢复原文？选择“否”将删除副本。");
+                   : QStringLiteral("发现上次保存中断时留下的原文副本“") + shown + QStringLiteral("”，“") +
+                         path + QStringLiteral("”可能没有保存完整。是否用副本恢复原文？选择“否”将删除副本。");
         const Answer a = m_prompts.question(ask, Buttons::YesNo);
         if (saving ? a == Answer::Yes : a == Answer::No) {
             ::unlink(copy.c_str());
@@ -74,17 +74,18 @@ bool MainWindow::offer_save_copies(const QString& path, bool saving) {
 }
 
 void MainWindow::recovery_failed() {
-    m_prompts.warning(QStringLiteral("提示讯息"),
-                      QStringLiteral("无法在“") + QFile::decodeName(QByteArray::fromStdString(m_recovery->folder())) +
-                          QStringLiteral("”中保存恢复记录：程序意外退出时，未保存的修改将会丢失。请及时保存。"));
+    m_prompts.warning(
+        QStringLiteral("提示讯息"),
+        QStringLiteral("无法在“") + QFile::decodeName(QByteArray::fromStdString(m_recovery->folder())) +
+            QStringLiteral("”中保存恢复记录：程序意外退出时，未保存的修改将会丢失。请及时保存。"));
 }
 
 void MainWindow::set_recovery_base(std::optional<std::uint64_t> text_hash) {
     const std::string path = m_untitled ? std::string() : absolute_bytes(current_path());
     const Document& doc = m_view->document();
-    JournalHeader base = journal_base(path, static_cast<int>(m_encoding), m_disk_stamp.device,
-                                      m_disk_stamp.inode, m_disk_stamp.size, m_disk_stamp.mtime_ns,
-                                      BytesView());
+    JournalHeader base =
+        journal_base(path, static_cast<int>(m_encoding), m_disk_stamp.device, m_disk_stamp.inode,
+                     m_disk_stamp.size, m_disk_stamp.mtime_ns, BytesView());
     base.base_hash = text_hash ? *text_hash : document_hash(doc);
     base.base_size = doc.size();
     m_recovery->set_base(std::move(base));
@@ -94,7 +95,8 @@ void MainWindow::set_recovery_base(std::optional<std::uint64_t> text_hash) {
 // of them is read in it again, so that its edits meet the text they were made on.
 void MainWindow::reread_as_journaled(const JournalHeader& header, bool file_there) {
     const auto kept = static_cast<TextEncoding>(header.encoding);
-    const bool wide = kept == TextEncoding::utf16le || kept == TextEncoding::utf16be || kept == TextEncoding::big5;
+    const bool wide =
+        kept == TextEncoding::utf16le || kept == TextEncoding::utf16be || kept == TextEncoding::big5;
     if (!file_there || !wide || kept == m_encoding) return;
     try {
         load_file(current_path(), kept == TextEncoding::big5 ? EncodingChoice::big5 : EncodingChoice::utf16);
@@ -133,7 +135,8 @@ bool MainWindow::offer_recovery(const QString& missing) {
     std::vector<JournalRecord> records = contents.records;
     reread_as_journaled(left->header, missing.isEmpty() && !new_document);
     const Document& doc = m_view->document();
-    const bool base_matches = doc.size() == left->header.base_size && document_hash(doc) == left->header.base_hash;
+    const bool base_matches =
+        doc.size() == left->header.base_size && document_hash(doc) == left->header.base_hash;
     // The file is no longer what the edits were made on: the text is rebuilt from a snapshot
     // on, never from the file, and becomes a new document, so a save overwrites nothing.
     const bool as_new = !base_matches || !missing.isEmpty();
@@ -143,9 +146,10 @@ bool MainWindow::offer_recovery(const QString& missing) {
             return r.kind == RecordKind::snapshot;
         });
         if (snapshot == records.rend()) {
-            m_prompts.warning(QStringLiteral("提示讯息"),
-                              QStringLiteral("“") + shown +
-                                  QStringLiteral("”在上次编辑之后已被其他程序修改，上次未保存的修改无法恢复。"));
+            m_prompts.warning(
+                QStringLiteral("提示讯息"),
+                QStringLiteral("“") + shown +
+                    QStringLiteral("”在上次编辑之后已被其他程序修改，上次未保存的修改无法恢复。"));
             ::unlink(left->file.c_str());
             return false;
         }
@@ -169,7 +173,8 @@ bool MainWindow::offer_recovery(const QString& missing) {
     ::unlink(left->file.c_str());
     if (as_new)
         m_prompts.warning(QStringLiteral("提示讯息"),
-                          QStringLiteral("“") + QFile::decodeName(QByteArray::fromStdString(left->header.path)) +
+                          QStringLiteral("“") +
+                              QFile::decodeName(QByteArray::fromStdString(left->header.path)) +
                               QStringLiteral("”在上次编辑之后已被其他程序修改，恢复的文本作为新文件打开。"));
     if (contents.damage != JournalDamage::none || applied < records.size())
         m_prompts.warning(QStringLiteral("提示讯息"), damage_note(contents, skipped + applied));

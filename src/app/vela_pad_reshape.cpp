@@ -25,9 +25,7 @@ CommandEffects effects_of(const ReshapeResult& result) {
 
 }  // namespace
 
-EditorView MainWindow::editor_view() const {
-    return {m_editor.width(), m_editor.word_wrap()};
-}
+EditorView MainWindow::editor_view() const { return {m_editor.width(), m_editor.word_wrap()}; }
 
 void MainWindow::run_reshape(const std::function<ReshapeResult(ByteLines&, ByteLines&)>& command) {
     run_whole_text(RowsOf::display,

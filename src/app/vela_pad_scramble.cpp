@@ -34,8 +34,8 @@ void MainWindow::scramble(ScrambleMode mode) {
     if (password <= 0) return;
     const bool marker = m_password_dialog->marker();
     run_whole_text(RowsOf::lines, [&](ByteLines& rows, ByteLines& backup) {
-        const ScrambleResult r = scramble_text(mode, rows, backup, m_work, password, marker,
-                                               m_editor.width(), m_settings.max_document_bytes);
+        const ScrambleResult r = scramble_text(mode, rows, backup, m_work, password, marker, m_editor.width(),
+                                               m_settings.max_document_bytes);
         CommandEffects fx;
         fx.refused = !r.replaced;
         fx.word_wrap_off = r.word_wrap_off;

@@ -5,16 +5,15 @@
 namespace kelpo {
 
 QMargins frame_margins(QRect frame, QRect client) {
-    return {client.left() - frame.left(), client.top() - frame.top(),
-            frame.right() - client.right(), frame.bottom() - client.bottom()};
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
 }
 
-QMargins expected_frame_margins(QRect frame, QRect client, QRect reference_frame,
-                                QRect reference_client) {
+QMargins expected_frame_margins(QRect frame, QRect client, QRect reference_frame, QRect reference_client) {
     // Unframed, a window reports its client rectangle as its frame, or one pixel smaller.
     const QMargins own = frame_margins(frame, client);
-    const bool framed = !own.isNull() && own.left() >= 0 && own.top() >= 0 && own.right() >= 0 &&
-                        own.bottom() >= 0;
+    const bool framed =
+        !own.isNull() && own.left() >= 0 && own.top() >= 0 && own.right() >= 0 && own.bottom() >= 0;
     return framed ? own : frame_margins(reference_frame, reference_client);
 }
 

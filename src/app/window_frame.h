@@ -18,8 +18,7 @@ QMargins frame_margins(QRect frame, QRect client);
 
 // The margins a window's frame has or will have: its own when it has a frame already,
 // otherwise the reference window's.
-QMargins expected_frame_margins(QRect frame, QRect client, QRect reference_frame,
-                                QRect reference_client);
+QMargins expected_frame_margins(QRect frame, QRect client, QRect reference_frame, QRect reference_client);
 
 // The client rectangle of size client whose frame, with these margins, has its top-left
 // corner at frame_top_left.

@@ -74,8 +74,8 @@ int run_whole(const kelpo::cli::Invocation& inv, std::optional<kelpo::Bytes> raw
     }
     std::ostringstream diag;
     // The text leaves in the encoding chosen; a report (find's offsets) as it is made.
-    cli::Output out(inv.output, inv.verb->report ? TextEncoding::gbk
-                                                 : chosen_encoding(read_as, inv.output_encoding));
+    cli::Output out(inv.output,
+                    inv.verb->report ? TextEncoding::gbk : chosen_encoding(read_as, inv.output_encoding));
     int status = 0;
     if (inv.verb->run_text) {
         // The normalised text itself: the bytes as read when they need no change.
@@ -125,7 +125,8 @@ private:
 // Whether the output (standard output when none) is the file input reads (standard input
 // for "-"), links followed: written while it is read, it would be read back.
 bool same_file(const std::string& input, const std::optional<std::string>& output) {
-    struct stat in {}, out {};
+    struct stat in {
+    }, out{};
     const bool read = input != "-" ? ::stat(input.c_str(), &in) == 0 : ::fstat(STDIN_FILENO, &in) == 0;
     const bool written = output ? ::stat(output->c_str(), &out) == 0 : ::fstat(STDOUT_FILENO, &out) == 0;
     return read && written && S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
@@ -150,9 +151,10 @@ int run_streamed(const kelpo::cli::Invocation& inv, kelpo::cli::StreamRun stream
     }
     if (in->whole()) return run_whole(inv, std::move(*in->whole()));
     {
-        cli::Output out(inv.output,
-                        inv.verb->report ? TextEncoding::gbk : chosen_encoding(in->encoding(), inv.output_encoding),
-                        true);
+        cli::Output out(
+            inv.output,
+            inv.verb->report ? TextEncoding::gbk : chosen_encoding(in->encoding(), inv.output_encoding),
+            true);
         ErrorBuffer errors;
         std::ostream diag(&errors);
         try {

@@ -20,15 +20,15 @@ const OptionSpec* find_option(const Verb& verb, const std::string& name) {
 }
 
 // The value of --encoding (auto) or --output-encoding (same); detect stands for either.
-EncodingChoice encoding_choice(const std::string& option, const std::string& value,
-                               const char* keep) {
+EncodingChoice encoding_choice(const std::string& option, const std::string& value, const char* keep) {
     if (value == keep) return EncodingChoice::detect;
     if (value == "gbk" || value == "GBK") return EncodingChoice::gbk;
     if (value == "utf-8" || value == "UTF-8" || value == "utf8") return EncodingChoice::utf8;
     if (value == "utf-16" || value == "UTF-16" || value == "utf16") return EncodingChoice::utf16;
     if (value == "big5" || value == "Big5" || value == "BIG5") return EncodingChoice::big5;
-    throw usage_error("option " + option + " takes " + keep + ", gbk, utf-8, utf-16 or big5, not '" + value + "'",
-                      "选项 " + option + " 只能是 " + keep + "、gbk、utf-8、utf-16 或 big5，不能是“" + value + "”");
+    throw usage_error(
+        "option " + option + " takes " + keep + ", gbk, utf-8, utf-16 or big5, not '" + value + "'",
+        "选项 " + option + " 只能是 " + keep + "、gbk、utf-8、utf-16 或 big5，不能是“" + value + "”");
 }
 
 CliError twice(const std::string& option) {
@@ -38,7 +38,8 @@ CliError twice(const std::string& option) {
 }  // namespace
 
 Invocation parse_invocation(const std::vector<std::string>& words) {
-    if (words.empty()) throw usage_error("no command given (see kelpo-text --help)", "没有给出命令（见 kelpo-text --help）");
+    if (words.empty())
+        throw usage_error("no command given (see kelpo-text --help)", "没有给出命令（见 kelpo-text --help）");
     Invocation inv;
     inv.verb = &find_verb(words[0]);
     for (std::size_t i = 1; i < words.size() && words[i] != "--"; ++i)
@@ -53,8 +54,9 @@ Invocation parse_invocation(const std::vector<std::string>& words) {
         std::string w = words[i];
         const bool is_option = !options_done && w.size() > 1 && w[0] == '-';
         if (!is_option) {
-            if (input) throw usage_error("more than one input given: '" + *input + "' and '" + w + "'",
-                                          "给出了不止一个输入：“" + *input + "”和“" + w + "”");
+            if (input)
+                throw usage_error("more than one input given: '" + *input + "' and '" + w + "'",
+                                  "给出了不止一个输入：“" + *input + "”和“" + w + "”");
             input = w;
             continue;
         }
@@ -69,13 +71,15 @@ Invocation parse_invocation(const std::vector<std::string>& words) {
         }
         auto take_value = [&]() -> std::string {
             if (value) return *value;
-            if (i + 1 >= words.size()) throw usage_error("option " + w + " needs a value", "选项 " + w + " 需要一个值");
+            if (i + 1 >= words.size())
+                throw usage_error("option " + w + " needs a value", "选项 " + w + " 需要一个值");
             return words[++i];
         };
         if (w == "-o" || w == "--output") {
             if (inv.output) throw twice(w);
             inv.output = take_value();
-            if (inv.output->empty()) throw usage_error("option " + w + " needs a file name", "选项 " + w + " 需要一个文件名");
+            if (inv.output->empty())
+                throw usage_error("option " + w + " needs a file name", "选项 " + w + " 需要一个文件名");
             continue;
         }
         if (w == "--encoding" || w == "--output-encoding") {

@@ -51,10 +51,8 @@ void Output::pass_on(BytesView bytes) {
         send(m_buffer);
         m_buffer.clear();
     }
-    if (bytes.size() >= kBuffer / 2)
-        send(bytes);
-    else
-        m_buffer += bytes;
+    if (bytes.size() >= kBuffer / 2) send(bytes);
+    else m_buffer += bytes;
 }
 
 void Output::finish() {

@@ -36,7 +36,7 @@ private:
 
     std::optional<std::string> m_path;
     TextEncoding m_encoding;
-    Bytes m_whole;  // the text to convert, for an encoding other than GBK
+    Bytes m_whole;                           // the text to convert, for an encoding other than GBK
     std::unique_ptr<TextEncoder> m_encoder;  // as written
     Bytes m_converted;
     std::optional<FileWriter> m_file;

@@ -34,8 +34,8 @@ private:
     ByteSource& m_raw;
     std::string m_name;
     std::size_t m_chunk;
-    Bytes m_in;    // raw bytes not yet decoded: a cut character, or the first few
-    Bytes m_out;   // decoded, not yet handed out
+    Bytes m_in;   // raw bytes not yet decoded: a cut character, or the first few
+    Bytes m_out;  // decoded, not yet handed out
     std::size_t m_out_at = 0;
     bool m_first = true;
     bool m_eof = false;
@@ -73,7 +73,7 @@ private:
     std::unique_ptr<Utf8Source> m_utf8;
     std::unique_ptr<RowReader> m_reader;
     std::unique_ptr<PrefixedSource> m_peeked;  // a pipe's first bytes, read to find a mark
-    Bytes m_head;  // a pipe's bytes read while its encoding was decided
+    Bytes m_head;                              // a pipe's bytes read while its encoding was decided
     TextEncoding m_encoding = TextEncoding::gbk;
     std::optional<Bytes> m_whole;
 };

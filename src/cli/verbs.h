@@ -17,8 +17,7 @@ namespace kelpo::cli {
 // Ends the run with status and message on standard error; nothing is written.
 class CliError : public std::runtime_error {
 public:
-    CliError(int status, const std::string& message)
-        : std::runtime_error(message), m_status(status) {}
+    CliError(int status, const std::string& message) : std::runtime_error(message), m_status(status) {}
     int status() const { return m_status; }
 
 private:
@@ -50,8 +49,7 @@ struct Verb {
     // writing any warnings to diag. Throws CliError, or CapacityError before writing.
     int (*run)(ByteLines& text, const Options& options, Output& out, std::ostream& diag);
     // Set instead of run by a verb that reads the whole normalised text, not its rows.
-    int (*run_text)(BytesView text, const Options& options, Output& out,
-                    std::ostream& diag) = nullptr;
+    int (*run_text)(BytesView text, const Options& options, Output& out, std::ostream& diag) = nullptr;
     // What it writes is a report on the text, not the text: never converted to the output
     // encoding.
     bool report = false;

@@ -24,9 +24,7 @@ int run_turn(ByteLines& text, bool to_horizontal, Output& out) {
 int run_h2v(ByteLines& text, const Options&, Output& out, std::ostream&) {
     return run_turn(text, false, out);
 }
-int run_v2h(ByteLines& text, const Options&, Output& out, std::ostream&) {
-    return run_turn(text, true, out);
-}
+int run_v2h(ByteLines& text, const Options&, Output& out, std::ostream&) { return run_turn(text, true, out); }
 int run_mirror(ByteLines& text, const Options&, Output& out, std::ostream&) {
     return write_rows(text, out, [&](RowOutput& rows) { return mirror_rows(text, kMemoCapacity, rows); });
 }
@@ -37,9 +35,8 @@ int run_add_lines(ByteLines& text, const Options&, Output& out, std::ostream&) {
     });
 }
 int run_add_columns(ByteLines& text, const Options&, Output& out, std::ostream&) {
-    return write_rows(text, out, [&](RowOutput& rows) {
-        return add_empty_columns_rows(text, kMemoCapacity, rows);
-    });
+    return write_rows(text, out,
+                      [&](RowOutput& rows) { return add_empty_columns_rows(text, kMemoCapacity, rows); });
 }
 int run_remove_lines(ByteLines& text, const Options&, Output& out, std::ostream&) {
     return write_rows(text, out, [&](RowOutput& rows) {

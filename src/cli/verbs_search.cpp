@@ -37,8 +37,9 @@ Bytes text_option(const Options& options, const std::string& name) {
     }
     // The reader hands on a file after a UTF-16 mark with its zero bytes; a pattern takes none.
     if (const auto zero = bytes.find('\0'); zero != Bytes::npos)
-        throw CliError(2, file_opt + ": Cannot open file \"" + file->second + "\". It holds a zero byte at offset " +
-                              std::to_string(zero) + ", so it is not a text file.");
+        throw CliError(2, file_opt + ": Cannot open file \"" + file->second +
+                              "\". It holds a zero byte at offset " + std::to_string(zero) +
+                              ", so it is not a text file.");
     return bytes;
 }
 
@@ -47,9 +48,8 @@ Bytes text_option(const Options& options, const std::string& name) {
 Bytes pattern_option(const Options& options) {
     Bytes pattern = text_option(options, "pattern");
     if (pattern.size() > kMaxDialogText)
-        throw usage_error("the pattern is " + std::to_string(pattern.size()) +
-                              " bytes in GBK; at most " + std::to_string(kMaxDialogText) +
-                              " are searched for",
+        throw usage_error("the pattern is " + std::to_string(pattern.size()) + " bytes in GBK; at most " +
+                              std::to_string(kMaxDialogText) + " are searched for",
                           "查找内容的 GBK 形式有 " + std::to_string(pattern.size()) + " 字节；最多只查找 " +
                               std::to_string(kMaxDialogText) + " 字节");
     return pattern;

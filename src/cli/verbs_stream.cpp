@@ -142,7 +142,8 @@ std::int32_t password_of(const Options& options) {
     const auto it = options.find("--password");
     if (it == options.end()) throw usage_error("option --password N is required");
     const auto p = parse_password(it->second);
-    if (!p) throw usage_error("option --password takes digits only, 1 to 999999999, not '" + it->second + "'");
+    if (!p)
+        throw usage_error("option --password takes digits only, 1 to 999999999, not '" + it->second + "'");
     return *p;
 }
 

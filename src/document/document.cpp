@@ -14,9 +14,8 @@ namespace {
 void refuse_zero(BytesView bytes) {
     if (bytes.empty()) return;  // an empty view may hold no pointer, which memchr must not get
     if (const void* z = std::memchr(bytes.data(), 0, bytes.size()))
-        throw std::invalid_argument(
-            "zero byte at offset " +
-            std::to_string(static_cast<const char*>(z) - bytes.data()));
+        throw std::invalid_argument("zero byte at offset " +
+                                    std::to_string(static_cast<const char*>(z) - bytes.data()));
 }
 
 constexpr std::size_t kCompareChunk = 64 * 1024;
@@ -94,8 +93,7 @@ void Document::replace_taking(ByteRange r, Bytes&& bytes, std::optional<Selectio
     apply(r, &p, p.length, after, nullptr);
 }
 
-void Document::type(ByteRange r, BytesView bytes, std::int64_t time_ms,
-                    std::optional<Selection> after) {
+void Document::type(ByteRange r, BytesView bytes, std::int64_t time_ms, std::optional<Selection> after) {
     check_range(r);
     refuse_zero(bytes);
     Typed typed{time_ms, 0, 0};
@@ -192,7 +190,8 @@ void Document::write_back(const ByteLines& lines, std::optional<Selection> after
     while (head < limit) {
         const std::size_t n = std::min(kCompareChunk, limit - head);
         const Bytes chunk = read({head, head + n});
-        const auto diff = std::mismatch(chunk.begin(), chunk.end(), text.begin() + static_cast<std::ptrdiff_t>(head));
+        const auto diff =
+            std::mismatch(chunk.begin(), chunk.end(), text.begin() + static_cast<std::ptrdiff_t>(head));
         head += static_cast<std::size_t>(diff.first - chunk.begin());
         if (diff.first != chunk.end()) break;
     }
@@ -200,8 +199,8 @@ void Document::write_back(const ByteLines& lines, std::optional<Selection> after
     while (tail < limit - head) {
         const std::size_t n = std::min(kCompareChunk, limit - head - tail);
         const Bytes chunk = read({old_size - tail - n, old_size - tail});
-        const auto diff = std::mismatch(chunk.rbegin(), chunk.rend(),
-                                        text.rbegin() + static_cast<std::ptrdiff_t>(tail));
+        const auto diff =
+            std::mismatch(chunk.rbegin(), chunk.rend(), text.rbegin() + static_cast<std::ptrdiff_t>(tail));
         tail += static_cast<std::size_t>(diff.first - chunk.rbegin());
         if (diff.first != chunk.rend()) break;
     }

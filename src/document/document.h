@@ -136,8 +136,8 @@ public:
 
 private:
     void check_range(ByteRange r) const;
-    void apply(ByteRange r, const Piece* added, std::size_t added_length,
-               std::optional<Selection> after, const Typed* typed);
+    void apply(ByteRange r, const Piece* added, std::size_t added_length, std::optional<Selection> after,
+               const Typed* typed);
     void notify(std::size_t start, std::size_t removed, std::size_t inserted, bool load = false);
     // Boundaries (document_chars.cpp).
     std::size_t char_length_at(std::size_t c) const;

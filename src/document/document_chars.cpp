@@ -86,8 +86,9 @@ std::size_t Document::scanned_char_start(std::size_t offset, std::size_t before)
         const Bytes chunk = read({c, std::min({size(), c + kScanChunk + 3, offset + 4})});
         std::size_t i = 0;
         while (i < kScanChunk && i < chunk.size()) {
-            const std::size_t len =
-                chunk[i] == '\r' && i + 1 < chunk.size() && chunk[i + 1] == '\n' ? 2 : gb18030_char_length(chunk, i);
+            const std::size_t len = chunk[i] == '\r' && i + 1 < chunk.size() && chunk[i + 1] == '\n'
+                                        ? 2
+                                        : gb18030_char_length(chunk, i);
             if (c + i + len > offset) {
                 if (!found.empty()) {
                     m_marks.insert(m_marks.end(), found.begin(), found.end());

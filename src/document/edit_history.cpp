@@ -9,10 +9,8 @@ namespace {
 bool is_space(unsigned char b) { return b == ' ' || b == '\t' || b == '\r' || b == '\n'; }
 
 void append_piece(std::vector<Piece>& pieces, const Piece& p) {
-    if (!pieces.empty() && continues(pieces.back(), p))
-        pieces.back() = joined(pieces.back(), p);
-    else
-        pieces.push_back(p);
+    if (!pieces.empty() && continues(pieces.back(), p)) pieces.back() = joined(pieces.back(), p);
+    else pieces.push_back(p);
 }
 
 }  // namespace

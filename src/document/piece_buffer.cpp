@@ -139,14 +139,14 @@ void PieceBuffer::append(BytesView s) {
 }
 
 std::size_t PieceBuffer::pair_index(std::size_t start) const {
-    return static_cast<std::size_t>(
-        std::lower_bound(m_pair_lfs.begin(), m_pair_lfs.end(), start + 1) - m_pair_lfs.begin());
+    return static_cast<std::size_t>(std::lower_bound(m_pair_lfs.begin(), m_pair_lfs.end(), start + 1) -
+                                    m_pair_lfs.begin());
 }
 
 std::size_t PieceBuffer::pairs_before(std::size_t index, std::size_t count, std::size_t end) const {
     const auto first = m_pair_lfs.begin() + static_cast<std::ptrdiff_t>(index);
-    return static_cast<std::size_t>(
-        std::lower_bound(first, first + static_cast<std::ptrdiff_t>(count), end) - first);
+    return static_cast<std::size_t>(std::lower_bound(first, first + static_cast<std::ptrdiff_t>(count), end) -
+                                    first);
 }
 
 std::size_t PieceBuffer::last_non_lead(std::size_t start, std::size_t end) const {

@@ -296,8 +296,7 @@ void PieceTable::for_each_piece(NodeId t, std::size_t start, std::size_t end,
     if (start < left_size) for_each_piece(n.left, start, std::min(end, left_size), f);
     const std::size_t from = std::max(start, left_size), to = std::min(end, piece_end);
     if (from < to) f(n.piece, from - left_size, to - left_size);
-    if (end > piece_end)
-        for_each_piece(n.right, std::max(start, piece_end) - piece_end, end - piece_end, f);
+    if (end > piece_end) for_each_piece(n.right, std::max(start, piece_end) - piece_end, end - piece_end, f);
 }
 
 std::size_t PieceTable::pairs_before(std::size_t offset) const { return pairs_before(m_root, offset); }
@@ -312,7 +311,7 @@ std::size_t PieceTable::pairs_before(NodeId t, std::size_t offset) const {
     if (n.left && is_pair(l.last, n.piece.first)) ++count;
     if (local <= n.piece.length)
         return count + m_buffers[n.piece.buffer]->pairs_before(n.piece.first_pair, n.piece.pairs,
-                                                              n.piece.start + local);
+                                                               n.piece.start + local);
     count += n.piece.pairs;
     local -= n.piece.length;
     if (n.right && is_pair(n.piece.last, m_nodes[n.right].first)) ++count;
@@ -359,8 +358,7 @@ std::size_t PieceTable::last_non_lead_before(NodeId t, std::size_t offset) const
         local = length;
     }
     if (!(local == length && n.piece.all_lead)) {
-        const std::size_t i =
-            m_buffers[n.piece.buffer]->last_non_lead(n.piece.start, n.piece.start + local);
+        const std::size_t i = m_buffers[n.piece.buffer]->last_non_lead(n.piece.start, n.piece.start + local);
         if (i != kNoOffset) return left_size + i - n.piece.start;
     }
     return last_non_lead_before(n.left, left_size);

@@ -76,8 +76,7 @@ public:
     // The bytes [start, end) as they stand now, for reading after later edits.
     TextSnapshot snapshot(std::size_t start, std::size_t end) const;
     // Calls f with the consecutive slices that make up [start, end).
-    void for_each_slice(std::size_t start, std::size_t end,
-                        const std::function<void(BytesView)>& f) const;
+    void for_each_slice(std::size_t start, std::size_t end, const std::function<void(BytesView)>& f) const;
     // CR LF pairs with both bytes before offset.
     std::size_t pairs_before(std::size_t offset) const;
     // Offset of the LF of the k-th pair (from 1); k must be at most pairs().
@@ -85,7 +84,9 @@ public:
     // The last offset before offset whose byte is no GBK lead byte, or kNoOffset.
     std::size_t last_non_lead_before(std::size_t offset) const;
 
-    BytesView bytes_of(const Piece& p) const { return m_buffers[p.buffer]->bytes().substr(p.start, p.length); }
+    BytesView bytes_of(const Piece& p) const {
+        return m_buffers[p.buffer]->bytes().substr(p.start, p.length);
+    }
 
 private:
     using NodeId = std::uint32_t;

@@ -72,7 +72,7 @@ private:
     Measure m_measure;
     double m_tab_stop;
     mutable std::array<float, 256> m_single;
-    mutable std::vector<float> m_pair;  // by lead << 8 | trail; negative until measured
+    mutable std::vector<float> m_pair;                        // by lead << 8 | trail; negative until measured
     mutable std::unordered_map<std::uint32_t, float> m_four;  // by four_bytes_at
 };
 

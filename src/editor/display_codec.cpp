@@ -56,7 +56,8 @@ QString DisplayCodec::to_unicode(BytesView bytes) {
 int DisplayCodec::unicode_length(BytesView ch) {
     if (ch == kCrLf) return 2;
     const TextUnit u = unit_at(ch, 0);
-    if (u.length != ch.size() || !u.character || u.c == '\r' || u.c == '\n') return static_cast<int>(ch.size());
+    if (u.length != ch.size() || !u.character || u.c == '\r' || u.c == '\n')
+        return static_cast<int>(ch.size());
     return u.c < 0x10000 ? 1 : 2;
 }
 
@@ -71,10 +72,12 @@ Bytes DisplayCodec::to_gbk(QStringView text) {
         } else if (c == u'\r' || c == u'\n' || c == 0x2028 || c == 0x2029) {
             out += kCrLf;
         } else if (c == 0) {
-        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+                   QChar::isLowSurrogate(text[i + 1].unicode())) {
             form_of(QChar::surrogateToUcs4(c, text[i + 1].unicode())).append_to(out);
             ++i;
-        } else if (const Gb18030Form f = form_of(c); f && !(c >= kByteEscapeBase && c <= kByteEscapeBase + 0xFF)) {
+        } else if (const Gb18030Form f = form_of(c);
+                   f && !(c >= kByteEscapeBase && c <= kByteEscapeBase + 0xFF)) {
             f.append_to(out);
         } else {
             out += '?';  // a lone surrogate, or one of the editor's own marks for bytes

@@ -158,7 +158,7 @@ void EditorAdapter::set_word_wrap(bool on) { m_view.set_word_wrap(on); }
 void EditorAdapter::set_scroll_bars(ScrollBars bars) {
     m_view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_view.setHorizontalScrollBarPolicy(bars == ScrollBars::Both ? Qt::ScrollBarAlwaysOn
-                                                                  : Qt::ScrollBarAlwaysOff);
+                                                                 : Qt::ScrollBarAlwaysOff);
 }
 
 void EditorAdapter::set_font(const QFont& font) { m_view.setFont(font); }

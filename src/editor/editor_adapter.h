@@ -70,18 +70,14 @@ public:
     void load_text(BytesView bytes);
     // load_text of a text handed over (an rvalue Bytes), kept without a copy.
     template <class B>
-        requires std::same_as<B, Bytes>
-    void load_text(B&& bytes) {
-        take_text(std::move(bytes));
-    }
+    requires std::same_as<B, Bytes>
+    void load_text(B&& bytes) { take_text(std::move(bytes)); }
     // Replaces the whole text as one undoable edit; the caret goes to the start.
     void replace_text(BytesView bytes);
     // replace_text of a text handed over, kept as the document's own buffer without a copy.
     template <class B>
-        requires std::same_as<B, Bytes>
-    void replace_text(B&& bytes) {
-        take_replacement(std::move(bytes));
-    }
+    requires std::same_as<B, Bytes>
+    void replace_text(B&& bytes) { take_replacement(std::move(bytes)); }
 
     ByteSelection selection() const;
     // A boundary inside a character moves to that character's start; a selection that this

@@ -162,8 +162,10 @@ void LineRows::replace(std::size_t first, std::size_t removed, std::size_t added
         Block& b = m_blocks[p.block];
         const std::size_t n = std::min(removed, b.counts.size() - p.local);
         const auto from = static_cast<std::ptrdiff_t>(p.local), to = from + static_cast<std::ptrdiff_t>(n);
-        const std::uint64_t rows = std::accumulate(b.counts.begin() + from, b.counts.begin() + to, std::uint64_t{0});
-        const auto unmeasured = static_cast<std::size_t>(std::count(b.measured.begin() + from, b.measured.begin() + to, false));
+        const std::uint64_t rows =
+            std::accumulate(b.counts.begin() + from, b.counts.begin() + to, std::uint64_t{0});
+        const auto unmeasured =
+            static_cast<std::size_t>(std::count(b.measured.begin() + from, b.measured.begin() + to, false));
         b.counts.erase(b.counts.begin() + from, b.counts.begin() + to);
         b.measured.erase(b.measured.begin() + from, b.measured.begin() + to);
         b.starts.erase(b.starts.lower_bound(static_cast<std::uint32_t>(p.local)),
@@ -227,7 +229,8 @@ bool LineRows::rebalance(std::size_t block) {
             part.counts.assign(b.counts.begin() + from, b.counts.begin() + to);
             part.measured.assign(b.measured.begin() + from, b.measured.begin() + to);
             part.rows = std::accumulate(part.counts.begin(), part.counts.end(), std::uint64_t{0});
-            part.unmeasured = static_cast<std::size_t>(std::count(part.measured.begin(), part.measured.end(), false));
+            part.unmeasured =
+                static_cast<std::size_t>(std::count(part.measured.begin(), part.measured.end(), false));
             for (auto it = b.starts.lower_bound(static_cast<std::uint32_t>(at));
                  it != b.starts.end() && it->first < at + n;) {
                 part.starts.emplace(static_cast<std::uint32_t>(it->first - at), std::move(it->second));
@@ -247,7 +250,8 @@ bool LineRows::rebalance(std::size_t block) {
     if (b.counts.size() >= kBlockMin || m_blocks.size() == 1) return false;
     // Joined to the smaller neighbour, then split again should that overfill it.
     std::size_t left = block;
-    if (block == 0 || (block + 1 < m_blocks.size() && m_blocks[block + 1].counts.size() < m_blocks[block - 1].counts.size())) {
+    if (block == 0 || (block + 1 < m_blocks.size() &&
+                       m_blocks[block + 1].counts.size() < m_blocks[block - 1].counts.size())) {
         left = block;
     } else {
         left = block - 1;
@@ -270,7 +274,8 @@ std::uint64_t LineRows::rows_before(std::size_t line) const {
     const Place p = locate(line);
     const Block& b = m_blocks[p.block];
     return prefix(m_row_tree, p.block) +
-           std::accumulate(b.counts.begin(), b.counts.begin() + static_cast<std::ptrdiff_t>(p.local), std::uint64_t{0});
+           std::accumulate(b.counts.begin(), b.counts.begin() + static_cast<std::ptrdiff_t>(p.local),
+                           std::uint64_t{0});
 }
 
 std::size_t LineRows::line_of_row(std::uint64_t row) const {

@@ -67,7 +67,8 @@ private:
     Place locate(std::size_t line) const;
     std::uint64_t prefix(const std::vector<std::uint64_t>& tree, std::size_t blocks) const;
     // The block b that holds unit `at` of the tree's sums, and at minus the sums before b.
-    std::pair<std::size_t, std::uint64_t> search(const std::vector<std::uint64_t>& tree, std::uint64_t at) const;
+    std::pair<std::size_t, std::uint64_t> search(const std::vector<std::uint64_t>& tree,
+                                                 std::uint64_t at) const;
     void add(std::size_t block, std::int64_t lines, std::int64_t rows);
     void rebuild_trees();
     void forget_hint() const { m_hint_block = std::numeric_limits<std::size_t>::max(); }

@@ -23,10 +23,7 @@ unsigned usable_processors() {
 }  // namespace
 
 RowLayout::RowLayout(const Document& doc, std::size_t measure_now, std::size_t parallel_from)
-    : m_doc(doc),
-      m_measure_now(measure_now),
-      m_parallel_from(parallel_from),
-      m_threads(usable_processors()) {
+    : m_doc(doc), m_measure_now(measure_now), m_parallel_from(parallel_from), m_threads(usable_processors()) {
     rebuild();
 }
 
@@ -44,7 +41,8 @@ void RowLayout::rebuild() {
     const std::size_t lines = m_doc.row_count();
     if (!m_wrap) {
         m_lines = lines;
-        scan_lines(0, lines - 1, [this](std::size_t line, BytesView bytes) { note_length(line, bytes.size()); });
+        scan_lines(0, lines - 1,
+                   [this](std::size_t line, BytesView bytes) { note_length(line, bytes.size()); });
         return;
     }
     m_rows.assign(lines);
@@ -68,9 +66,12 @@ void RowLayout::lay_out_more(std::size_t budget) {
         // While the width table is still filling, most lines hold a character it lacks and are
         // wrapped on this thread: such a batch stays small.
         const std::size_t batch = m_widths_cold ? std::min(budget, kColdBatchBytes) : budget;
-        const std::size_t budget_line = m_doc.row_of(std::min(m_doc.size(), start + std::min(batch, m_doc.size())));
+        const std::size_t budget_line =
+            m_doc.row_of(std::min(m_doc.size(), start + std::min(batch, m_doc.size())));
         std::size_t last = m_next;
-        while (last < budget_line && last + 1 < lines && !m_rows.measured(last + 1) && last - m_next < (1u << 18)) ++last;
+        while (last < budget_line && last + 1 < lines && !m_rows.measured(last + 1) &&
+               last - m_next < (1u << 18))
+            ++last;
         const std::size_t bytes = m_doc.row_end(last) - start;
         std::vector<std::uint32_t> counts;
         counts.reserve(last - m_next + 1);
@@ -90,9 +91,8 @@ void RowLayout::lay_out_more(std::size_t budget) {
 
 void RowLayout::lay_out_in_order(std::size_t first, std::size_t last, const TakeRows& take) {
     m_rows.drop_starts(first, last);
-    scan_lines(first, last, [&](std::size_t line, BytesView b) {
-        take(line, lay_out_line(line, b), b.size());
-    });
+    scan_lines(first, last,
+               [&](std::size_t line, BytesView b) { take(line, lay_out_line(line, b), b.size()); });
 }
 
 void RowLayout::lay_out_on_threads(std::size_t first, std::size_t last, const TakeRows& take) {
@@ -117,7 +117,8 @@ void RowLayout::lay_out_on_threads(std::size_t first, std::size_t last, const Ta
     MeasuredLines measured = wrap_lines(text, runs, m_wrap->room, *m_wrap->width, kLongLine);
     m_rows.drop_starts(first, last);
     const std::vector<MeasuredLine>& rows = measured.lines;
-    const auto unmeasured = std::count_if(rows.begin(), rows.end(), [](const MeasuredLine& m) { return m.needs_measure; });
+    const auto unmeasured =
+        std::count_if(rows.begin(), rows.end(), [](const MeasuredLine& m) { return m.needs_measure; });
     m_widths_cold = static_cast<std::size_t>(unmeasured) * 4 > rows.size();
     auto kept = measured.long_lines.begin();
     for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -127,7 +128,8 @@ void RowLayout::lay_out_on_threads(std::size_t first, std::size_t last, const Ta
             take(line, lay_out_line(line, bytes), bytes.size());
             continue;
         }
-        if (kept != measured.long_lines.end() && kept->index == k) m_rows.set_starts(line, std::move(kept++->starts));
+        if (kept != measured.long_lines.end() && kept->index == k)
+            m_rows.set_starts(line, std::move(kept++->starts));
         take(line, rows[k].rows, bytes.size());
     }
 }
@@ -200,7 +202,8 @@ std::uint32_t RowLayout::lay_out_line(std::size_t line) {
 std::uint32_t RowLayout::lay_out_line(std::size_t line, BytesView bytes) {
     if (bytes.size() < kLongLine) {
         std::uint32_t n = 1;
-        for (std::size_t at = 0; (at = wrap_row_end(bytes, at, m_wrap->room, *m_wrap->width)) < bytes.size();) ++n;
+        for (std::size_t at = 0; (at = wrap_row_end(bytes, at, m_wrap->room, *m_wrap->width)) < bytes.size();)
+            ++n;
         return n;
     }
     std::vector<std::size_t> starts = wrap_row_starts(bytes, m_wrap->room, *m_wrap->width);
@@ -239,12 +242,13 @@ void RowLayout::update(const Change& c) {
         if (last - first < 1024) {
             for (std::size_t l = first; l <= last; ++l) note_length(l, m_doc.row_end(l) - m_doc.row_start(l));
         } else {
-            scan_lines(first, last, [this](std::size_t line, BytesView bytes) { note_length(line, bytes.size()); });
+            scan_lines(first, last,
+                       [this](std::size_t line, BytesView bytes) { note_length(line, bytes.size()); });
         }
         return;
     }
-    const auto delta = static_cast<std::ptrdiff_t>(m_doc.row_count()) -
-                       static_cast<std::ptrdiff_t>(m_rows.size());
+    const auto delta =
+        static_cast<std::ptrdiff_t>(m_doc.row_count()) - static_cast<std::ptrdiff_t>(m_rows.size());
     const std::size_t old_last = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(last) - delta);
     if (delta == 0 && first == last) {
         if (!m_rows.measured(first)) return;  // measured when it is shown
@@ -265,7 +269,8 @@ void RowLayout::update(const Change& c) {
     if (fresh_lines <= m_measure_now) {
         std::vector<std::uint32_t> fresh;
         fresh.reserve(fresh_lines);
-        scan_lines(first, last, [&](std::size_t line, BytesView bytes) { fresh.push_back(lay_out_line(line, bytes)); });
+        scan_lines(first, last,
+                   [&](std::size_t line, BytesView bytes) { fresh.push_back(lay_out_line(line, bytes)); });
         m_rows.set_run(first, fresh);
     }
     m_next = std::min(m_next, first);
@@ -331,9 +336,7 @@ std::size_t RowLayout::row_count() const {
     return m_wrap ? static_cast<std::size_t>(m_rows.total()) : m_doc.row_count();
 }
 
-std::size_t RowLayout::line_of_row(std::size_t row) const {
-    return m_wrap ? m_rows.line_of_row(row) : row;
-}
+std::size_t RowLayout::line_of_row(std::size_t row) const { return m_wrap ? m_rows.line_of_row(row) : row; }
 
 std::size_t RowLayout::first_row_of_line(std::size_t line) const {
     return m_wrap ? static_cast<std::size_t>(m_rows.rows_before(line)) : line;
@@ -362,7 +365,8 @@ std::size_t RowLayout::row_of(std::size_t offset) const {
     std::vector<std::size_t> scratch;
     const std::vector<std::size_t>& starts = starts_of(line, scratch);
     const std::size_t rel = offset - m_doc.row_start(line);
-    return first + static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), rel) - starts.begin()) - 1;
+    return first +
+           static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), rel) - starts.begin()) - 1;
 }
 
 void RowLayout::for_each_row(const std::function<void(BytesView, bool)>& f) const {

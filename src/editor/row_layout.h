@@ -22,7 +22,7 @@
 namespace kelpo {
 
 struct WrapSettings {
-    double room = 0;  // pixels a row may fill
+    double room = 0;                    // pixels a row may fill
     const CharWidths* width = nullptr;  // outlives the layout's use of it
 };
 
@@ -121,8 +121,8 @@ private:
     unsigned m_threads;
     bool m_widths_cold = true;  // the last threaded batch left a quarter of its lines or more to this thread
     std::optional<WrapSettings> m_wrap;
-    LineRows m_rows;            // every line's display rows, while wrapping
-    std::size_t m_next = 0;     // no line before this one is unmeasured
+    LineRows m_rows;         // every line's display rows, while wrapping
+    std::size_t m_next = 0;  // no line before this one is unmeasured
     std::size_t m_longest = 0;
     Touched m_touched;
     std::size_t m_longest_line = 0;

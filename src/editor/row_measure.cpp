@@ -55,8 +55,8 @@ void wrap_run(BytesView text, LineRun run, double room, const CharWidths& widths
 
 }  // namespace
 
-MeasuredLines wrap_lines(BytesView text, const std::vector<LineRun>& runs, double room, const CharWidths& widths,
-                         std::size_t long_line) {
+MeasuredLines wrap_lines(BytesView text, const std::vector<LineRun>& runs, double room,
+                         const CharWidths& widths, std::size_t long_line) {
     std::size_t total = 0;
     for (const LineRun& r : runs) total += r.count;
     MeasuredLines out;
@@ -68,7 +68,8 @@ MeasuredLines wrap_lines(BytesView text, const std::vector<LineRun>& runs, doubl
         MeasuredLine* at = out.lines.data() + first;
         std::vector<LongLineStarts>& mine = long_lines[i];
         if (i + 1 < runs.size()) {
-            workers.emplace_back([=, &widths, &mine] { wrap_run(text, runs[i], room, widths, long_line, at, first, mine); });
+            workers.emplace_back(
+                [=, &widths, &mine] { wrap_run(text, runs[i], room, widths, long_line, at, first, mine); });
         } else {
             wrap_run(text, runs[i], room, widths, long_line, at, first, mine);
         }

@@ -14,10 +14,10 @@ namespace kelpo {
 
 // 16 bytes a line, since a batch holds hundreds of thousands of them (a text is below 4 GiB).
 struct MeasuredLine {
-    std::uint32_t offset = 0;     // where the line starts in the text
-    std::uint32_t size = 0;       // its bytes, without its CR LF
+    std::uint32_t offset = 0;  // where the line starts in the text
+    std::uint32_t size = 0;    // its bytes, without its CR LF
     std::uint32_t rows = 1;
-    bool needs_measure = false;   // a character of it is not in the table yet
+    bool needs_measure = false;  // a character of it is not in the table yet
 };
 
 // The row starts of a line of long_line bytes or more that wraps, by its index among the lines.
@@ -41,7 +41,7 @@ struct LineRun {
 // The lines of the runs, in order, split and given what wrap_row_starts gives them at room (as
 // counts, and for long lines the starts): each run on a thread of its own, the last on the
 // caller's. The runs lie one after the other in text.
-MeasuredLines wrap_lines(BytesView text, const std::vector<LineRun>& runs, double room, const CharWidths& widths,
-                         std::size_t long_line);
+MeasuredLines wrap_lines(BytesView text, const std::vector<LineRun>& runs, double room,
+                         const CharWidths& widths, std::size_t long_line);
 
 }  // namespace kelpo

@@ -41,7 +41,8 @@ double paint_row(QPainter& painter, QPointF top_left, BytesView row, const QFont
             for (std::size_t k = 0; k < len; ++k) {
                 const QRectF cell(top_left.x() + x, top_left.y(), box_width, height);
                 painter.drawRect(cell.adjusted(pad / 2, pad, -pad / 2, -pad));
-                painter.drawText(cell, Qt::AlignCenter, QStringLiteral("%1").arg(byte_at(ch, k), 2, 16, QChar(u'0')).toUpper());
+                painter.drawText(cell, Qt::AlignCenter,
+                                 QStringLiteral("%1").arg(byte_at(ch, k), 2, 16, QChar(u'0')).toUpper());
                 x += box_width;
             }
         } else if (b == '\t') {

@@ -130,7 +130,8 @@ public:
             if (b < 0x80 && b != '\r' && b != '\n') {
                 m_out.ascii(b);
                 ++i;
-            } else if (is_gbk_lead(b) && is_gbk_trail(byte_at(s, i + 1)) && m_out.pair(b, byte_at(s, i + 1))) {
+            } else if (is_gbk_lead(b) && is_gbk_trail(byte_at(s, i + 1)) &&
+                       m_out.pair(b, byte_at(s, i + 1))) {
                 i += 2;
             } else {
                 i = one(s, i);
@@ -165,7 +166,8 @@ private:
         // A pair or four-byte form as its character; each byte of one without as U+FFFD.
         const TextUnit u = unit_at(t, i);
         if (u.character) m_out.put(u.c);
-        else for (std::size_t k = 0; k < u.length; ++k) m_out.put(kUnknown);
+        else
+            for (std::size_t k = 0; k < u.length; ++k) m_out.put(kUnknown);
         return i + u.length;
     }
 

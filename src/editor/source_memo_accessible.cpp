@@ -38,7 +38,8 @@ QAccessible::State SourceMemoAccessible::state() const {
 
 int SourceMemoAccessible::position_of(std::size_t offset) const {
     const Document& doc = view().document();
-    return static_cast<int>(DisplayCodec::instance().to_unicode(doc.read({0, std::min(offset, doc.size())})).size());
+    return static_cast<int>(
+        DisplayCodec::instance().to_unicode(doc.read({0, std::min(offset, doc.size())})).size());
 }
 
 std::size_t SourceMemoAccessible::offset_of(int position) const {
@@ -69,7 +70,9 @@ int SourceMemoAccessible::selectionCount() const {
     return s.anchor == s.caret ? 0 : 1;
 }
 
-void SourceMemoAccessible::addSelection(int startOffset, int endOffset) { setSelection(0, startOffset, endOffset); }
+void SourceMemoAccessible::addSelection(int startOffset, int endOffset) {
+    setSelection(0, startOffset, endOffset);
+}
 
 void SourceMemoAccessible::removeSelection(int selectionIndex) {
     if (selectionIndex != 0) return;
@@ -101,7 +104,8 @@ int SourceMemoAccessible::characterCount() const { return position_of(view().doc
 
 QRect SourceMemoAccessible::characterRect(int offset) const {
     const QPoint at = view().point_of(offset_of(offset));
-    const QRect local(at, QSize(static_cast<int>(view().advances().box_width()), view().advances().line_height()));
+    const QRect local(
+        at, QSize(static_cast<int>(view().advances().box_width()), view().advances().line_height()));
     return QRect(view().viewport()->mapToGlobal(local.topLeft()), local.size());
 }
 

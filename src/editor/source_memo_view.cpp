@@ -220,7 +220,8 @@ SourceMemoView::XMark SourceMemoView::mark_before(std::size_t row_start, std::si
     // Measures on until the marks reach past both offset and x, or the row's end.
     while (marks.back().offset < row_end && marks.back().offset <= offset && marks.back().x <= x) {
         const XMark from = marks.back();
-        const Bytes bytes = m_doc.read({from.offset, std::min(row_end, from.offset + kMarkStep + kCharLookAhead)});
+        const Bytes bytes =
+            m_doc.read({from.offset, std::min(row_end, from.offset + kMarkStep + kCharLookAhead)});
         std::size_t i = 0;
         double at = from.x;
         while (i < bytes.size() && i < kMarkStep) {
@@ -231,9 +232,8 @@ SourceMemoView::XMark SourceMemoView::mark_before(std::size_t row_start, std::si
         }
         marks.push_back({from.offset + i, at});
     }
-    auto it = std::upper_bound(marks.begin(), marks.end(), 0, [&](int, const XMark& m) {
-        return m.offset > offset || m.x > x;
-    });
+    auto it = std::upper_bound(marks.begin(), marks.end(), 0,
+                               [&](int, const XMark& m) { return m.offset > offset || m.x > x; });
     return *(it == marks.begin() ? it : it - 1);
 }
 
@@ -399,8 +399,8 @@ QPoint SourceMemoView::point_of(std::size_t offset) const {
 std::size_t SourceMemoView::offset_at(QPoint p) const {
     const int lh = m_advances->line_height();
     const auto rel = static_cast<qint64>(std::floor(static_cast<double>(p.y() - kTopMargin) / lh));
-    const auto row = static_cast<std::size_t>(
-        std::clamp<qint64>(static_cast<qint64>(top_row()) + rel, 0, static_cast<qint64>(m_layout.row_count()) - 1));
+    const auto row = static_cast<std::size_t>(std::clamp<qint64>(
+        static_cast<qint64>(top_row()) + rel, 0, static_cast<qint64>(m_layout.row_count()) - 1));
     return offset_in_row(row, p.x() - kLeftMargin + horizontalScrollBar()->value());
 }
 
@@ -417,7 +417,8 @@ void SourceMemoView::ensure_caret_visible() {
     QScrollBar* h = horizontalScrollBar();
     const double x = x_in_row(static_cast<std::size_t>(row), caret) + kLeftMargin;
     const double room = viewport()->width() - kCaretWidth;
-    if (x + kCaretWidth > h->maximum() + room) h->setMaximum(static_cast<int>(std::ceil(x + kCaretWidth - room)));
+    if (x + kCaretWidth > h->maximum() + room)
+        h->setMaximum(static_cast<int>(std::ceil(x + kCaretWidth - room)));
     if (x < h->value() + kLeftMargin) h->setValue(static_cast<int>(std::max(0.0, x - room / 2)));
     else if (x > h->value() + room) h->setValue(static_cast<int>(std::ceil(x - room / 2)));
 }

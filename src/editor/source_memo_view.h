@@ -183,18 +183,18 @@ private:
     CommandGuard m_command_guard;
     std::size_t m_capacity = kCapacity;
     bool m_wrap = false;
-    double m_room = 0;  // the width rows are wrapped at, 0 while word wrap is off
+    double m_room = 0;     // the width rows are wrapped at, 0 while word wrap is off
     double m_goal_x = -1;  // the column Up and Down keep, -1 when none
     bool m_caret_on = true;
     QBasicTimer m_blink;
     QElapsedTimer m_clock;
     bool m_dragging = false;
-    QBasicTimer m_drag_scroll;  // while the mouse is held beyond an edge
-    QPoint m_drag_at;           // where it is held
-    QBasicTimer m_width_timer;  // measures the longest line once edits pause
-    double m_widest = 0;        // pixels, while word wrap is off
-    bool m_drew_selection = false;  // the last paint showed a selection
-    QRect m_drawn_caret;            // where the last paint drew the caret
+    QBasicTimer m_drag_scroll;       // while the mouse is held beyond an edge
+    QPoint m_drag_at;                // where it is held
+    QBasicTimer m_width_timer;       // measures the longest line once edits pause
+    double m_widest = 0;             // pixels, while word wrap is off
+    bool m_drew_selection = false;   // the last paint showed a selection
+    QRect m_drawn_caret;             // where the last paint drew the caret
     QElapsedTimer m_double_clicked;  // since the last double-click, for a third click
     QPoint m_double_click_at;
     bool m_step_open = false;

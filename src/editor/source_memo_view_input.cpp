@@ -38,13 +38,21 @@ bool SourceMemoView::is_menu_key(const QKeyEvent* e) const {
 bool SourceMemoView::handles_key(const QKeyEvent* e) const {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     switch (e->key()) {
-    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
-    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
-    case Qt::Key_Backspace: case Qt::Key_Delete: case Qt::Key_Return: case Qt::Key_Enter:
-    case Qt::Key_Tab: case Qt::Key_Insert:
-        return !(mods & Qt::AltModifier);
-    default:
-        break;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+        case Qt::Key_Insert: return !(mods & Qt::AltModifier);
+        default: break;
     }
     return mods == Qt::NoModifier && !e->text().isEmpty() && e->text()[0].unicode() >= 0x20;
 }
@@ -76,33 +84,34 @@ void SourceMemoView::keyPressEvent(QKeyEvent* e) {
     if (move_by_key(e)) return;
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     if (e->matches(QKeySequence::Undo)) return undo();
-    if (e->matches(QKeySequence::Redo) || (e->key() == Qt::Key_Y && mods == Qt::ControlModifier)) return redo();
+    if (e->matches(QKeySequence::Redo) || (e->key() == Qt::Key_Y && mods == Qt::ControlModifier))
+        return redo();
     if (e->matches(QKeySequence::Copy)) return copy();
     if (e->matches(QKeySequence::Cut)) return cut();
     if (e->matches(QKeySequence::Paste)) return paste();
     if (e->matches(QKeySequence::SelectAll)) return select_all();
     if (mods & Qt::AltModifier) return e->ignore();  // a key with Alt held never types
     switch (e->key()) {
-    case Qt::Key_Backspace:
-        if (!(mods & ~Qt::ShiftModifier)) return erase_backward();
-        if (mods == Qt::ControlModifier) return erase_word_backward();
-        break;
-    case Qt::Key_Delete:
-        if (!(mods & ~Qt::ShiftModifier)) return erase_forward();
-        if (mods == Qt::ControlModifier) return erase_word_forward();
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!(mods & Qt::ControlModifier)) return type_bytes(kCrLf);
-        break;
-    case Qt::Key_Tab:
-        if (!(mods & Qt::ControlModifier)) return type_bytes("\t");
-        break;
-    default:
-        break;
+        case Qt::Key_Backspace:
+            if (!(mods & ~Qt::ShiftModifier)) return erase_backward();
+            if (mods == Qt::ControlModifier) return erase_word_backward();
+            break;
+        case Qt::Key_Delete:
+            if (!(mods & ~Qt::ShiftModifier)) return erase_forward();
+            if (mods == Qt::ControlModifier) return erase_word_forward();
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!(mods & Qt::ControlModifier)) return type_bytes(kCrLf);
+            break;
+        case Qt::Key_Tab:
+            if (!(mods & Qt::ControlModifier)) return type_bytes("\t");
+            break;
+        default: break;
     }
     const QString text = e->text();
-    if (!(mods & Qt::ControlModifier) && !text.isEmpty() && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7F) {
+    if (!(mods & Qt::ControlModifier) && !text.isEmpty() && text[0].unicode() >= 0x20 &&
+        text[0].unicode() != 0x7F) {
         const Bytes bytes = DisplayCodec::instance().to_gbk(text);
         if (!bytes.empty()) return type_bytes(bytes);
     }
@@ -126,51 +135,46 @@ bool SourceMemoView::move_by_key(const QKeyEvent* e) {
     };
     const auto page = static_cast<std::size_t>(std::max(1, visible_rows() - 1));
     switch (e->key()) {
-    case Qt::Key_Left:
-        if (ctrl) move_caret(word_left(caret), shift);
-        else if (lo != hi && !shift) move_caret(lo, false);
-        else move_caret(m_doc.prev_char(caret), shift);
-        return true;
-    case Qt::Key_Right:
-        if (ctrl) move_caret(word_right(caret), shift);
-        else if (lo != hi && !shift) move_caret(hi, false);
-        else move_caret(m_doc.next_char(caret), shift);
-        return true;
-    case Qt::Key_Up:
-        if (ctrl) return false;
-        if (row > 0) to_row(row - 1);
-        else move_caret(caret, shift, true);
-        return true;
-    case Qt::Key_Down:
-        if (ctrl) return false;
-        if (row < last_row) to_row(row + 1);
-        else move_caret(caret, shift, true);
-        return true;
-    case Qt::Key_Home:
-        move_caret(ctrl ? 0 : m_layout.row_start(row), shift);
-        return true;
-    case Qt::Key_End:
-        move_caret(ctrl ? m_doc.size() : m_layout.row_end(row), shift);
-        return true;
-    case Qt::Key_PageUp:
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - static_cast<int>(page));
-        to_row(row > page ? row - page : 0);
-        return true;
-    case Qt::Key_PageDown:
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + static_cast<int>(page));
-        to_row(std::min(last_row, row + page));
-        return true;
-    case Qt::Key_Insert:
-        if (ctrl && !shift) copy();
-        else if (shift && !ctrl) paste();
-        else return false;
-        return true;
-    case Qt::Key_Delete:
-        if (!shift || ctrl) return false;
-        cut();
-        return true;
-    default:
-        return false;
+        case Qt::Key_Left:
+            if (ctrl) move_caret(word_left(caret), shift);
+            else if (lo != hi && !shift) move_caret(lo, false);
+            else move_caret(m_doc.prev_char(caret), shift);
+            return true;
+        case Qt::Key_Right:
+            if (ctrl) move_caret(word_right(caret), shift);
+            else if (lo != hi && !shift) move_caret(hi, false);
+            else move_caret(m_doc.next_char(caret), shift);
+            return true;
+        case Qt::Key_Up:
+            if (ctrl) return false;
+            if (row > 0) to_row(row - 1);
+            else move_caret(caret, shift, true);
+            return true;
+        case Qt::Key_Down:
+            if (ctrl) return false;
+            if (row < last_row) to_row(row + 1);
+            else move_caret(caret, shift, true);
+            return true;
+        case Qt::Key_Home: move_caret(ctrl ? 0 : m_layout.row_start(row), shift); return true;
+        case Qt::Key_End: move_caret(ctrl ? m_doc.size() : m_layout.row_end(row), shift); return true;
+        case Qt::Key_PageUp:
+            verticalScrollBar()->setValue(verticalScrollBar()->value() - static_cast<int>(page));
+            to_row(row > page ? row - page : 0);
+            return true;
+        case Qt::Key_PageDown:
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + static_cast<int>(page));
+            to_row(std::min(last_row, row + page));
+            return true;
+        case Qt::Key_Insert:
+            if (ctrl && !shift) copy();
+            else if (shift && !ctrl) paste();
+            else return false;
+            return true;
+        case Qt::Key_Delete:
+            if (!shift || ctrl) return false;
+            cut();
+            return true;
+        default: return false;
     }
 }
 
@@ -364,7 +368,8 @@ QMenu* SourceMemoView::create_context_menu() {
     menu->addSeparator();
     add(QStringLiteral("剪切"), selected, [this] { cut(); });
     add(QStringLiteral("复制"), selected, [this] { copy(); });
-    add(QStringLiteral("粘贴"), clip && (clip->hasText() || clip->hasFormat(kBytesMime)), [this] { paste(); });
+    add(QStringLiteral("粘贴"), clip && (clip->hasText() || clip->hasFormat(kBytesMime)),
+        [this] { paste(); });
     add(QStringLiteral("删除"), selected, [this] { delete_selection(); });
     menu->addSeparator();
     add(QStringLiteral("全选"), m_doc.size() > 0, [this] { select_all(); });
@@ -493,8 +498,8 @@ QVariant SourceMemoView::inputMethodQuery(Qt::InputMethodQuery query) const {
     // The text around the caret: its display row, cut to a window in a long row.
     auto surrounding = [&] {
         const std::size_t row = m_layout.row_of(s.caret);
-        const std::size_t from = m_doc.char_start(std::max(m_layout.row_start(row),
-                                                           s.caret > kSurroundingBytes ? s.caret - kSurroundingBytes : 0));
+        const std::size_t from = m_doc.char_start(
+            std::max(m_layout.row_start(row), s.caret > kSurroundingBytes ? s.caret - kSurroundingBytes : 0));
         const std::size_t to = m_doc.char_start(std::min(m_layout.row_end(row), s.caret + kSurroundingBytes));
         return std::pair{from, std::max(to, s.caret)};
     };
@@ -504,32 +509,28 @@ QVariant SourceMemoView::inputMethodQuery(Qt::InputMethodQuery query) const {
         return static_cast<int>(codec.to_unicode(m_doc.read({from, offset})).size());
     };
     switch (query) {
-    case Qt::ImEnabled:
-        return true;
-    case Qt::ImCursorRectangle:
-        return QRectF(caret_rect().translated(viewport()->pos()));
-    case Qt::ImFont:
-        return m_advances->font();
-    case Qt::ImHints:
-        return QVariant::fromValue<int>(Qt::ImhMultiLine);
-    case Qt::ImSurroundingText: {
-        const auto [from, to] = surrounding();
-        return DisplayCodec::instance().to_unicode(m_doc.read({from, to}));
-    }
-    case Qt::ImCursorPosition: {
-        const auto [from, to] = surrounding();
-        return position_in(from, std::min(s.caret, to));
-    }
-    case Qt::ImAnchorPosition: {
-        const auto [from, to] = surrounding();
-        return position_in(from, std::clamp(s.anchor, from, to));
-    }
-    case Qt::ImCurrentSelection: {
-        const std::size_t lo = std::min(s.anchor, s.caret), hi = std::max(s.anchor, s.caret);
-        return DisplayCodec::instance().to_unicode(m_doc.read({lo, m_doc.char_start(std::min(hi, lo + kSurroundingBytes))}));
-    }
-    default:
-        return QAbstractScrollArea::inputMethodQuery(query);
+        case Qt::ImEnabled: return true;
+        case Qt::ImCursorRectangle: return QRectF(caret_rect().translated(viewport()->pos()));
+        case Qt::ImFont: return m_advances->font();
+        case Qt::ImHints: return QVariant::fromValue<int>(Qt::ImhMultiLine);
+        case Qt::ImSurroundingText: {
+            const auto [from, to] = surrounding();
+            return DisplayCodec::instance().to_unicode(m_doc.read({from, to}));
+        }
+        case Qt::ImCursorPosition: {
+            const auto [from, to] = surrounding();
+            return position_in(from, std::min(s.caret, to));
+        }
+        case Qt::ImAnchorPosition: {
+            const auto [from, to] = surrounding();
+            return position_in(from, std::clamp(s.anchor, from, to));
+        }
+        case Qt::ImCurrentSelection: {
+            const std::size_t lo = std::min(s.anchor, s.caret), hi = std::max(s.anchor, s.caret);
+            return DisplayCodec::instance().to_unicode(
+                m_doc.read({lo, m_doc.char_start(std::min(hi, lo + kSurroundingBytes))}));
+        }
+        default: return QAbstractScrollArea::inputMethodQuery(query);
     }
 }
 

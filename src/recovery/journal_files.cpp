@@ -84,7 +84,8 @@ std::vector<LeftJournal> find_left_journals(const std::string& folder) {
         const std::string file = folder + "/" + name;
         Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         if (fd.get() < 0) continue;
-        struct stat st {}, now {};
+        struct stat st {
+        }, now{};
         if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         // Locked: its writer lives. Renamed over meanwhile: the name holds another file.
         if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) continue;

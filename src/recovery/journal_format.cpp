@@ -98,8 +98,8 @@ std::uint32_t crc32(BytesView bytes, std::uint32_t crc) {
     for (; n >= 8; p += 8, n -= 8) {
         const std::uint32_t lo = c ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
                                       std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
-        c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
-            t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+        c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^ t[3][p[4]] ^
+            t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
     }
     for (; n > 0; --n) c = t[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
     return ~c;
@@ -131,16 +131,13 @@ void append_edit(Bytes& out, std::uint64_t offset, std::uint64_t removed, BytesV
 
 Bytes snapshot_head(BytesView text) { return frame_head(RecordKind::snapshot, text.size()); }
 
-Bytes snapshot_tail(BytesView text) {
-    return crc_bytes(crc32(text, crc32(snapshot_head(text))));
-}
+Bytes snapshot_tail(BytesView text) { return crc_bytes(crc32(text, crc32(snapshot_head(text)))); }
 
 JournalContents read_journal(BytesView data) {
     JournalContents c;
     c.total_bytes = data.size();
     if (data.size() < kJournalMagic.size() || data.substr(0, kJournalMagic.size()) != kJournalMagic) {
-        c.damage = data.size() < kJournalMagic.size() &&
-                           kJournalMagic.substr(0, data.size()) == data
+        c.damage = data.size() < kJournalMagic.size() && kJournalMagic.substr(0, data.size()) == data
                        ? JournalDamage::cut
                        : JournalDamage::malformed;
         return c;
@@ -171,7 +168,8 @@ JournalContents read_journal(BytesView data) {
             c.header = kind == RecordKind::header ? parse_header(payload) : std::nullopt;
             sound = c.header.has_value();
         } else if (kind == RecordKind::edit && n >= kEditFields) {
-            c.records.push_back({kind, get_u(payload, 0, 8), get_u(payload, 8, 8), payload.substr(kEditFields)});
+            c.records.push_back(
+                {kind, get_u(payload, 0, 8), get_u(payload, 8, 8), payload.substr(kEditFields)});
         } else if (kind == RecordKind::snapshot) {
             c.records.push_back({kind, 0, 0, payload});
         } else {

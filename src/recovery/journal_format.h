@@ -22,11 +22,11 @@ inline constexpr BytesView kJournalMagic = "KELPOJ01";
 
 // What the edits apply to: the document as it was loaded or last saved.
 struct JournalHeader {
-    std::uint32_t pid = 0;         // the process that writes the journal
-    std::int64_t started_ms = 0;   // when it began, in ms since 1970
-    Bytes path;                    // the document's file, absolute; empty for a new document
-    std::uint8_t encoding = 0;     // the TextEncoding a save writes, as a number
-    bool new_document = true;      // no file: the edits apply to the empty text
+    std::uint32_t pid = 0;        // the process that writes the journal
+    std::int64_t started_ms = 0;  // when it began, in ms since 1970
+    Bytes path;                   // the document's file, absolute; empty for a new document
+    std::uint8_t encoding = 0;    // the TextEncoding a save writes, as a number
+    bool new_document = true;     // no file: the edits apply to the empty text
     // The file's identity as it was read (new_document false).
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
@@ -59,10 +59,10 @@ Bytes snapshot_head(BytesView text);
 Bytes snapshot_tail(BytesView text);
 
 enum class JournalDamage {
-    none,        // every byte belongs to a whole record
-    cut,         // the last record is cut short (a write that never finished)
-    checksum,    // a record's checksum fails
-    malformed,   // a record of an unknown type or with fields that cannot be
+    none,       // every byte belongs to a whole record
+    cut,        // the last record is cut short (a write that never finished)
+    checksum,   // a record's checksum fails
+    malformed,  // a record of an unknown type or with fields that cannot be
 };
 
 struct JournalContents {

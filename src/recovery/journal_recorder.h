@@ -21,7 +21,8 @@ enum class RecordChoice { edit, snapshot };
 // journal has outgrown the text, else an edit record.
 inline RecordChoice choose_record(std::size_t inserted, std::size_t text_size, std::uint64_t journal_size,
                                   const RecordRule& rule = {}) {
-    if (inserted > 0 && inserted * 2 > text_size && inserted >= rule.min_snapshot) return RecordChoice::snapshot;
+    if (inserted > 0 && inserted * 2 > text_size && inserted >= rule.min_snapshot)
+        return RecordChoice::snapshot;
     if (journal_size > text_size + rule.slack) return RecordChoice::snapshot;
     return RecordChoice::edit;
 }

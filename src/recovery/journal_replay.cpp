@@ -31,7 +31,8 @@ std::size_t replay(const std::vector<JournalRecord>& records, ReplayTarget& targ
         } else {
             const std::size_t size = target.size();
             if (r.offset > size || r.removed > size - r.offset) break;
-            target.replace(static_cast<std::size_t>(r.offset), static_cast<std::size_t>(r.removed), r.inserted);
+            target.replace(static_cast<std::size_t>(r.offset), static_cast<std::size_t>(r.removed),
+                           r.inserted);
         }
         ++applied;
     }

@@ -3,8 +3,8 @@
 // to a buffer in memory.
 //
 // Records wait in memory until typing pauses (timing.pause) or the oldest has waited
-// timing.longest_wait (a snapshot does not wait), then go to the file and are flushed to the disk (fdatasync); an edit
-// is on the disk at the latest longest_wait plus one write after it was made. A snapshot
+// timing.longest_wait (a snapshot does not wait), then go to the file and are flushed to the disk
+// (fdatasync); an edit is on the disk at the latest longest_wait plus one write after it was made. A snapshot
 // starts the file again: the header and the snapshot go into a new file that is renamed over
 // the journal once flushed, so the journal never holds less than before.
 //

@@ -97,8 +97,7 @@ bool remove_empty_lines_rows(const ByteLines& rows, RowOutput& out) {
         soft_before = rows.soft_break(r);
     }
     // A removed last row loses only its bytes, so the break before it stays as the final one.
-    if (kept > 0 && (rows.ends_with_break() || is_blank_row(rows.row(n - 1))))
-        out.end_row(soft_before);
+    if (kept > 0 && (rows.ends_with_break() || is_blank_row(rows.row(n - 1)))) out.end_row(soft_before);
     return kept != n;
 }
 
@@ -122,8 +121,7 @@ ReshapeResult add_empty_lines_within(LineList& editor, LineList& txt_memo, std::
     return marked(ReshapeMark::lines_added);
 }
 
-ReshapeResult add_empty_columns_within(LineList& editor, LineList& txt_memo,
-                                        std::size_t capacity) {
+ReshapeResult add_empty_columns_within(LineList& editor, LineList& txt_memo, std::size_t capacity) {
     backup_txt(editor, txt_memo);
     rewrite_editor(editor, [&](const ByteLines& rows, RowOutput& out) {
         return add_empty_columns_rows(rows, capacity, out);

@@ -46,31 +46,31 @@ constexpr MarkEntry kToHorizontal[] = {
 // Horizontal punctuation, double-byte or a single byte sharing its cell with a space, to
 // vertical forms.
 constexpr MarkEntry kToVertical[] = {
-    {{"\xA1\xB7"}, "\xA6\xE7"},                                  // 》 -> ︾
-    {{"\xA1\xB6"}, "\xA6\xE6"},                                  // 《 -> ︽
-    {{"\xA1\xAF", "\x27\x20"}, "\xA6\xE9"},                      // ’ -> ﹂
-    {{"\xA1\xAE", "\x20\x27"}, "\xA6\xE8"},                      // ‘ -> ﹁
-    {{"\xA1\xB0", "\x20\x22"}, "\xA6\xEA"},                      // “ -> ﹃
-    {{"\xA1\xB1", "\x22\x20"}, "\xA6\xEB"},                      // ” -> ﹄
-    {{"\xA3\xBF", "\x3F\x20", "\x20\x3F"}, "\xA9\x74"},          // ？ -> ﹖
-    {{"\xA3\xA1", "\x21\x20", "\x20\x21"}, "\xA9\x75"},          // ！ -> ﹗
+    {{"\xA1\xB7"}, "\xA6\xE7"},                                      // 》 -> ︾
+    {{"\xA1\xB6"}, "\xA6\xE6"},                                      // 《 -> ︽
+    {{"\xA1\xAF", "\x27\x20"}, "\xA6\xE9"},                          // ’ -> ﹂
+    {{"\xA1\xAE", "\x20\x27"}, "\xA6\xE8"},                          // ‘ -> ﹁
+    {{"\xA1\xB0", "\x20\x22"}, "\xA6\xEA"},                          // “ -> ﹃
+    {{"\xA1\xB1", "\x22\x20"}, "\xA6\xEB"},                          // ” -> ﹄
+    {{"\xA3\xBF", "\x3F\x20", "\x20\x3F"}, "\xA9\x74"},              // ？ -> ﹖
+    {{"\xA3\xA1", "\x21\x20", "\x20\x21"}, "\xA9\x75"},              // ！ -> ﹗
     {{"\xA1\xA3", "\x2E\x20", "\x20\x2E", "\xA1\xA4"}, "\xA9\x71"},  // 。 · -> ﹒
-    {{"\xA3\xAC", "\x2C\x20", "\x20\x2C"}, "\xA9\x6F"},          // ， -> ﹐
-    {{"\xA1\xB4", "\x3C\x20", "\x20\x3C"}, "\xA6\xE4"},          // 〈 -> ︿
-    {{"\xA1\xB5", "\x3E\x20", "\x20\x3E"}, "\xA6\xE5"},          // 〉 -> ﹀
+    {{"\xA3\xAC", "\x2C\x20", "\x20\x2C"}, "\xA9\x6F"},              // ， -> ﹐
+    {{"\xA1\xB4", "\x3C\x20", "\x20\x3C"}, "\xA6\xE4"},              // 〈 -> ︿
+    {{"\xA1\xB5", "\x3E\x20", "\x20\x3E"}, "\xA6\xE5"},              // 〉 -> ﹀
     {{"\xA3\xA8", "\xA9\x76", "\x28\x20", "\x20\x28"}, "\xA6\xE0"},  // （ ﹙ -> ︵
     {{"\xA3\xA9", "\xA9\x77", "\x29\x20", "\x20\x29"}, "\xA6\xE1"},  // ） ﹚ -> ︶
-    {{"\xA3\xFB", "\x7B\x20", "\x20\x7B"}, "\xA6\xF0"},          // ｛ -> ︷
-    {{"\xA3\xFD", "\x7D\x20", "\x20\x7D"}, "\xA6\xF1"},          // ｝ -> ︸
-    {{"\x20\x3A", "\x3A\x20", "\xA1\xC3"}, "\xA1\xA7"},          // : ∶ -> ¨
-    {{"\xA1\xAA"}, "\xA6\xF2"},                                  // — -> ︱
-    {{"\xA1\xAB"}, "\xA6\xF5"},                                  // ～ -> ︴
-    {{"\xA1\xBE"}, "\xA6\xEE"},                                  // 【 -> ︻
-    {{"\xA1\xBF"}, "\xA6\xEF"},                                  // 】 -> ︼
-    {{"\xA1\xAD"}, "\xA9\xAB"},                                  // … -> ┇
-    {{"\x20\x5B", "\x5B\x20"}, "\xA6\xE2"},                      // [ -> ︹
-    {{"\x20\x5D", "\x5D\x20"}, "\xA6\xE3"},                      // ] -> ︺
-    {{"\x20\x5F", "\x5F\x20"}, "\xA6\xF4"},                      // _ -> ︳
+    {{"\xA3\xFB", "\x7B\x20", "\x20\x7B"}, "\xA6\xF0"},              // ｛ -> ︷
+    {{"\xA3\xFD", "\x7D\x20", "\x20\x7D"}, "\xA6\xF1"},              // ｝ -> ︸
+    {{"\x20\x3A", "\x3A\x20", "\xA1\xC3"}, "\xA1\xA7"},              // : ∶ -> ¨
+    {{"\xA1\xAA"}, "\xA6\xF2"},                                      // — -> ︱
+    {{"\xA1\xAB"}, "\xA6\xF5"},                                      // ～ -> ︴
+    {{"\xA1\xBE"}, "\xA6\xEE"},                                      // 【 -> ︻
+    {{"\xA1\xBF"}, "\xA6\xEF"},                                      // 】 -> ︼
+    {{"\xA1\xAD"}, "\xA9\xAB"},                                      // … -> ┇
+    {{"\x20\x5B", "\x5B\x20"}, "\xA6\xE2"},                          // [ -> ︹
+    {{"\x20\x5D", "\x5D\x20"}, "\xA6\xE3"},                          // ] -> ︺
+    {{"\x20\x5F", "\x5F\x20"}, "\xA6\xF4"},                          // _ -> ︳
 };
 
 const MarkTable& table_of(TurnMode mode) {
@@ -128,12 +128,10 @@ Bytes turn_marks(BytesView line, TurnMode mode) {
     return out;
 }
 
-std::int64_t turn_wrap_limit(int editor_width) {
-    return round_half_even(std::int64_t{editor_width} - 32, 8);
-}
+std::int64_t turn_wrap_limit(int editor_width) { return round_half_even(std::int64_t{editor_width} - 32, 8); }
 
-ReshapeResult turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizontal,
-                            EditorView view, std::size_t capacity) {
+ReshapeResult turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizontal, EditorView view,
+                           std::size_t capacity) {
     ReshapeResult fx;
     const std::int64_t limit = turn_wrap_limit(view.width);
     pop_memo.clear();
@@ -150,8 +148,7 @@ ReshapeResult turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizon
     // Every output row takes at least one byte and its break: too many are refused before
     // anything is built.
     if (columns > capacity / 3) throw CapacityError();
-    const MarkTable& table =
-        table_of(to_horizontal ? TurnMode::to_horizontal : TurnMode::to_vertical);
+    const MarkTable& table = table_of(to_horizontal ? TurnMode::to_horizontal : TurnMode::to_vertical);
     const ColumnEnds ends = column_ends(rows, n, columns);
     std::size_t size = 0;
     for (std::size_t k = 0; k < columns; ++k) size += column_length(ends, k, table) + 2;
@@ -183,10 +180,8 @@ ReshapeResult turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizon
     }
     text.resize(w);
     fx.word_wrap_off = long_rows;
-    if (columns == 0)
-        editor.clear();
-    else
-        editor.take_text(std::move(text));
+    if (columns == 0) editor.clear();
+    else editor.take_text(std::move(text));
     return fx;
 }
 
@@ -194,7 +189,7 @@ namespace {
 
 // A turn with its backup, marked with the turn just made.
 ReshapeResult turn_with_backup(LineList& editor, LineList& txt_memo, LineList& pop_memo, bool to_horizontal,
-                                EditorView view, std::size_t capacity) {
+                               EditorView view, std::size_t capacity) {
     backup_txt(editor, txt_memo);
     ReshapeResult fx = turn_the_txt(editor, pop_memo, to_horizontal, view, capacity);
     fx.mark = to_horizontal ? ReshapeMark::turned_horizontal : ReshapeMark::turned_vertical;
@@ -203,13 +198,13 @@ ReshapeResult turn_with_backup(LineList& editor, LineList& txt_memo, LineList& p
 
 }  // namespace
 
-ReshapeResult h2v_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo,
-                       EditorView view, std::size_t capacity) {
+ReshapeResult h2v_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo, EditorView view,
+                      std::size_t capacity) {
     return turn_with_backup(editor, txt_memo, pop_memo, false, view, capacity);
 }
 
-ReshapeResult v2h_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo,
-                       EditorView view, std::size_t capacity) {
+ReshapeResult v2h_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo, EditorView view,
+                      std::size_t capacity) {
     return turn_with_backup(editor, txt_memo, pop_memo, true, view, capacity);
 }
 

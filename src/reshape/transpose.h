@@ -42,14 +42,14 @@ std::int64_t turn_wrap_limit(int editor_width);
 // input for one long row under empty ones). The output's size is worked out from the rows
 // first: one of more than capacity bytes throws CapacityError before it is built, with the
 // editor untouched.
-ReshapeResult turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizontal,
-                            EditorView view, std::size_t capacity = kMemoCapacity);
+ReshapeResult turn_the_txt(LineList& editor, LineList& pop_memo, bool to_horizontal, EditorView view,
+                           std::size_t capacity = kMemoCapacity);
 
 // 横读变竖读: txt_memo is refreshed, then the turn to vertical; marked turned_vertical.
-ReshapeResult h2v_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo,
-                       EditorView view, std::size_t capacity = kMemoCapacity);
+ReshapeResult h2v_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo, EditorView view,
+                      std::size_t capacity = kMemoCapacity);
 // 竖读变横读: txt_memo is refreshed, then the turn to horizontal; marked turned_horizontal.
-ReshapeResult v2h_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo,
-                       EditorView view, std::size_t capacity = kMemoCapacity);
+ReshapeResult v2h_txt(LineList& editor, LineList& txt_memo, LineList& pop_memo, EditorView view,
+                      std::size_t capacity = kMemoCapacity);
 
 }  // namespace kelpo

@@ -48,8 +48,8 @@ std::size_t column_scrambled_size(const ByteLines& rows, bool marker) {
     return size;
 }
 
-ScrambleResult scramble_rows(ScrambleMode mode, const ByteLines& rows, std::int32_t password,
-                             bool marker, int editor_width, RowOutput& out) {
+ScrambleResult scramble_rows(ScrambleMode mode, const ByteLines& rows, std::int32_t password, bool marker,
+                             int editor_width, RowOutput& out) {
     ScrambleResult result;
     const RowIndex n = rows.count();
     if (password < 1 || (mode == ScrambleMode::rows && n == 0)) return result;
@@ -74,8 +74,8 @@ ScrambleResult scramble_rows(ScrambleMode mode, const ByteLines& rows, std::int3
     return result;
 }
 
-ScrambleResult unscramble_rows(ScrambleMode mode, const ByteLines& rows, std::int32_t password,
-                               bool marker, RowOutput& out) {
+ScrambleResult unscramble_rows(ScrambleMode mode, const ByteLines& rows, std::int32_t password, bool marker,
+                               RowOutput& out) {
     ScrambleResult result;
     const RowIndex n = rows.count();
     if (password < 1 || (mode == ScrambleMode::rows && n == 0)) return result;
@@ -97,9 +97,8 @@ ScrambleResult unscramble_rows(ScrambleMode mode, const ByteLines& rows, std::in
     return result;
 }
 
-ScrambleResult scramble_text(ScrambleMode mode, LineList& editor, LineList& txt_memo,
-                             LineList& pop_memo, std::int32_t password, bool marker,
-                             int editor_width, std::size_t capacity) {
+ScrambleResult scramble_text(ScrambleMode mode, LineList& editor, LineList& txt_memo, LineList& pop_memo,
+                             std::int32_t password, bool marker, int editor_width, std::size_t capacity) {
     const RowIndex n = editor.count();
     if (password < 1 || (mode == ScrambleMode::rows && n == 0)) return {};
     ByteLines keep;
@@ -113,8 +112,8 @@ ScrambleResult scramble_text(ScrambleMode mode, LineList& editor, LineList& txt_
     return result;
 }
 
-ScrambleResult unscramble_text(ScrambleMode mode, LineList& editor, LineList& txt_memo,
-                               LineList& pop_memo, std::int32_t password, bool marker) {
+ScrambleResult unscramble_text(ScrambleMode mode, LineList& editor, LineList& txt_memo, LineList& pop_memo,
+                               std::int32_t password, bool marker) {
     const RowIndex n = editor.count();
     if (password < 1 || (mode == ScrambleMode::rows && n == 0)) return {};
     begin(editor, txt_memo, pop_memo);

@@ -47,23 +47,23 @@ std::size_t column_scrambled_size(const ByteLines& rows, bool marker);
 // they are made (the editor forms below collect them, kelpo-text streams them); nothing is
 // written, and replaced is false, when the command would not go ahead. No capacity check:
 // the caller checks column_scrambled_size first.
-ScrambleResult scramble_rows(ScrambleMode mode, const ByteLines& rows, std::int32_t password,
-                             bool marker, int editor_width, RowOutput& out);
-ScrambleResult unscramble_rows(ScrambleMode mode, const ByteLines& rows, std::int32_t password,
-                               bool marker, RowOutput& out);
+ScrambleResult scramble_rows(ScrambleMode mode, const ByteLines& rows, std::int32_t password, bool marker,
+                             int editor_width, RowOutput& out);
+ScrambleResult unscramble_rows(ScrambleMode mode, const ByteLines& rows, std::int32_t password, bool marker,
+                               RowOutput& out);
 
 // 列序加密 / 行序加密 with the dialog's password and check box. Columns: every row through
 // pad_wide and break_line. Rows: the rows in row pick order. A zero marker byte ends its
 // row, not the text: the row keeps its break, and an empty row stays an empty row. A column
 // result of more than capacity bytes throws CapacityError before anything is touched.
-ScrambleResult scramble_text(ScrambleMode mode, LineList& editor, LineList& txt_memo,
-                             LineList& pop_memo, std::int32_t password, bool marker,
-                             int editor_width, std::size_t capacity = kMemoCapacity);
+ScrambleResult scramble_text(ScrambleMode mode, LineList& editor, LineList& txt_memo, LineList& pop_memo,
+                             std::int32_t password, bool marker, int editor_width,
+                             std::size_t capacity = kMemoCapacity);
 
 // 列序解密 / 行序解密. Columns: every row through unbreak_line, rows without a recognised
 // marker listed. Rows: the inverse of the row pick order for the current row count. The
 // marker option plays no part in the row mode.
-ScrambleResult unscramble_text(ScrambleMode mode, LineList& editor, LineList& txt_memo,
-                               LineList& pop_memo, std::int32_t password, bool marker);
+ScrambleResult unscramble_text(ScrambleMode mode, LineList& editor, LineList& txt_memo, LineList& pop_memo,
+                               std::int32_t password, bool marker);
 
 }  // namespace kelpo

@@ -12,9 +12,7 @@ namespace {
 
 constexpr std::size_t kMaxBlock = std::size_t{1} << 16;
 
-const unsigned char* bytes_of(BytesView s) {
-    return reinterpret_cast<const unsigned char*>(s.data());
-}
+const unsigned char* bytes_of(BytesView s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
 bool is_ascii_letter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
@@ -94,8 +92,8 @@ bool Matcher::right_ok(RightContext right, bool whole_word) const {
     return !(whole_word && is_word_byte(right.next));
 }
 
-ForwardScan::ForwardScan(const Matcher& matcher, BytesView text, std::size_t start,
-                         LeftContext left, std::size_t limit, bool whole_word)
+ForwardScan::ForwardScan(const Matcher& matcher, BytesView text, std::size_t start, LeftContext left,
+                         std::size_t limit, bool whole_word)
     : m_matcher(matcher),
       m_text(text),
       m_limit(std::min(limit, text.size())),
@@ -109,8 +107,7 @@ void ForwardScan::restart(std::size_t start, LeftContext left) {
     m_left = left;
     m_floor = start;
     m_word_before_floor = left.has_prev && left.prev_starts_char && is_word_byte(left.prev);
-    if (ends_in_pending_lead(left) && start < m_text.size() &&
-        is_gbk_trail(byte_at(m_text, start))) {
+    if (ends_in_pending_lead(left) && start < m_text.size() && is_gbk_trail(byte_at(m_text, start))) {
         // The lead byte before start takes the byte at start: the next boundary is after it.
         m_floor = start + 1;
         m_word_before_floor = false;
@@ -152,8 +149,7 @@ LeftContext ForwardScan::left_of(std::size_t p) {
 
 void ForwardScan::note_parse_state() {
     m_known_at = m_i;
-    m_known_boundary =
-        !(m_after_lead && m_i < m_text.size() && is_gbk_trail(byte_at(m_text, m_i)));
+    m_known_boundary = !(m_after_lead && m_i < m_text.size() && is_gbk_trail(byte_at(m_text, m_i)));
 }
 
 std::size_t ForwardScan::next_first_byte(std::size_t from, std::size_t end) {
@@ -171,8 +167,9 @@ std::size_t ForwardScan::next_first_byte(std::size_t from, std::size_t end) {
         const void* upper = std::memchr(t + a, first, n);
         const void* lower = std::memchr(t + a, first + 32, n);
         if (upper || lower) {
-            const auto* hit = static_cast<const unsigned char*>(
-                !upper ? lower : !lower ? upper : std::min(upper, lower));
+            const auto* hit = static_cast<const unsigned char*>(!upper   ? lower
+                                                                : !lower ? upper
+                                                                         : std::min(upper, lower));
             return static_cast<std::size_t>(hit - t);
         }
     }
@@ -263,10 +260,8 @@ std::vector<std::size_t> run_down(const Matcher& matcher, BytesView text, std::s
         found.push_back(p);
         // The next search starts after the inserted text, which now stands before it.
         const LeftContext at = scan.left_of(p);
-        if (replacement.empty())
-            left = at;
-        else
-            left = ends_in_pending_lead(at) ? after_pending : after_plain;
+        if (replacement.empty()) left = at;
+        else left = ends_in_pending_lead(at) ? after_pending : after_plain;
         scan.restart(p + m, left);
     }
     return found;
@@ -313,10 +308,8 @@ std::vector<std::size_t> run_up(const Matcher& matcher, BytesView text, std::siz
             if (!(p + m == t ? matcher.right_ok(right, whole_word) : it->right_ok)) continue;
             found.push_back(p);
             if (found.size() == max_count) return found;
-            if (!replacement.empty())
-                right = {true, static_cast<unsigned char>(replacement.front())};
-            else if (p + m < t)
-                right = {true, byte_at(text, p + m)};
+            if (!replacement.empty()) right = {true, static_cast<unsigned char>(replacement.front())};
+            else if (p + m < t) right = {true, byte_at(text, p + m)};
             t = p;
         }
         block_end = a;

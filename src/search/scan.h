@@ -113,9 +113,9 @@ private:
     LeftContext m_left;
     std::size_t m_floor = 0;  // first boundary at or after start
     bool m_word_before_floor = false;
-    std::size_t m_i = 0;       // next byte to read
-    std::uint32_t m_k = 0;  // KMP state: pattern bytes matched before m_i
-    bool m_after_lead = false;  // folding only: byte m_i - 1 is a lead byte starting a character
+    std::size_t m_i = 0;         // next byte to read
+    std::uint32_t m_k = 0;       // KMP state: pattern bytes matched before m_i
+    bool m_after_lead = false;   // folding only: byte m_i - 1 is a lead byte starting a character
     std::size_t m_known_at = 0;  // folding only: a position whose boundary status is known
     bool m_known_boundary = true;
 };
@@ -129,7 +129,6 @@ std::vector<std::size_t> run_down(const Matcher& matcher, BytesView text, std::s
                                   const BoundaryIndex* known = nullptr);
 std::vector<std::size_t> run_up(const Matcher& matcher, BytesView text, std::size_t end,
                                 BytesView replacement, bool whole_word, std::size_t max_count,
-                                std::size_t first_block = 256,
-                                const BoundaryIndex* known = nullptr);
+                                std::size_t first_block = 256, const BoundaryIndex* known = nullptr);
 
 }  // namespace kelpo::search_detail

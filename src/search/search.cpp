@@ -22,8 +22,7 @@ Bytes fold_case(BytesView text) {
     return out;
 }
 
-BoundaryIndex::BoundaryIndex(BytesView text, std::size_t stride)
-    : m_stride(stride == 0 ? 1 : stride) {
+BoundaryIndex::BoundaryIndex(BytesView text, std::size_t stride) : m_stride(stride == 0 ? 1 : stride) {
     m_marks.reserve(text.size() / m_stride + 1);
     const std::size_t n = text.size();
     // A byte pairs with the next when it is a lead byte and the next a trail byte: looked up
@@ -60,19 +59,19 @@ std::size_t BoundaryIndex::floor(std::size_t q) const {
     return m_marks[k];
 }
 
-std::size_t pos_forward(BytesView text, BytesView pattern, std::size_t from,
-                        FindOptions options, const BoundaryIndex* known) {
+std::size_t pos_forward(BytesView text, BytesView pattern, std::size_t from, FindOptions options,
+                        const BoundaryIndex* known) {
     const Matcher matcher(pattern, has_option(options, frMatchCase));
-    const auto found = search_detail::run_down(matcher, text, from, {},
-                                               has_option(options, frWholeWord), 1, known);
+    const auto found =
+        search_detail::run_down(matcher, text, from, {}, has_option(options, frWholeWord), 1, known);
     return found.empty() ? npos : found.front();
 }
 
-std::size_t pos_backward(BytesView text, BytesView pattern, std::size_t end,
-                         FindOptions options, const BoundaryIndex* known) {
+std::size_t pos_backward(BytesView text, BytesView pattern, std::size_t end, FindOptions options,
+                         const BoundaryIndex* known) {
     const Matcher matcher(pattern, has_option(options, frMatchCase));
-    const auto found = search_detail::run_up(matcher, text, end, {},
-                                             has_option(options, frWholeWord), 1, 256, known);
+    const auto found =
+        search_detail::run_up(matcher, text, end, {}, has_option(options, frWholeWord), 1, 256, known);
     return found.empty() ? npos : found.front();
 }
 
@@ -85,15 +84,13 @@ Bytes apply_edit(BytesView text, const TextEdit& edit) {
     return out;
 }
 
-ReplaceRunResult replace_run(BytesView text, BytesView pattern, BytesView replacement,
-                             std::size_t bound, FindOptions options, std::size_t max_count) {
+ReplaceRunResult replace_run(BytesView text, BytesView pattern, BytesView replacement, std::size_t bound,
+                             FindOptions options, std::size_t max_count) {
     const Matcher matcher(pattern, has_option(options, frMatchCase));
     const bool whole_word = has_option(options, frWholeWord);
     const bool down = has_option(options, frDown);
-    auto found = down ? search_detail::run_down(matcher, text, bound, replacement, whole_word,
-                                                max_count)
-                      : search_detail::run_up(matcher, text, bound, replacement, whole_word,
-                                              max_count);
+    auto found = down ? search_detail::run_down(matcher, text, bound, replacement, whole_word, max_count)
+                      : search_detail::run_up(matcher, text, bound, replacement, whole_word, max_count);
     ReplaceRunResult result;
     result.count = found.size();
     if (found.empty()) return result;

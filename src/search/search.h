@@ -46,12 +46,12 @@ private:
 
 // PosForward: the first match that starts at or after `from`. An empty pattern is never found.
 // known, when given, holds the boundaries of this very text.
-std::size_t pos_forward(BytesView text, BytesView pattern, std::size_t from,
-                        FindOptions options, const BoundaryIndex* known = nullptr);
+std::size_t pos_forward(BytesView text, BytesView pattern, std::size_t from, FindOptions options,
+                        const BoundaryIndex* known = nullptr);
 
 // PosBackward: the last match that ends at or before `end`.
-std::size_t pos_backward(BytesView text, BytesView pattern, std::size_t end,
-                         FindOptions options, const BoundaryIndex* known = nullptr);
+std::size_t pos_backward(BytesView text, BytesView pattern, std::size_t end, FindOptions options,
+                         const BoundaryIndex* known = nullptr);
 
 // Replaces text[start, start + length) by bytes.
 struct TextEdit {
@@ -64,8 +64,8 @@ Bytes apply_edit(BytesView text, const TextEdit& edit);
 
 struct ReplaceRunResult {
     std::size_t count = 0;
-    TextEdit edit;                // covers every replaced match; empty when count is 0
-    std::size_t last_start = 0;   // offset of the last inserted text in the edited text
+    TextEdit edit;               // covers every replaced match; empty when count is 0
+    std::size_t last_start = 0;  // offset of the last inserted text in the edited text
     // From a text read in slices instead of edit: the same change as edits that copy no byte
     // far from a match, ascending, in offsets of the text read.
     std::vector<TextEdit> edits;
@@ -75,7 +75,7 @@ struct ReplaceRunResult {
 // step-by-step run does: with frDown from `bound` toward the end, each next search starting
 // after the inserted text; without it ending at or before `bound`, each next one ending at or
 // before the start of the last. Time linear in the text and the result.
-ReplaceRunResult replace_run(BytesView text, BytesView pattern, BytesView replacement,
-                             std::size_t bound, FindOptions options, std::size_t max_count);
+ReplaceRunResult replace_run(BytesView text, BytesView pattern, BytesView replacement, std::size_t bound,
+                             FindOptions options, std::size_t max_count);
 
 }  // namespace kelpo

@@ -8,8 +8,7 @@ namespace kelpo {
 namespace {
 
 Bytes not_found_or_no_more(const SearchState& state) {
-    return fill_message(state.start_pos >= 0 ? kNoMoreFormat : kNotFoundFormat,
-                        state.search_string);
+    return fill_message(state.start_pos >= 0 ? kNoMoreFormat : kNotFoundFormat, state.search_string);
 }
 
 // PrepareSearch up to the search itself: the new-or-same decision and the window.
@@ -62,8 +61,7 @@ SearchWindow search_window(std::int64_t start_pos, FindOptions options, std::siz
     return {0, at};
 }
 
-std::size_t prepare_search(SearchState& state, const DialogTexts& dialog,
-                           const EditorState& editor) {
+std::size_t prepare_search(SearchState& state, const DialogTexts& dialog, const EditorState& editor) {
     const SearchWindow window = open_step(state, dialog, editor);
     const bool down = has_option(dialog.options, frDown);
     std::size_t match;
@@ -83,22 +81,17 @@ FindStep do_find(SearchState& state, const DialogTexts& dialog, const EditorStat
     state.last_was_replace = false;
     FindStep step;
     const std::size_t match = prepare_search(state, dialog, editor);
-    if (match != npos)
-        step.select = SearchSelection{match, state.search_string.size()};
-    else
-        step.message = SearchMessage{kSearchResultsCaption, not_found_or_no_more(state)};
+    if (match != npos) step.select = SearchSelection{match, state.search_string.size()};
+    else step.message = SearchMessage{kSearchResultsCaption, not_found_or_no_more(state)};
     return step;
 }
 
 ReplaceCall::ReplaceCall(SearchState& state, bool show_replace_count)
-    : m_state(state),
-      m_count_before(state.replace_count),
-      m_show_replace_count(show_replace_count) {
+    : m_state(state), m_count_before(state.replace_count), m_show_replace_count(show_replace_count) {
     m_state.last_was_replace = true;
 }
 
-std::optional<SearchSelection> ReplaceCall::find_next(const DialogTexts& dialog,
-                                                const EditorState& editor) {
+std::optional<SearchSelection> ReplaceCall::find_next(const DialogTexts& dialog, const EditorState& editor) {
     const std::size_t match = prepare_search(m_state, dialog, editor);
     if (match == npos) return std::nullopt;
     return SearchSelection{match, m_state.search_string.size()};
@@ -114,8 +107,7 @@ std::optional<SearchMessage> ReplaceCall::closing_message() const {
         return SearchMessage{kReplaceResultsCaption, not_found_or_no_more(m_state)};
     if (m_show_replace_count && m_count_before == 0)
         return SearchMessage{kReplaceResultsCaption,
-                             fill_message(kReplacedFormat, m_state.search_string,
-                                          m_state.replace_count)};
+                             fill_message(kReplacedFormat, m_state.search_string, m_state.replace_count)};
     return std::nullopt;
 }
 
@@ -124,11 +116,10 @@ ReplaceOutcome ReplaceCall::replace_rest(const DialogTexts& dialog, const Editor
     const bool down = has_option(dialog.options, frDown);
     const std::size_t bound = down ? window.begin : window.end;
     const std::size_t max_count = m_state.replace_all ? npos : 1;
-    ReplaceRunResult run =
-        editor.sliced ? replace_run(*editor.sliced, m_state.search_string, dialog.replace_text,
-                                    bound, dialog.options, max_count)
-                      : replace_run(editor.text, m_state.search_string, dialog.replace_text,
-                                    bound, dialog.options, max_count);
+    ReplaceRunResult run = editor.sliced ? replace_run(*editor.sliced, m_state.search_string,
+                                                       dialog.replace_text, bound, dialog.options, max_count)
+                                         : replace_run(editor.text, m_state.search_string,
+                                                       dialog.replace_text, bound, dialog.options, max_count);
     ReplaceOutcome out;
     out.count = run.count;
     if (run.count == 0) {
@@ -138,18 +129,15 @@ ReplaceOutcome ReplaceCall::replace_rest(const DialogTexts& dialog, const Editor
     }
     const SearchSelection inserted{run.last_start, dialog.replace_text.size()};
     m_state.replace_count += static_cast<std::int64_t>(run.count);
-    if (editor.sliced)
-        out.edits = std::move(run.edits);
-    else
-        out.edit = std::move(run.edit);  // the whole replaced stretch: no second copy
+    if (editor.sliced) out.edits = std::move(run.edits);
+    else out.edit = std::move(run.edit);  // the whole replaced stretch: no second copy
     out.selection = inserted;
     if (!m_state.replace_all) {
         m_state.match_pos = static_cast<std::int64_t>(inserted.start);
         return out;
     }
     // The search after the last replacement, from the inserted text, found nothing.
-    m_state.start_pos = static_cast<std::int64_t>(down ? inserted.start + inserted.length
-                                                       : inserted.start);
+    m_state.start_pos = static_cast<std::int64_t>(down ? inserted.start + inserted.length : inserted.start);
     m_state.match_pos = -1;
     out.message = closing_message();
     return out;

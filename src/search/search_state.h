@@ -90,8 +90,7 @@ SearchWindow search_window(std::int64_t start_pos, FindOptions options, std::siz
 // search over the whole text (and takes FReplaceAll from frReplaceAll); the same text searches
 // on from the selection: after it with frDown, before its start without. Sets FMatchPos and
 // returns the match, or npos.
-std::size_t prepare_search(SearchState& state, const DialogTexts& dialog,
-                           const EditorState& editor);
+std::size_t prepare_search(SearchState& state, const DialogTexts& dialog, const EditorState& editor);
 
 // DoFind: what to select, or the box to show.
 struct FindStep {
@@ -104,12 +103,12 @@ FindStep do_find(SearchState& state, const DialogTexts& dialog, const EditorStat
 enum class ReplaceAnswer { Yes, No, YesToAll };  // a box closed without a button is No
 
 struct ReplaceOutcome {
-    std::optional<TextEdit> edit;          // one undoable edit, in offsets of the text read
+    std::optional<TextEdit> edit;  // one undoable edit, in offsets of the text read
     // From a text read in slices, instead of edit: edits that make one undoable step,
     // ascending, in offsets of the text read, so applied from the last to the first.
     std::vector<TextEdit> edits;
-    std::optional<SearchSelection> selection;    // in the edited text; then scroll the caret
-    std::optional<SearchMessage> message;  // after the edit
+    std::optional<SearchSelection> selection;  // in the edited text; then scroll the caret
+    std::optional<SearchMessage> message;      // after the edit
     std::size_t count = 0;
 };
 

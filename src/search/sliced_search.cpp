@@ -19,9 +19,7 @@ constexpr std::size_t kShortSlice = 4096;
 constexpr std::size_t kJoined = 16384;
 constexpr std::size_t kMaxBlock = std::size_t{1} << 16;
 
-unsigned char byte_of(const SlicedText& text, std::size_t i) {
-    return byte_at(text.slice_from(i), 0);
-}
+unsigned char byte_of(const SlicedText& text, std::size_t i) { return byte_at(text.slice_from(i), 0); }
 
 // The text's own rule (scan.h): from the last byte that is no lead byte, every byte up to q
 // is a lead byte, so the parity of the distance decides, and a lone lead takes no non-trail.
@@ -47,9 +45,8 @@ BytesView view_of(const SlicedText& text, std::size_t start, std::size_t end, By
     return scratch;
 }
 
-std::vector<std::size_t> run_down(const Matcher& matcher, const SlicedText& text,
-                                  std::size_t from, BytesView replacement, bool whole_word,
-                                  std::size_t max_count) {
+std::vector<std::size_t> run_down(const Matcher& matcher, const SlicedText& text, std::size_t from,
+                                  BytesView replacement, bool whole_word, std::size_t max_count) {
     std::vector<std::size_t> found;
     const std::size_t m = matcher.size(), n = text.size();
     if (m == 0 || from > n || max_count == 0) return found;
@@ -76,10 +73,8 @@ std::vector<std::size_t> run_down(const Matcher& matcher, const SlicedText& text
             if (found.size() == max_count) return found;
             // As run_down in scan.cpp: the next search starts after the inserted text.
             const LeftContext at = scan.left_of(p);
-            if (replacement.empty())
-                left = at;
-            else
-                left = search_detail::ends_in_pending_lead(at) ? after_pending : after_plain;
+            if (replacement.empty()) left = at;
+            else left = search_detail::ends_in_pending_lead(at) ? after_pending : after_plain;
             start = p + m;
             scan.restart(start, left);
         }
@@ -124,10 +119,8 @@ std::vector<std::size_t> run_up(const Matcher& matcher, const SlicedText& text, 
             if (!(p + m == t ? matcher.right_ok(right, whole_word) : it->right_ok)) continue;
             found.push_back(p);
             if (found.size() == max_count) return found;
-            if (!replacement.empty())
-                right = {true, static_cast<unsigned char>(replacement.front())};
-            else if (p + m < t)
-                right = {true, byte_of(text, p + m)};
+            if (!replacement.empty()) right = {true, static_cast<unsigned char>(replacement.front())};
+            else if (p + m < t) right = {true, byte_of(text, p + m)};
             t = p;
         }
         block_end = a;
@@ -152,15 +145,13 @@ void append_range(const SlicedText& text, std::size_t start, std::size_t end, By
     }
 }
 
-std::size_t pos_forward(const SlicedText& text, BytesView pattern, std::size_t from,
-                        FindOptions options) {
+std::size_t pos_forward(const SlicedText& text, BytesView pattern, std::size_t from, FindOptions options) {
     const Matcher matcher(pattern, has_option(options, frMatchCase));
     const auto found = run_down(matcher, text, from, {}, has_option(options, frWholeWord), 1);
     return found.empty() ? npos : found.front();
 }
 
-std::size_t pos_backward(const SlicedText& text, BytesView pattern, std::size_t end,
-                         FindOptions options) {
+std::size_t pos_backward(const SlicedText& text, BytesView pattern, std::size_t end, FindOptions options) {
     const Matcher matcher(pattern, has_option(options, frMatchCase));
     const auto found = run_up(matcher, text, end, {}, has_option(options, frWholeWord), 1);
     return found.empty() ? npos : found.front();

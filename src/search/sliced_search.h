@@ -35,10 +35,8 @@ private:
     BytesView m_text;
 };
 
-std::size_t pos_forward(const SlicedText& text, BytesView pattern, std::size_t from,
-                        FindOptions options);
-std::size_t pos_backward(const SlicedText& text, BytesView pattern, std::size_t end,
-                         FindOptions options);
+std::size_t pos_forward(const SlicedText& text, BytesView pattern, std::size_t from, FindOptions options);
+std::size_t pos_backward(const SlicedText& text, BytesView pattern, std::size_t end, FindOptions options);
 // The run as edits (ReplaceRunResult::edits); edit gives only the stretch they cover, without
 // its bytes.
 ReplaceRunResult replace_run(const SlicedText& text, BytesView pattern, BytesView replacement,

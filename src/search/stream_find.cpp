@@ -35,7 +35,8 @@ std::size_t after_last_non_lead(const char* p, std::size_t lo, std::size_t q) {
     while (j > lo && j >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j - 16));
         // As signed bytes the lead bytes 81-FE are -127..-2: the rest is above -2, or 80.
-        auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi8(v, minus2), _mm_cmpeq_epi8(v, x80))));
+        auto m = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi8(v, minus2), _mm_cmpeq_epi8(v, x80))));
         if (j - lo < 16) m &= ~0u << (16 - (j - lo));  // only the bytes from lo on count
         if (m) return j - 16 + static_cast<std::size_t>(31 - __builtin_clz(m)) + 1;
         if (j - lo <= 16) return lo;
@@ -56,7 +57,8 @@ std::size_t first_last_plain(const char* h, std::size_t i, std::size_t n, BytesV
     for (; i + m - 1 + 16 <= n; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
-        hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, f), _mm_cmpeq_epi8(b, l))));
+        hits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, f), _mm_cmpeq_epi8(b, l))));
         if (hits) return i;
     }
     hits = 0;
@@ -71,7 +73,8 @@ __attribute__((target("avx2"))) std::size_t first_last_avx2(const char* h, std::
     for (; i + m - 1 + 32 <= n; i += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + i + m - 1));
-        hits = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, f), _mm256_cmpeq_epi8(b, l))));
+        hits = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, f), _mm256_cmpeq_epi8(b, l))));
         if (hits) return i;
     }
     hits = 0;
@@ -98,8 +101,7 @@ std::size_t first_last_hits(const char* h, std::size_t i, std::size_t n, BytesVi
 
 }  // namespace
 
-StreamFinder::StreamFinder(BytesView pattern, FindOptions options, bool replacing,
-                           BytesView replacement)
+StreamFinder::StreamFinder(BytesView pattern, FindOptions options, bool replacing, BytesView replacement)
     : m_key(pattern),
       m_whole_word(has_option(options, frWholeWord)),
       m_replacing(replacing),
@@ -129,7 +131,8 @@ StreamFinder::StreamFinder(BytesView pattern, FindOptions options, bool replacin
             starts = !(pending_lead && is_gbk_trail(c));
             pending_lead = starts && is_gbk_lead(c);
         }
-        const unsigned char last = m_replacement.empty() ? 0 : byte_at(m_replacement, m_replacement.size() - 1);
+        const unsigned char last =
+            m_replacement.empty() ? 0 : byte_at(m_replacement, m_replacement.size() - 1);
         return Left{true, last, starts};
     };
     m_after_pending = after(true);
@@ -151,8 +154,8 @@ bool StreamFinder::settle_restart(bool final) {
     m_restart_pending = false;
     m_floor = m_start;
     m_word_before_floor = m_left.has_prev && m_left.prev_starts_char && is_word_byte(m_left.prev);
-    if (m_left.has_prev && m_left.prev_starts_char && is_gbk_lead(m_left.prev) &&
-        m_start < end() && is_gbk_trail(at(m_start))) {
+    if (m_left.has_prev && m_left.prev_starts_char && is_gbk_lead(m_left.prev) && m_start < end() &&
+        is_gbk_trail(at(m_start))) {
         m_floor = m_start + 1;
         m_word_before_floor = false;
     }
@@ -294,8 +297,7 @@ void StreamFinder::scan(bool final, MatchSink& sink) {
             continue;
         }
         const Left before = left_of(p);
-        if (m_replacement.empty())
-            restart(p + m, before);
+        if (m_replacement.empty()) restart(p + m, before);
         else
             restart(p + m, before.has_prev && before.prev_starts_char && is_gbk_lead(before.prev)
                                ? m_after_pending

@@ -18,8 +18,6 @@ inline BytesView cut_at_zero(BytesView s) {
     return z == BytesView::npos ? s : s.substr(0, z);
 }
 
-inline unsigned char byte_at(BytesView s, std::size_t i) {
-    return static_cast<unsigned char>(s[i]);
-}
+inline unsigned char byte_at(BytesView s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
 }  // namespace kelpo

@@ -57,8 +57,7 @@ class Writer {
 public:
     // expected is taken at the first growth: a text refused after its first bytes (a GBK
     // file read as UTF-8) costs no room for the whole.
-    explicit Writer(Bytes& out, std::size_t expected)
-        : m_out(out), m_used(out.size()), m_expected(expected) {
+    explicit Writer(Bytes& out, std::size_t expected) : m_out(out), m_used(out.size()), m_expected(expected) {
         m_out.resize(m_used + std::min<std::size_t>(expected, 4096) + 64);
         m_w = m_out.data() + m_used;
     }
@@ -207,11 +206,12 @@ std::size_t utf8_char_length(BytesView s) {
 }
 
 void refuse_wide_encoding(BytesView head, const std::string& name) {
-    if (!head.starts_with(BytesView("\xFF\xFE\0\0", 4)) && !head.starts_with(BytesView("\0\0\xFE\xFF", 4))) return;
+    if (!head.starts_with(BytesView("\xFF\xFE\0\0", 4)) && !head.starts_with(BytesView("\0\0\xFE\xFF", 4)))
+        return;
     throw EncodingError(EncodingFailure::wide_encoding, name, "UTF-32",
                         "Cannot open file \"" + name +
-                        "\". It is UTF-32 text (it starts with a UTF-32 byte-order mark); Kelpo reads "
-                        "GBK, UTF-8, UTF-16 and Big5 files.");
+                            "\". It is UTF-32 text (it starts with a UTF-32 byte-order mark); Kelpo reads "
+                            "GBK, UTF-8, UTF-16 and Big5 files.");
 }
 
 bool starts_with_utf16_mark(BytesView bytes) {
@@ -229,7 +229,8 @@ bool is_utf16_text(BytesView bytes) {
 }  // namespace
 
 TextEncoding detect_encoding(BytesView bytes) {
-    if (is_utf16_text(bytes)) return byte_at(bytes, 0) == 0xFF ? TextEncoding::utf16le : TextEncoding::utf16be;
+    if (is_utf16_text(bytes))
+        return byte_at(bytes, 0) == 0xFF ? TextEncoding::utf16le : TextEncoding::utf16be;
     if (bytes.starts_with(kUtf8Bom))
         return scan_utf8(bytes.substr(kUtf8Bom.size())).valid ? TextEncoding::utf8_bom : TextEncoding::gbk;
     const Utf8Scan scan = scan_utf8(bytes);
@@ -257,8 +258,8 @@ enum class Utf8Read { ok, invalid, no_form };
 
 // UTF-8 as GB18030 bytes into out. With escapes_as_bytes, U+F780-U+F7FF become their bytes,
 // whose offsets go to escapes. non_ascii tells whether a byte of 0x80 or more was met.
-Utf8Read gb18030_from_utf8(BytesView u, Bytes& out, bool escapes_as_bytes,
-                           std::vector<std::size_t>& escapes, bool& non_ascii) {
+Utf8Read gb18030_from_utf8(BytesView u, Bytes& out, bool escapes_as_bytes, std::vector<std::size_t>& escapes,
+                           bool& non_ascii) {
     out.clear();
     Writer w(out, u.size());
     const std::size_t n = u.size();
@@ -345,9 +346,10 @@ Utf8Read document_from_utf8(BytesView body, Bytes& text, bool& non_ascii) {
 // A UTF-16 text after its mark; given says the choice was UTF-16, not found.
 DecodedText decode_utf16(const Bytes& bytes, bool given, const std::string& name) {
     if (!starts_with_utf16_mark(bytes))
-        throw EncodingError(EncodingFailure::no_utf16_mark, name, "UTF-16",
-                            "Cannot read \"" + name +
-                                "\" as UTF-16: it does not start with a UTF-16 byte-order mark (FF FE or FE FF).");
+        throw EncodingError(
+            EncodingFailure::no_utf16_mark, name, "UTF-16",
+            "Cannot read \"" + name +
+                "\" as UTF-16: it does not start with a UTF-16 byte-order mark (FF FE or FE FF).");
     const bool le = byte_at(bytes, 0) == 0xFF;
     Bytes utf8;
     if (const auto fault = iconv_text::utf16_to_utf8(BytesView(bytes).substr(2), le, utf8)) {
@@ -358,8 +360,9 @@ DecodedText decode_utf16(const Bytes& bytes, bool given, const std::string& name
     Bytes text;
     bool non_ascii = false;
     if (document_from_utf8(utf8, text, non_ascii) != Utf8Read::ok)
-        throw EncodingError(EncodingFailure::no_form, name, "UTF-16",
-                            "Cannot read \"" + name + "\" as UTF-16: it holds a character GB18030 has no form for.");
+        throw EncodingError(
+            EncodingFailure::no_form, name, "UTF-16",
+            "Cannot read \"" + name + "\" as UTF-16: it holds a character GB18030 has no form for.");
     return {std::move(text), le ? TextEncoding::utf16le : TextEncoding::utf16be};
 }
 
@@ -371,8 +374,9 @@ DecodedText decode_big5(const Bytes& bytes, const std::string& name) {
     bool non_ascii = false;
     // Big5 has characters of U+F780-U+F7FF of its own: they stay characters.
     if (gb18030_from_utf8(utf8, text, false, no_escapes, non_ascii) != Utf8Read::ok)
-        throw EncodingError(EncodingFailure::no_form, name, "Big5",
-                            "Cannot read \"" + name + "\" as Big5: it holds a character GB18030 has no form for.");
+        throw EncodingError(
+            EncodingFailure::no_form, name, "Big5",
+            "Cannot read \"" + name + "\" as Big5: it holds a character GB18030 has no form for.");
     return {std::move(text), TextEncoding::big5};
 }
 
@@ -389,10 +393,11 @@ DecodedText decode_text(Bytes bytes, EncodingChoice choice, const std::string& n
             const std::string given = choice == EncodingChoice::gbk    ? "GBK"
                                       : choice == EncodingChoice::utf8 ? "UTF-8"
                                                                        : "Big5";
-            throw EncodingError(EncodingFailure::marked_zero_byte, name, given,
-                                "Cannot read \"" + name + "\" as " + given +
-                                    ": it starts with a UTF-16 byte-order mark and holds a zero byte at offset " +
-                                    std::to_string(zero) + "; open it as UTF-16.")
+            throw EncodingError(
+                EncodingFailure::marked_zero_byte, name, given,
+                "Cannot read \"" + name + "\" as " + given +
+                    ": it starts with a UTF-16 byte-order mark and holds a zero byte at offset " +
+                    std::to_string(zero) + "; open it as UTF-16.")
                 .at(0, std::to_string(zero));
         }
         bytes = normalize_line_breaks(std::move(bytes));
@@ -404,16 +409,17 @@ DecodedText decode_text(Bytes bytes, EncodingChoice choice, const std::string& n
     const BytesView body = BytesView(bytes).substr(bom ? kUtf8Bom.size() : 0);
     const auto not_utf8 = [&](EncodingFailure failure, const std::string& why) -> DecodedText {
         if (choice == EncodingChoice::utf8)
-            throw EncodingError(failure, name, "",
-                                "Cannot read \"" + name + "\" as UTF-8: " + why + ".");
+            throw EncodingError(failure, name, "", "Cannot read \"" + name + "\" as UTF-8: " + why + ".");
         return {std::move(bytes), TextEncoding::gbk};
     };
     Bytes text;
     bool non_ascii = false;
     const Utf8Read read = document_from_utf8(body, text, non_ascii);
-    if (read == Utf8Read::invalid) return not_utf8(EncodingFailure::not_utf8, "it holds bytes that are not UTF-8");
+    if (read == Utf8Read::invalid)
+        return not_utf8(EncodingFailure::not_utf8, "it holds bytes that are not UTF-8");
     if (!bom && !non_ascii && choice == EncodingChoice::detect) return {std::move(bytes), TextEncoding::gbk};
-    if (read == Utf8Read::no_form) return not_utf8(EncodingFailure::no_form, "it holds a character GB18030 has no form for");
+    if (read == Utf8Read::no_form)
+        return not_utf8(EncodingFailure::no_form, "it holds a character GB18030 has no form for");
     return {std::move(text), bom ? TextEncoding::utf8_bom : TextEncoding::utf8};
 }
 
@@ -432,7 +438,9 @@ BytesView mark_of(TextEncoding e) {
     }
 }
 
-std::size_t line_breaks_in(BytesView s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
+std::size_t line_breaks_in(BytesView s) {
+    return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
+}
 
 }  // namespace
 
@@ -485,7 +493,8 @@ std::size_t TextEncoder::convert(BytesView t, bool final, Bytes& out) {
         }
         // Big5's own characters of this range go to it as they are.
         if (c >= kFirstByteEscape && c <= kLastByteEscape && !big5)
-            throw EncodingError(EncodingFailure::escape_character, "", "",
+            throw EncodingError(
+                EncodingFailure::escape_character, "", "",
                 "The text holds a character of U+F780-U+F7FF, which UTF-8 here keeps for bytes "
                 "that are no character; save it as GBK.");
         // Read back, a text's first U+FEFF would be taken for the mark and dropped.
@@ -510,9 +519,9 @@ void TextEncoder::put_wide(BytesView utf8, Bytes& out) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(code_point_of(one)));
     const std::size_t line = m_wide_lines + line_breaks_in(utf8.substr(0, taken)) + 1;
-    throw EncodingError(EncodingFailure::big5_no_character, "", "Big5",
-                        "Cannot save as Big5: line " + std::to_string(line) + ": Big5 has no \"" + one +
-                            "\" (" + code + ").")
+    throw EncodingError(
+        EncodingFailure::big5_no_character, "", "Big5",
+        "Cannot save as Big5: line " + std::to_string(line) + ": Big5 has no \"" + one + "\" (" + code + ").")
         .at(line, one, code);
 }
 
@@ -571,8 +580,8 @@ Bytes encode_text(BytesView text, TextEncoding encoding) {
     const Bytes body = to_utf8(text, NoCharAs::escape);
     if (decode_text(Bytes(kUtf8Bom) + body, EncodingChoice::utf8, "").text != text)
         throw EncodingError(EncodingFailure::escape_beside_bytes, "", "",
-            "The text holds a character of U+F780-U+F7FF beside bytes that are no character, "
-            "which UTF-8 cannot tell apart; save it as GBK.");
+                            "The text holds a character of U+F780-U+F7FF beside bytes that are no character, "
+                            "which UTF-8 cannot tell apart; save it as GBK.");
     if (encoding == TextEncoding::utf8 && body.starts_with(kUtf8Bom)) out.assign(kUtf8Bom);
     return out + body;
 }

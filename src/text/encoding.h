@@ -53,9 +53,24 @@ enum class EncodingChoice { detect, gbk, utf8, utf16, big5 };
 // Writing Big5 (line() from 1): big5_no_byte: the byte code() ("80") is no character;
 // big5_no_character: Big5 lacks the character code() (UTF-8), other() its "U+7B80".
 enum class EncodingFailure {
-    other, no_converter, wide_encoding, not_utf8, no_form, escape_character, escape_beside_bytes,
-    zero_byte, no_utf16_mark, marked_zero_byte, zero_character, lone_surrogate, odd_length,
-    not_converted, not_big5, big5_other_form, big5_no_byte, big5_no_character
+    other,
+    no_converter,
+    wide_encoding,
+    not_utf8,
+    no_form,
+    escape_character,
+    escape_beside_bytes,
+    zero_byte,
+    no_utf16_mark,
+    marked_zero_byte,
+    zero_character,
+    lone_surrogate,
+    odd_length,
+    not_converted,
+    not_big5,
+    big5_other_form,
+    big5_no_byte,
+    big5_no_character
 };
 
 // A text that cannot be read or written in the encoding asked for. what() says it in English;
@@ -63,9 +78,10 @@ enum class EncodingFailure {
 class EncodingError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-    EncodingError(EncodingFailure failure, std::string name, std::string detail,
-                  const std::string& what)
-        : std::runtime_error(what), m_failure(failure), m_name(std::move(name)),
+    EncodingError(EncodingFailure failure, std::string name, std::string detail, const std::string& what)
+        : std::runtime_error(what),
+          m_failure(failure),
+          m_name(std::move(name)),
           m_detail(std::move(detail)) {}
 
     EncodingFailure failure() const { return m_failure; }
@@ -136,11 +152,10 @@ TextEncoding chosen_encoding(TextEncoding current, EncodingChoice choice);
 // The document's bytes as a file in encoding: GBK as they are; UTF-8 converted, after the
 // mark for utf8_bom; UTF-16 converted after its mark, a byte that is no character as U+F700 +
 // byte as in UTF-8; Big5 converted, EncodingError naming the first line that holds a
-// character Big5 lacks (a byte that is no character among them). decode_text(encode_text(t, e)) gives t back (in e, except that a UTF-8
-// text starting with U+FEFF is written after a mark, which reading drops, so reads back as
-// utf8_bom). Throws EncodingError
-// when no UTF-8 text reads back as these bytes (the text holds one of U+F780-U+F7FF beside
-// a byte that is no character).
+// character Big5 lacks (a byte that is no character among them). decode_text(encode_text(t, e)) gives t back
+// (in e, except that a UTF-8 text starting with U+FEFF is written after a mark, which reading drops, so reads
+// back as utf8_bom). Throws EncodingError when no UTF-8 text reads back as these bytes (the text holds one of
+// U+F780-U+F7FF beside a byte that is no character).
 Bytes encode_text(BytesView text, TextEncoding encoding);
 
 // encode_text for a text handed over in chunks, cut anywhere: a character cut at a chunk's
@@ -174,7 +189,7 @@ private:
     std::size_t m_wide_lines = 0;
     bool m_started = false;
     std::size_t m_taken = 0;  // bytes of the text converted so far
-    Bytes m_pending;  // at most three bytes of a character cut at a chunk's end
+    Bytes m_pending;          // at most three bytes of a character cut at a chunk's end
 };
 
 }  // namespace kelpo

@@ -37,7 +37,8 @@ void FastHash::add(BytesView bytes) {
     }
     // Words as the machine loads them: the hash is only ever compared on the same machine.
     for (; left >= 8; p += 8, left -= 8) mix(load_word(p));
-    for (; left > 0; --left) m_tail |= std::uint64_t{static_cast<unsigned char>(*p++)} << (8 * m_tail_bytes++);
+    for (; left > 0; --left)
+        m_tail |= std::uint64_t{static_cast<unsigned char>(*p++)} << (8 * m_tail_bytes++);
 }
 
 std::uint64_t FastHash::value() const {

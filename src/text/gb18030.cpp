@@ -172,8 +172,10 @@ Bytes from_utf16(std::u16string_view text, EscapesAs escapes) {
     out.reserve(text.size() * 2);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t u = text[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            put_char(0x10000 + (static_cast<char32_t>(u - 0xD800) << 10) + (text[i + 1] - 0xDC00), escapes, out);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            put_char(0x10000 + (static_cast<char32_t>(u - 0xD800) << 10) + (text[i + 1] - 0xDC00), escapes,
+                     out);
             ++i;
         } else {
             put_char(u, escapes, out);  // a lone surrogate has no form: '?'

@@ -3,8 +3,7 @@
 namespace kelpo {
 
 std::size_t gbk_char_length(BytesView text, std::size_t pos) {
-    if (pos + 1 < text.size() && is_gbk_lead(byte_at(text, pos)) &&
-        is_gbk_trail(byte_at(text, pos + 1)))
+    if (pos + 1 < text.size() && is_gbk_lead(byte_at(text, pos)) && is_gbk_trail(byte_at(text, pos + 1)))
         return 2;
     return 1;
 }

@@ -10,9 +10,7 @@
 namespace kelpo {
 
 constexpr bool is_gbk_lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-constexpr bool is_gbk_trail(unsigned char b) {
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE);
-}
+constexpr bool is_gbk_trail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE); }
 
 // Length (1 or 2) of the character starting at byte offset pos; pos must be inside text.
 std::size_t gbk_char_length(BytesView text, std::size_t pos);
@@ -30,9 +28,8 @@ constexpr bool is_gb18030_digit(unsigned char b) { return b >= 0x30 && b <= 0x39
 
 // Whether the four bytes at offset i of text have that shape.
 inline bool is_gb18030_four_byte(BytesView text, std::size_t i) {
-    return i + 3 < text.size() && is_gbk_lead(byte_at(text, i)) &&
-           is_gb18030_digit(byte_at(text, i + 1)) && is_gbk_lead(byte_at(text, i + 2)) &&
-           is_gb18030_digit(byte_at(text, i + 3));
+    return i + 3 < text.size() && is_gbk_lead(byte_at(text, i)) && is_gb18030_digit(byte_at(text, i + 1)) &&
+           is_gbk_lead(byte_at(text, i + 2)) && is_gb18030_digit(byte_at(text, i + 3));
 }
 
 // Four bytes as one big-endian word.
@@ -58,7 +55,8 @@ inline std::size_t bmp_four_byte_index(std::uint32_t four) { return four_byte_in
 inline constexpr std::size_t kBmpCharForms = 39420;
 inline constexpr std::size_t kFirstSupplementaryForm = 189000;  // the index of 90 30 81 30
 inline constexpr bool is_gb18030_char_index(std::size_t index) {
-    return index < kBmpCharForms || (index >= kFirstSupplementaryForm && index < kFirstSupplementaryForm + 0x100000);
+    return index < kBmpCharForms ||
+           (index >= kFirstSupplementaryForm && index < kFirstSupplementaryForm + 0x100000);
 }
 
 // Whether the four bytes at offset i of text are a four-byte form that is a character.

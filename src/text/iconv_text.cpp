@@ -53,7 +53,8 @@ std::size_t Iconv::append(BytesView in, Bytes& out) {
 }
 
 std::size_t line_of(BytesView text, std::size_t at) {
-    return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    return 1 + static_cast<std::size_t>(
+                   std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
 std::optional<Fault> utf16_to_utf8(BytesView units, bool little_endian, Bytes& utf8) {

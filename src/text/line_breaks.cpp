@@ -53,8 +53,8 @@ unsigned lone_break_mask(const char* p, std::size_t i) {
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
     const __m128i v = load(i), before = load(i - 1), next = load(i + 1), after_next = load(i + 2);
     const __m128i lone_cr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, cr));
-    const __m128i kept_lf = _mm_or_si128(_mm_cmpeq_epi8(before, cr),
-                                         _mm_and_si128(_mm_cmpeq_epi8(next, cr), _mm_cmpeq_epi8(after_next, lf)));
+    const __m128i kept_lf = _mm_or_si128(
+        _mm_cmpeq_epi8(before, cr), _mm_and_si128(_mm_cmpeq_epi8(next, cr), _mm_cmpeq_epi8(after_next, lf)));
     const __m128i lone_lf = _mm_andnot_si128(kept_lf, _mm_cmpeq_epi8(v, lf));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(lone_cr, lone_lf)));
 }
@@ -68,7 +68,8 @@ std::size_t count_lone_breaks(BytesView t) {
     if (n > 0) count += is_lone_break(i++, at);
 #if defined(__SSE2__)
     for (; i + kBlock + 2 <= n; i += kBlock)
-        if (const unsigned m = lone_break_mask(t.data(), i)) count += static_cast<std::size_t>(std::popcount(m));
+        if (const unsigned m = lone_break_mask(t.data(), i))
+            count += static_cast<std::size_t>(std::popcount(m));
 #endif
     for (; i < n; ++i) count += is_lone_break(i, at);
     return count;
@@ -80,9 +81,9 @@ std::size_t count_lone_breaks(BytesView t) {
 // just before it depends on, are kept aside.
 void expand_breaks_in_place(Bytes& text, std::size_t n, std::size_t grow) {
     char* p = text.data();
-    std::size_t unmoved = n;     // [0, unmoved) holds the original bytes
-    std::size_t w = n + grow;    // [w, n + grow) holds the result
-    int past[2] = {-1, -1};      // the original bytes at unmoved and unmoved + 1; -1: the end
+    std::size_t unmoved = n;   // [0, unmoved) holds the original bytes
+    std::size_t w = n + grow;  // [w, n + grow) holds the result
+    int past[2] = {-1, -1};    // the original bytes at unmoved and unmoved + 1; -1: the end
     const auto at = [&](std::size_t k) -> int {
         return k < unmoved ? static_cast<unsigned char>(p[k]) : past[k - unmoved];
     };
@@ -93,7 +94,8 @@ void expand_breaks_in_place(Bytes& text, std::size_t n, std::size_t grow) {
 #if defined(__SSE2__)
             if (scan >= kBlock + 1 && scan + 2 <= unmoved) {
                 scan -= kBlock;
-                if (const unsigned m = lone_break_mask(p, scan)) i = scan + static_cast<std::size_t>(31 - __builtin_clz(m));
+                if (const unsigned m = lone_break_mask(p, scan))
+                    i = scan + static_cast<std::size_t>(31 - __builtin_clz(m));
                 continue;
             }
 #endif

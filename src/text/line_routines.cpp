@@ -6,10 +6,8 @@ Bytes expand_tabs(BytesView line) {
     Bytes out;
     out.reserve(line.size());
     for (const char c : line) {
-        if (c == '\t')
-            out.append(8 - out.size() % 8, ' ');
-        else
-            out += c;
+        if (c == '\t') out.append(8 - out.size() % 8, ' ');
+        else out += c;
     }
     return out;
 }

@@ -16,7 +16,7 @@ constexpr std::int64_t round_half_even(std::int64_t numerator, std::int64_t deno
     }
     std::int64_t q = numerator / denominator;
     std::int64_t r = numerator % denominator;  // same sign as numerator
-    if (r < 0) {  // floor division
+    if (r < 0) {                               // floor division
         q -= 1;
         r += denominator;
     }

@@ -65,7 +65,8 @@ Bytes read_bounded(int fd, const std::string& name, std::size_t max_bytes, bool 
                 Bytes head = out.substr(0, 4);
                 head.append(buf, std::min(got, 4 - head.size()));
                 // UTF-16 is full of zero bytes: decode_text decides.
-                if (!starts_with_utf16_mark(head)) refuse_zero_byte(name, out.size() + static_cast<std::size_t>(z - buf), head);
+                if (!starts_with_utf16_mark(head))
+                    refuse_zero_byte(name, out.size() + static_cast<std::size_t>(z - buf), head);
                 stop_at_zero = false;
             }
         }
@@ -115,7 +116,8 @@ Bytes normalised_within(Bytes raw, std::size_t max_bytes) {
 }  // namespace
 
 NotRegularFileError::NotRegularFileError(const std::string& path, Kind kind)
-    : FileError(FileFailure::open, path, 0, "Cannot open file \"" + path + "\". It is not a regular file."), m_kind(kind) {}
+    : FileError(FileFailure::open, path, 0, "Cannot open file \"" + path + "\". It is not a regular file."),
+      m_kind(kind) {}
 
 FileStamp file_stamp(const std::string& path) {
     struct stat st {};

@@ -27,7 +27,9 @@ class FileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
     FileError(FileFailure failure, std::string path, int error_number, const std::string& what)
-        : std::runtime_error(what), m_failure(failure), m_path(std::move(path)),
+        : std::runtime_error(what),
+          m_failure(failure),
+          m_path(std::move(path)),
           m_error_number(error_number) {}
 
     FileFailure failure() const { return m_failure; }
@@ -40,8 +42,14 @@ public:
     // copy_kept: the copy holding the old bytes.
     const std::string& copy() const { return m_copy; }
 
-    FileError& with_offset(std::size_t offset) { m_offset = offset; return *this; }
-    FileError& with_copy(std::string copy) { m_copy = std::move(copy); return *this; }
+    FileError& with_offset(std::size_t offset) {
+        m_offset = offset;
+        return *this;
+    }
+    FileError& with_copy(std::string copy) {
+        m_copy = std::move(copy);
+        return *this;
+    }
 
 private:
     FileFailure m_failure = FileFailure::other;
@@ -115,8 +123,7 @@ Bytes read_text_descriptor(int fd, const std::string& name,
 // (a regular file's). With FileKinds::regular
 // anything but a regular file is refused with NotRegularFileError at once, never waiting
 // for a pipe's writer.
-Bytes load_text_file(const std::string& path,
-                     std::size_t max_bytes = std::numeric_limits<std::size_t>::max(),
+Bytes load_text_file(const std::string& path, std::size_t max_bytes = std::numeric_limits<std::size_t>::max(),
                      FileStamp* seen = nullptr, FileKinds kinds = FileKinds::any);
 // The same rules on an open descriptor (standard input, a pipe); name is used in messages.
 Bytes load_text_descriptor(int fd, const std::string& name,

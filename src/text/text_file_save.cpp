@@ -70,8 +70,7 @@ void sync_folder(const std::string& dir) {
 // "DIR/.NAME<mark>PID-RAND": hidden, and telling which process made it.
 std::string hidden_name(const std::string& dir, const std::string& name, const char* mark) {
     static std::random_device rd;
-    return dir + "/." + name + mark + std::to_string(::getpid()) + "-" +
-           std::to_string(rd() % 1000000);
+    return dir + "/." + name + mark + std::to_string(::getpid()) + "-" + std::to_string(rd() % 1000000);
 }
 
 // The process id in a name of our temporary pattern ".NAME.kelpo-PID-RAND", or 0.
@@ -124,8 +123,9 @@ bool copy_contents(int from, int to) {
 std::string state_copies_folder() {
     const char* state = std::getenv("XDG_STATE_HOME");
     const char* home = std::getenv("HOME");
-    std::string base = state && state[0] == '/' ? std::string(state)
-                                                : std::string(home && home[0] ? home : "/tmp") + "/.local/state";
+    std::string base = state && state[0] == '/'
+                           ? std::string(state)
+                           : std::string(home && home[0] ? home : "/tmp") + "/.local/state";
     return base + "/kelpo/copies";
 }
 
@@ -154,7 +154,8 @@ std::string copy_folder_for(const std::string& target) {
 
 std::string copy_name(const std::string& dir, const std::string& target) {
     static std::random_device rd;
-    return dir + "/" + copy_prefix(dir, target) + std::to_string(::getpid()) + "-" + std::to_string(rd() % 1000000);
+    return dir + "/" + copy_prefix(dir, target) + std::to_string(::getpid()) + "-" +
+           std::to_string(rd() % 1000000);
 }
 
 bool in_groups(gid_t gid) {
@@ -230,7 +231,8 @@ std::vector<std::string> find_save_copies(const std::string& path) {
             if (entry.rfind(prefix, 0) != 0) continue;
             const std::string tail = entry.substr(prefix.size());
             const auto dash = tail.find('-');
-            if (dash == 0 || dash == std::string::npos || tail.find_first_not_of("0123456789-") != std::string::npos)
+            if (dash == 0 || dash == std::string::npos ||
+                tail.find_first_not_of("0123456789-") != std::string::npos)
                 continue;
             const auto pid = static_cast<pid_t>(std::stol(tail.substr(0, dash)));
             if (pid <= 0 || pid == ::getpid() || !process_gone(pid)) continue;
@@ -328,8 +330,7 @@ void FileWriter::open_replacement() {
     m_fd.reset(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (m_fd.get() >= 0) return;
     // Refused by the file system, not for the folder: a named file instead.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        fail(FileFailure::create, m_shown, errno);
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(FileFailure::create, m_shown, errno);
     for (int attempt = 0; attempt < 100 && m_fd.get() < 0; ++attempt) {
         m_temp = hidden_name(dir, name_of(m_target), kTempMark);
         m_fd.reset(::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
@@ -412,8 +413,7 @@ FileStamp FileWriter::commit() {
         const std::string self = "/proc/self/fd/" + std::to_string(fd);
         for (int attempt = 0; attempt < 100 && m_temp.empty(); ++attempt) {
             m_temp = hidden_name(dir, name_of(m_target), kTempMark);
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
-                break;
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
             const int err = errno;
             m_temp.clear();
             if (err != EEXIST) abandon(err);

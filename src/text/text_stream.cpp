@@ -54,7 +54,8 @@ std::size_t first_lone_plain(const char* p, std::size_t i, std::size_t end) {
         }
 #endif
         if (!(cr | lf)) continue;
-        if (const std::uint64_t lone = lone_of(p, i, cr, lf)) return i + static_cast<std::size_t>(__builtin_ctzll(lone));
+        if (const std::uint64_t lone = lone_of(p, i, cr, lf))
+            return i + static_cast<std::size_t>(__builtin_ctzll(lone));
     }
     return i;
 }
@@ -71,7 +72,8 @@ __attribute__((target("avx2"))) std::size_t first_lone_avx2(const char* p, std::
         const auto lf_b = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, vlf)));
         const std::uint64_t cr = cr_a | std::uint64_t{cr_b} << 32, lf = lf_a | std::uint64_t{lf_b} << 32;
         if (!(cr | lf)) continue;
-        if (const std::uint64_t lone = lone_of(p, i, cr, lf)) return i + static_cast<std::size_t>(__builtin_ctzll(lone));
+        if (const std::uint64_t lone = lone_of(p, i, cr, lf))
+            return i + static_cast<std::size_t>(__builtin_ctzll(lone));
     }
     return i;
 }
@@ -108,7 +110,8 @@ std::size_t DescriptorSource::read(char* buf, std::size_t n) {
     const auto size = static_cast<std::size_t>(got);
     if (m_head.size() < 4) m_head.append(buf, std::min(size, 4 - m_head.size()));
     // UTF-16 is full of zero bytes: decode_text decides.
-    if (const auto* z = static_cast<const char*>(std::memchr(buf, 0, size)); z && !starts_with_utf16_mark(m_head))
+    if (const auto* z = static_cast<const char*>(std::memchr(buf, 0, size));
+        z && !starts_with_utf16_mark(m_head))
         file_detail::refuse_zero_byte(m_name, m_offset + static_cast<std::size_t>(z - buf), m_head);
     if (size > room) throw CapacityError();
     m_offset += size;

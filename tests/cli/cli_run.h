@@ -23,9 +23,7 @@ struct CliRun {
     Bytes err;
 };
 
-inline std::string fixture(const std::string& name) {
-    return std::string(KELPO_CLI_FIXTURES) + "/" + name;
-}
+inline std::string fixture(const std::string& name) { return std::string(KELPO_CLI_FIXTURES) + "/" + name; }
 
 class CliTest : public ::testing::Test {
 protected:
@@ -61,8 +59,7 @@ protected:
         }
         int status = 0;
         ::waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file_bytes(out),
-                read_file_bytes(err)};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file_bytes(out), read_file_bytes(err)};
     }
     std::filesystem::path m_dir;
     // Locale variables the child gets (none: English).

@@ -12,8 +12,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::string> cli_verb_names() {
-    return {"normalize", "h2v", "v2h", "mirror", "add-lines", "add-columns", "remove-lines",
-            "remove-spaces", "scramble", "unscramble"};
+    return {"normalize",   "h2v",          "v2h",           "mirror",   "add-lines",
+            "add-columns", "remove-lines", "remove-spaces", "scramble", "unscramble"};
 }
 
 TEST_F(CliTest, NormalizeAFileToStandardOutput) {
@@ -77,7 +77,8 @@ TEST_F(CliTest, FailuresExitTwoWithOneLineAndWriteNothing) {
 TEST_F(CliTest, FileErrorsFollowTheLocale) {
     using Env = std::vector<std::pair<std::string, std::string>>;
     const std::string missing = path("missing.txt");
-    const std::string english = "kelpo-text: Cannot open file \"" + missing + "\". No such file or directory\n";
+    const std::string english =
+        "kelpo-text: Cannot open file \"" + missing + "\". No such file or directory\n";
     const std::string chinese = "kelpo-text: 无法打开文件“" + missing + "”：没有那个文件或目录。\n";
     struct Case {
         Env env;
@@ -108,7 +109,9 @@ TEST_F(CliTest, UsageErrorsFollowTheLocale) {
         {{"normalize", "-o"}, "option -o needs a value", "选项 -o 需要一个值"},
         {{"normalize", "-o", "a", "-o", "b"}, "option -o given twice", "选项 -o 给出了两次"},
         {{"scramble", "--by", "rows"}, "option --password N is required", "需要选项 --password N"},
-        {{"find", "--pattern", "\xF0\x9F\x98\x80"}, "has no GBK form", "选项 --pattern：字符 😀（U+1F600）没有 GBK 编码"},
+        {{"find", "--pattern", "\xF0\x9F\x98\x80"},
+         "has no GBK form",
+         "选项 --pattern：字符 😀（U+1F600）没有 GBK 编码"},
     };
     for (const auto& c : cases) {
         m_locale = {};
@@ -133,8 +136,8 @@ TEST_F(CliTest, HelpListsEveryCommandAndVersionPrintsOne) {
 
 // -o /dev/stdout with standard output a pipe: written into the pipe as given.
 TEST_F(CliTest, OutputToStandardOutputThroughAPipe) {
-    const std::string command = std::string(KELPO_TEXT_BINARY) + " normalize -o /dev/stdout " +
-                                fixture("mixed_breaks.txt");
+    const std::string command =
+        std::string(KELPO_TEXT_BINARY) + " normalize -o /dev/stdout " + fixture("mixed_breaks.txt");
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     Bytes out;

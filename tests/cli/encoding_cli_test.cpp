@@ -29,7 +29,8 @@ TEST_F(CliTest, EncodingsReadAndWrittenAsAsked) {
         {{"normalize", "--output-encoding", "same"}, "poem_utf8.txt", "poem_utf8.txt"},
         {{"normalize", "--output-encoding", "utf-8"}, "mark_utf8.txt", "mark_utf8.txt"},
         {{"normalize", "--encoding", "gbk"}, "poem_utf8.txt", "poem_utf8.txt"},
-        {{"normalize", "--encoding", "utf-8", "--output-encoding", "gbk"}, "poem_utf8.txt",
+        {{"normalize", "--encoding", "utf-8", "--output-encoding", "gbk"},
+         "poem_utf8.txt",
          "poem_utf8.gb18030"},
         {{"normalize", "--encoding", "auto"}, "poem_utf8.gb18030", "poem_utf8.gb18030"},
         // UTF-16 found by its mark, Big5 only when asked for; both written back as read.
@@ -41,7 +42,9 @@ TEST_F(CliTest, EncodingsReadAndWrittenAsAsked) {
         {{"normalize", "--output-encoding", "utf-16"}, "poem_utf8.gb18030", "poem_utf16le.txt"},
         {{"normalize", "--output-encoding", "utf-8"}, "poem_utf16be.txt", "poem_utf8.txt"},
         {{"normalize", "--encoding", "big5"}, "poem_big5.txt", "poem_big5.txt"},
-        {{"normalize", "--encoding", "Big5", "--output-encoding", "gbk"}, "poem_big5.txt", "poem_big5.gb18030"},
+        {{"normalize", "--encoding", "Big5", "--output-encoding", "gbk"},
+         "poem_big5.txt",
+         "poem_big5.gb18030"},
         {{"normalize", "--output-encoding", "big5"}, "poem_big5.gb18030", "poem_big5.txt"},
         {{"normalize"}, "poem_big5.txt", "poem_big5.txt"},  // found as GBK: its bytes as they are
     };
@@ -71,7 +74,8 @@ TEST_F(CliTest, EncodingFailuresExitTwoWritingNothing) {
         {{"normalize", "--output-encoding", "big5", fixture("poem_utf8.txt")}, "Big5"},
         {{"normalize", "--encoding", "utf-8", fixture("invalid_utf8.txt")}, "not UTF-8"},
         {{"normalize", "--encoding", "latin1", fixture("poem_utf8.txt")}, "auto, gbk, utf-8, utf-16 or big5"},
-        {{"normalize", "--output-encoding", "auto", fixture("poem_utf8.txt")}, "same, gbk, utf-8, utf-16 or big5"},
+        {{"normalize", "--output-encoding", "auto", fixture("poem_utf8.txt")},
+         "same, gbk, utf-8, utf-16 or big5"},
         {{"normalize", "--encoding", "gbk", "--encoding", "gbk", fixture("poem_utf8.txt")}, "twice"},
         {{"normalize", "--output-encoding"}, "needs a value"},
     };
@@ -137,8 +141,8 @@ TEST_F(CliTest, EncodingFailuresInChinese) {
 // UTF-8 file that any reader takes as UTF-8; unscrambled, it is the poem again.
 TEST_F(CliTest, ScrambledUtf8SurvivesItsFile) {
     for (const char* by : {"columns", "rows"}) {
-        const CliRun s = run({"scramble", "--by", by, "--password", "123", "-o", path("s.txt"),
-                              fixture("poem_utf8.txt")});
+        const CliRun s =
+            run({"scramble", "--by", by, "--password", "123", "-o", path("s.txt"), fixture("poem_utf8.txt")});
         ASSERT_EQ(s.status, 0) << s.err;
         const Bytes scrambled = read_file_bytes(path("s.txt"));
         EXPECT_EQ(detect_encoding(scrambled), TextEncoding::utf8);

@@ -37,16 +37,20 @@ TEST_F(CliTest, ReshapeVerbsWorkOnHardLinesFromStandardInput) {
         Bytes in, out;
     } cases[] = {
         // Lone LF breaks are read as CR LF first.
-        {"h2v", "\xD6\xD0\xCE\xC4\nab\n", "\xD6\xD0" "ab\r\n\xCE\xC4\r\n"},
+        {"h2v", "\xD6\xD0\xCE\xC4\nab\n",
+         "\xD6\xD0"
+         "ab\r\n\xCE\xC4\r\n"},
         {"mirror", "ab\n\xD6\xD0\xCE\xC4\xD7\xD6", "    ab\r\n\xD7\xD6\xCE\xC4\xD6\xD0"},
         {"remove-lines", "a\r\n  ", "a\r\n"},
         {"add-lines", "", ""},
         // No editor width: however long the transposed rows, nothing is reported.
-        {"h2v", Bytes(300, 'x'), "xx\r\n" + [] {
-             Bytes rest;
-             for (int i = 1; i < 150; ++i) rest += "xx\r\n";
-             return rest;
-         }()},
+        {"h2v", Bytes(300, 'x'),
+         "xx\r\n" +
+             [] {
+                 Bytes rest;
+                 for (int i = 1; i < 150; ++i) rest += "xx\r\n";
+                 return rest;
+             }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.verb);

@@ -31,9 +31,11 @@ TEST_F(ScrambleCliTest, ScrambleGoldenBytes) {
         std::vector<std::string> args;
         Bytes in, out;
     } cases[] = {
-        {{"--by", "columns", "--password", "1"}, "ABCDEFGH\r\n\xD6\xD0x",
+        {{"--by", "columns", "--password", "1"},
+         "ABCDEFGH\r\n\xD6\xD0x",
          "CDEFGHAB\x08\r\nx \xD6\xD0\x04\r\n"},
-        {{"--by=columns", "--password=1", "--no-marker"}, "ABCDEFGH\r\n\xD6\xD0x",
+        {{"--by=columns", "--password=1", "--no-marker"},
+         "ABCDEFGH\r\n\xD6\xD0x",
          "CDEFGHAB\r\nx \xD6\xD0\r\n"},
         {{"--password", "000000002", "--by", "rows"}, "1\r\n2\r\n3\r\n4", "2\r\n4\r\n1\r\n3\r\n"},
         {{"--by", "rows", "--password", "9"}, "", ""},
@@ -73,13 +75,12 @@ TEST_F(ScrambleCliTest, FilesRoundTripInBothModes) {
     const std::string plain = write("plain.txt", text);
     for (const std::string by : {"columns", "rows"}) {
         for (const std::string password : {"1", "31337", "999999999"}) {
-            const CliRun s = run({"scramble", "--by", by, "--password", password, "-o",
-                                  path("scrambled.txt"), plain});
+            const CliRun s =
+                run({"scramble", "--by", by, "--password", password, "-o", path("scrambled.txt"), plain});
             ASSERT_EQ(s.status, 0) << s.err;
             // Password 1 keeps the order of rows.
             EXPECT_EQ(read_file_bytes(path("scrambled.txt")) == text, by == "rows" && password == "1");
-            const CliRun u =
-                run({"unscramble", "--by", by, "--password", password, path("scrambled.txt")});
+            const CliRun u = run({"unscramble", "--by", by, "--password", password, path("scrambled.txt")});
             EXPECT_EQ(u.status, 0) << u.err;
             EXPECT_EQ(u.err, "");
             EXPECT_TRUE(u.out == text) << by << " " << password;  // too long to print
@@ -94,11 +95,11 @@ TEST_F(ScrambleCliTest, EveryRowOfAPoetryCollectionComesBack) {
     const std::vector<Bytes> rows = testing_rows::poetry_rows(rng, 3000);
     const std::string plain = write("poems.txt", join(rows));
     for (const std::string password : {"7", "2718", "999999999"}) {
-        const CliRun s = run({"scramble", "--by", "columns", "--password", password, "-o",
-                              path("scrambled.txt"), plain});
+        const CliRun s =
+            run({"scramble", "--by", "columns", "--password", password, "-o", path("scrambled.txt"), plain});
         ASSERT_EQ(s.status, 0) << s.err;
-        const CliRun u = run({"unscramble", "--by", "columns", "--password", password,
-                              path("scrambled.txt"), "-o", path("back.txt")});
+        const CliRun u = run({"unscramble", "--by", "columns", "--password", password, path("scrambled.txt"),
+                              "-o", path("back.txt")});
         EXPECT_EQ(u.status, 0) << u.err;
         EXPECT_EQ(u.err, "");
         const ByteLines back(read_file_bytes(path("back.txt")));
@@ -119,9 +120,8 @@ TEST_F(ScrambleCliTest, UnmarkedRowsAreListedOnStandardErrorWithStatusOne) {
     } cases[] = {
         {"", join({"ABCDEFGH", "wxyz", "", "ABCDEFGH", "CDEFGHAB\x07"})},  // preset: 3 > 2
         {"--marker", join({"ABCDEFGH", "wxyz", "", "ABCDEFGH", "CDEFGHAB\x07"})},
-        {"--no-marker",
-         join({"ABCDEFGH", unbreak_line("wxyz", 1, false).row, "", "ABCDEFGH",
-               unbreak_line("CDEFGHAB\x07", 1, false).row})},
+        {"--no-marker", join({"ABCDEFGH", unbreak_line("wxyz", 1, false).row, "", "ABCDEFGH",
+                              unbreak_line("CDEFGHAB\x07", 1, false).row})},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"unscramble", "--by", "columns", "--password", "1"};
@@ -136,8 +136,8 @@ TEST_F(ScrambleCliTest, UnmarkedRowsAreListedOnStandardErrorWithStatusOne) {
 TEST_F(ScrambleCliTest, UnscrambleDefaultsToThePresetOfTheMarkedRowCount) {
     // Scrambled without the marker: no row passes has_mark, so the rows are put back whole
     // and every one is listed.
-    const CliRun s = run({"scramble", "--by", "columns", "--password", "4", "--no-marker"},
-                         "ABCDEFGH\r\nIJKL\r\n");
+    const CliRun s =
+        run({"scramble", "--by", "columns", "--password", "4", "--no-marker"}, "ABCDEFGH\r\nIJKL\r\n");
     ASSERT_EQ(s.status, 0);
     const CliRun u = run({"unscramble", "--by", "columns", "--password", "4"}, s.out);
     EXPECT_EQ(u.status, 1);

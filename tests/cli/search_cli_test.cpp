@@ -58,14 +58,15 @@ TEST_F(SearchCliTest, ReplaceWritesTheTextAsItsGoldenFileAndCountsOnStandardErro
     } cases[] = {
         {{"--pattern", "ab", "--with", "中文"}, "search.replace.ab", "8\n"},
         {{"--pattern", "ab", "--with", "", "--match-case", "--whole-word"},
-         "search.replace.ab-case-word-delete", "2\n"},
+         "search.replace.ab-case-word-delete",
+         "2\n"},
         // Each "a" is doubled once: the inserted text is not searched again.
         {{"--pattern", "a", "--with", "aa", "--match-case"}, "search.replace.a-aa", "14\n"},
         {{"--pattern", "墨舟", "--with", "Kelpo", "--up"}, "search.replace.mozhou-up", "3\n"},
         // The pattern file's final CR LF is part of the pattern.
-        {{"--pattern-file", fixture("search.pattern-x-crlf"), "--with-file",
-          fixture("search.with-dash")},
-         "search.replace.files", "1\n"},
+        {{"--pattern-file", fixture("search.pattern-x-crlf"), "--with-file", fixture("search.with-dash")},
+         "search.replace.files",
+         "1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.golden);
@@ -77,9 +78,11 @@ TEST_F(SearchCliTest, ReplaceWritesTheTextAsItsGoldenFileAndCountsOnStandardErro
 }
 
 TEST_F(SearchCliTest, NothingFoundFindExitsOneReplaceWritesTheTextUnchanged) {
-    const Bytes text = "ab\r\n\xD6\xD0" "a\xCE\xC4\r\n";
+    const Bytes text = "ab\r\n\xD6\xD0"
+                       "a\xCE\xC4\r\n";
     const std::string lf_only = write("x-lf", "ab\n");  // the text breaks its lines with CR LF
-    const std::string straddle = write("straddle", "\xD0" "a");  // ends one character, starts one
+    const std::string straddle = write("straddle", "\xD0"
+                                                   "a");  // ends one character, starts one
     const std::vector<std::string> patterns[] = {
         {"--pattern", "zz"},
         {"--pattern", ""},  // an empty pattern is never found
@@ -132,7 +135,8 @@ TEST_F(SearchCliTest, TerminalTextIsUtf8TakenAsGbk) {
     const CliRun r = run({"replace", "--pattern", "ab", "--with", "墨舟"}, text);
     EXPECT_EQ(r.out, "\xD6\xD0\xCE\xC4 \xA1\xA4 \xA3\xA1 \xC4\xAB\xD6\xDB\r\n");
     // GB18030's own pair for €, not GBK's one-byte 0x80.
-    EXPECT_EQ(run({"replace", "--pattern", "ab", "--with", "€"}, text).out, "\xD6\xD0\xCE\xC4 \xA1\xA4 \xA3\xA1 \xA2\xE3\r\n");
+    EXPECT_EQ(run({"replace", "--pattern", "ab", "--with", "€"}, text).out,
+              "\xD6\xD0\xCE\xC4 \xA1\xA4 \xA3\xA1 \xA2\xE3\r\n");
 }
 
 TEST_F(SearchCliTest, TerminalTextGbkCannotHoldIsAUsageError) {
@@ -146,9 +150,9 @@ TEST_F(SearchCliTest, TerminalTextGbkCannotHoldIsAUsageError) {
         {"--with", "\uD55C", "한 (U+D55C) has no GBK form"},
         {"--pattern", "\xFF", "not UTF-8"},
         {"--pattern", "ab\xD6\xD0", "not UTF-8 text (byte 2)"},  // GBK bytes typed raw
-        {"--pattern", "\xC0\xAF", "not UTF-8"},                   // overlong "/"
-        {"--with", "\xED\xA0\x80", "not UTF-8"},                  // a surrogate
-        {"--pattern", "\xE4\xB8", "not UTF-8"},                   // cut short
+        {"--pattern", "\xC0\xAF", "not UTF-8"},                  // overlong "/"
+        {"--with", "\xED\xA0\x80", "not UTF-8"},                 // a surrogate
+        {"--pattern", "\xE4\xB8", "not UTF-8"},                  // cut short
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in_message);
@@ -166,7 +170,9 @@ TEST_F(SearchCliTest, TerminalTextGbkCannotHoldIsAUsageError) {
 
 TEST_F(SearchCliTest, UsageErrorsExitTwoWithOneLineAndWriteNothing) {
     const std::string zero = write("zero", Bytes("a\0b", 3));
-    const std::string wide = write("wide", Bytes("\xFF\xFE" "a\0", 4));  // UTF-16 "a"
+    const std::string wide = write("wide", Bytes("\xFF\xFE"
+                                                 "a\0",
+                                                 4));  // UTF-16 "a"
     const std::string ok = write("ok", "ab");
     const Bytes long_han = [] {
         Bytes s;
@@ -221,8 +227,7 @@ TEST_F(SearchCliTest, PatternLengthUpTo255BytesIsSearched) {
     const struct {
         Bytes pattern, text;
     } cases[] = {
-        {Bytes(255, 'a'), "b" + Bytes(255, 'a') + "\r\n"},
-        {han, "b" + gbk_han + "b"},  // 254 bytes
+        {Bytes(255, 'a'), "b" + Bytes(255, 'a') + "\r\n"}, {han, "b" + gbk_han + "b"},  // 254 bytes
     };
     for (const auto& c : cases) {
         const CliRun r = run({"find", "--pattern", c.pattern}, c.text);
@@ -257,8 +262,7 @@ struct WindowSteps {
     std::size_t count = 0;
 };
 
-WindowSteps window_steps(const Bytes& text, const Bytes& pattern, const Bytes& with,
-                         FindOptions options) {
+WindowSteps window_steps(const Bytes& text, const Bytes& pattern, const Bytes& with, FindOptions options) {
     WindowSteps out;
     {
         SearchState state;
@@ -319,13 +323,12 @@ TEST_P(SearchCliRandomParts, AgreesWithTheWindowsStepsOnRandomTexts) {
         const std::string input = write("in.txt", raw);
         std::vector<std::string> find{"find", "--pattern-file", write("p", pattern), input};
         find.insert(find.end(), flags.begin(), flags.end());
-        std::vector<std::string> replace{"replace", "--pattern-file", path("p"), "--with-file",
-                                         write("w", with), input};
+        std::vector<std::string> replace{"replace",     "--pattern-file", path("p"),
+                                         "--with-file", write("w", with), input};
         replace.insert(replace.end(), flags.begin(), flags.end());
 
-        SCOPED_TRACE(::testing::PrintToString(raw) + " / " + ::testing::PrintToString(pattern) +
-                     " / " + ::testing::PrintToString(with) + " options " +
-                     std::to_string(options));
+        SCOPED_TRACE(::testing::PrintToString(raw) + " / " + ::testing::PrintToString(pattern) + " / " +
+                     ::testing::PrintToString(with) + " options " + std::to_string(options));
         const CliRun f = run(find);
         EXPECT_EQ(f.status, want.offsets.empty() ? 1 : 0) << f.err;
         EXPECT_EQ(f.out, want.offsets);

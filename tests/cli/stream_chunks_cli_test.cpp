@@ -34,8 +34,9 @@ constexpr std::size_t kChunks[] = {1, 2, 3, 7};
 
 // Rows of GBK pairs, ASCII, blanks, a four-byte form and every kind of break, blank rows too.
 Bytes random_gbk(std::mt19937& rng, std::size_t rows) {
-    static const char* const kPieces[] = {"\xD6\xD0", "\xA3\xA8", "\xA1\xB6", "ab", "a", " ", "\t",
-                                          "\xA1\xA1", "(",        "\xD6",     "\x81\x30\x81\x30"};
+    static const char* const kPieces[] = {
+        "\xD6\xD0", "\xA3\xA8", "\xA1\xB6",        "ab", "a", " ", "\t", "\xA1\xA1",
+        "(",        "\xD6",     "\x81\x30\x81\x30"};
     static const char* const kBreaks[] = {"\r\n", "\r\n", "\n", "\r", "\n\r\n", "\r\r\n"};
     Bytes t;
     for (std::size_t r = 0; r < rows; ++r) {
@@ -63,10 +64,8 @@ const std::vector<Verb>& streamed_verbs() {
     const auto columns = [](bool unscramble, bool marker) {
         return [=](ByteLines& e) {
             ByteLines t, p;
-            if (unscramble)
-                unscramble_text(ScrambleMode::columns, e, t, p, 4242, marker);
-            else
-                scramble_text(ScrambleMode::columns, e, t, p, 4242, marker, 0);
+            if (unscramble) unscramble_text(ScrambleMode::columns, e, t, p, 4242, marker);
+            else scramble_text(ScrambleMode::columns, e, t, p, 4242, marker, 0);
         };
     };
     // The first four read the text in each of the ways a streamed verb reads it: pieces, rows,
@@ -117,7 +116,9 @@ protected:
         return encode_text(lines.text(), read.encoding);
     }
     // verbs: the first ones of streamed_verbs(), or every one.
-    void expect_every_verb_as_whole(const Bytes& raw, std::vector<std::size_t> chunks = {std::begin(kChunks), std::end(kChunks)},
+    void expect_every_verb_as_whole(const Bytes& raw,
+                                    std::vector<std::size_t> chunks = {std::begin(kChunks),
+                                                                       std::end(kChunks)},
                                     std::size_t verbs = 0) {
         const std::string in = write("in.txt", raw);
         for (std::size_t k = 0; k < (verbs ? verbs : streamed_verbs().size()); ++k) {
@@ -131,8 +132,8 @@ protected:
                 args.push_back(in);
                 const CliRun r = run(args);
                 EXPECT_TRUE(r.status == 0 || (v.args[0] == "unscramble" && r.status == 1)) << r.err;
-                EXPECT_TRUE(r.out == want) << ::testing::PrintToString(raw) << " gave "
-                                           << ::testing::PrintToString(r.out);
+                EXPECT_TRUE(r.out == want)
+                    << ::testing::PrintToString(raw) << " gave " << ::testing::PrintToString(r.out);
             }
         }
     }
@@ -167,9 +168,11 @@ TEST_F(StreamChunksTest, StandardInputFromAPipeGivesWhatAFileGives) {
     const ChunkSize size(3);
     for (const Bytes& raw : {gbk, utf8, Bytes("only ascii\nrows\r\n")}) {
         const std::string in = write("in.txt", raw);
-        for (const std::vector<std::string>& verb :
-             {std::vector<std::string>{"normalize"}, {"mirror"}, {"unscramble", "--by", "columns", "--password", "7"},
-              {"find", "--pattern", "a"}, {"add-lines", "--output-encoding", "utf-8"}}) {
+        for (const std::vector<std::string>& verb : {std::vector<std::string>{"normalize"},
+                                                     {"mirror"},
+                                                     {"unscramble", "--by", "columns", "--password", "7"},
+                                                     {"find", "--pattern", "a"},
+                                                     {"add-lines", "--output-encoding", "utf-8"}}) {
             SCOPED_TRACE(verb[0] + " on " + ::testing::PrintToString(raw));
             std::vector<std::string> args = verb;
             args.push_back(in);
@@ -191,8 +194,8 @@ TEST_F(StreamChunksTest, FindAndReplaceGiveTheWindowsStepsAtEveryChunkSize) {
         const Bytes text = load_text_bytes(raw, "random");
         const Bytes pattern = random.pattern(text);
         const Bytes with = random.text(3);
-        const FindOptions options = static_cast<FindOptions>(frDown | (i % 2 ? frMatchCase : 0) |
-                                                             (i % 3 ? 0 : frWholeWord));
+        const FindOptions options =
+            static_cast<FindOptions>(frDown | (i % 2 ? frMatchCase : 0) | (i % 3 ? 0 : frWholeWord));
         std::string offsets;
         {
             SearchState state;
@@ -213,8 +216,8 @@ TEST_F(StreamChunksTest, FindAndReplaceGiveTheWindowsStepsAtEveryChunkSize) {
         if (options & frMatchCase) flags.push_back("--match-case");
         if (options & frWholeWord) flags.push_back("--whole-word");
         std::vector<std::string> find{"find", "--pattern-file", write("p", pattern), write("in.txt", raw)};
-        std::vector<std::string> replace{"replace", "--pattern-file", path("p"), "--with-file",
-                                         write("w", with), path("in.txt")};
+        std::vector<std::string> replace{"replace",     "--pattern-file", path("p"),
+                                         "--with-file", write("w", with), path("in.txt")};
         find.insert(find.end(), flags.begin(), flags.end());
         replace.insert(replace.end(), flags.begin(), flags.end());
         for (const std::size_t chunk : kChunks) {
@@ -268,9 +271,12 @@ TEST_F(StreamChunksTest, ARefusalMetLateLeavesTheOutputFileAsItWas) {
     const Bytes raw = Bytes(5000, 'a') + "\r\n" + Bytes(3000, 'b') + Bytes(1, '\0') + "c\r\n";
     const std::string in = write("in.txt", raw);
     const ChunkSize size(7);
-    for (const std::vector<std::string>& verb :
-         {std::vector<std::string>{"normalize"}, {"mirror"}, {"add-columns"}, {"find", "--pattern", "b"},
-          {"replace", "--pattern", "b", "--with", "x"}, {"normalize", "--output-encoding", "utf-8"}}) {
+    for (const std::vector<std::string>& verb : {std::vector<std::string>{"normalize"},
+                                                 {"mirror"},
+                                                 {"add-columns"},
+                                                 {"find", "--pattern", "b"},
+                                                 {"replace", "--pattern", "b", "--with", "x"},
+                                                 {"normalize", "--output-encoding", "utf-8"}}) {
         SCOPED_TRACE(verb[0]);
         write("out.txt", "old bytes");
         std::vector<std::string> args = verb;
@@ -295,7 +301,8 @@ TEST_F(StreamChunksTest, TextUtf8CannotHoldLeavesTheOutputFileAsItWas) {
     const std::string in = write("in.txt", raw);
     write("out.txt", "old bytes");
     const ChunkSize size(64);
-    const CliRun r = run({"normalize", "--encoding", "gbk", "--output-encoding", "utf-8", "-o", path("out.txt"), in});
+    const CliRun r =
+        run({"normalize", "--encoding", "gbk", "--output-encoding", "utf-8", "-o", path("out.txt"), in});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("U+F780-U+F7FF"), std::string::npos) << r.err;
     EXPECT_EQ(read_file_bytes(path("out.txt")), "old bytes");

@@ -19,8 +19,8 @@ namespace {
 // Rows of GBK pairs, ASCII, blanks and tabs, broken by CR LF, lone CR, lone LF and the kept
 // LF before CR LF; blank rows among them.
 Bytes random_input(std::mt19937& rng, std::size_t rows, std::size_t width) {
-    static const char* const kPieces[] = {"\xD6\xD0", "\xA3\xA8", "\xA1\xB6", "ab", "a", " ",
-                                          "\t", "\xA1\xA1", "(", "\xD6"};
+    static const char* const kPieces[] = {"\xD6\xD0", "\xA3\xA8", "\xA1\xB6", "ab", "a",
+                                          " ",        "\t",       "\xA1\xA1", "(",  "\xD6"};
     static const char* const kBreaks[] = {"\r\n", "\r\n", "\r\n", "\n", "\r", "\n\r\n"};
     Bytes t;
     for (std::size_t r = 0; r < rows; ++r) {
@@ -42,8 +42,8 @@ using Command = std::function<void(ByteLines&)>;
 struct VerbCase {
     std::vector<std::string> args;
     Command command;
-    bool turn;     // takes at most 256 rows
-    bool aligns;   // pads every row to the widest: past the capacity beside one long row
+    bool turn;    // takes at most 256 rows
+    bool aligns;  // pads every row to the widest: past the capacity beside one long row
 };
 
 std::vector<VerbCase> verb_cases() {
@@ -72,15 +72,40 @@ std::vector<VerbCase> verb_cases() {
         {{"add-lines"}, reshape(add_empty_lines), false, false},
         {{"add-columns"}, reshape(add_empty_columns), false, false},
         {{"mirror"}, reshape(mirror_txt), false, true},
-        {{"scramble", "--by", "rows", "--password", "271828"}, scramble(ScrambleMode::rows, true), false, false},
-        {{"scramble", "--by", "columns", "--password", "271828"}, scramble(ScrambleMode::columns, true), false, false},
+        {{"scramble", "--by", "rows", "--password", "271828"},
+         scramble(ScrambleMode::rows, true),
+         false,
+         false},
+        {{"scramble", "--by", "columns", "--password", "271828"},
+         scramble(ScrambleMode::columns, true),
+         false,
+         false},
         {{"scramble", "--by", "columns", "--password", "271828", "--no-marker"},
-         scramble(ScrambleMode::columns, false), false, false},
-        {{"unscramble", "--by", "rows", "--password", "271828"}, unscramble(ScrambleMode::rows, false), false, false},
+         scramble(ScrambleMode::columns, false),
+         false,
+         false},
+        {{"unscramble", "--by", "rows", "--password", "271828"},
+         unscramble(ScrambleMode::rows, false),
+         false,
+         false},
         {{"unscramble", "--by", "columns", "--password", "271828", "--no-marker"},
-         unscramble(ScrambleMode::columns, false), false, false},
-        {{"h2v"}, [](ByteLines& e) { ByteLines t, p; h2v_txt(e, t, p, EditorView{}); }, true, true},
-        {{"v2h"}, [](ByteLines& e) { ByteLines t, p; v2h_txt(e, t, p, EditorView{}); }, true, true},
+         unscramble(ScrambleMode::columns, false),
+         false,
+         false},
+        {{"h2v"},
+         [](ByteLines& e) {
+             ByteLines t, p;
+             h2v_txt(e, t, p, EditorView{});
+         },
+         true,
+         true},
+        {{"v2h"},
+         [](ByteLines& e) {
+             ByteLines t, p;
+             v2h_txt(e, t, p, EditorView{});
+         },
+         true,
+         true},
     };
 }
 
@@ -115,8 +140,8 @@ TEST_F(StreamCliTest, EveryVerbWritesWhatTheWindowsCommandMakes) {
 TEST_F(StreamCliTest, LargeTextsComeOutWhole) {
     std::mt19937 rng(12);
     expect_same_as_the_window(random_input(rng, 60000, 80), true);
-    Bytes one_long = random_input(rng, 100, 60) + "\r\n" + Bytes(3 << 20, 'x') + "\xD6\xD0\n" +
-                     random_input(rng, 100, 60);
+    Bytes one_long =
+        random_input(rng, 100, 60) + "\r\n" + Bytes(3 << 20, 'x') + "\xD6\xD0\n" + random_input(rng, 100, 60);
     expect_same_as_the_window(one_long, false, true);
 }
 

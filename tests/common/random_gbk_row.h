@@ -10,8 +10,8 @@
 namespace kelpo::test {
 
 inline Bytes random_gbk_row(std::mt19937& rng, std::size_t length) {
-    std::uniform_int_distribution<int> kind(0, 9), ascii(0x20, 0x7E), lead(0x81, 0xFE),
-        trail(0x40, 0xFD), high(0x80, 0xFF);
+    std::uniform_int_distribution<int> kind(0, 9), ascii(0x20, 0x7E), lead(0x81, 0xFE), trail(0x40, 0xFD),
+        high(0x80, 0xFF);
     Bytes row;
     row.reserve(length + 1);
     while (row.size() < length) {

@@ -27,10 +27,18 @@ TEST(CaretPosition, CountsEachCharacterOnceAndHardLinesFromOne) {
         {"ASCII", "abc", 2, {1, 3}},
         {"pairs", "\xD6\xD0\xCE\xC4x", 4, {1, 3}},
         {"four-byte form", "\x81\x30\x81\x30z", 4, {1, 2}},
-        {"lead then digit, no form", "\x81\x30" "a", 2, {1, 3}},
+        {"lead then digit, no form",
+         "\x81\x30"
+         "a",
+         2,
+         {1, 3}},
         {"boxed bytes", "\x80\xFF", 2, {1, 3}},
         {"lone LF is a byte of its row", "a\nb", 3, {1, 4}},
-        {"second line", "ab\r\n\xD6\xD0" "c", 6, {2, 2}},
+        {"second line",
+         "ab\r\n\xD6\xD0"
+         "c",
+         6,
+         {2, 2}},
         {"end of a line", "ab\r\ncd", 2, {1, 3}},
         {"start of the last empty line", "ab\r\n", 4, {2, 1}},
     };

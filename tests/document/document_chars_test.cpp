@@ -60,24 +60,18 @@ TEST_P(CharTable, BoundariesWhenTheTextIsCutInTwoPiecesAnywhere) {
 INSTANTIATE_TEST_SUITE_P(
     Gbk, CharTable,
     ::testing::Values(
-        CharCase{"Empty", "", {0}}, CharCase{"Ascii", "ab", {0, 1, 2}},
-        CharCase{"Pair", "\xB0\xA1", {0, 2}},
-        CharCase{"LeadWithAsciiTrail", "\x81\x40z", {0, 2, 3}},
-        CharCase{"LeadWith7E", "\xFE\x7E", {0, 2}},
-        CharCase{"LeadWith7FStandsAlone", "\xB0\x7F", {0, 1, 2}},
-        CharCase{"LeadWith80", "\xB0\x80", {0, 2}},
+        CharCase{"Empty", "", {0}}, CharCase{"Ascii", "ab", {0, 1, 2}}, CharCase{"Pair", "\xB0\xA1", {0, 2}},
+        CharCase{"LeadWithAsciiTrail", "\x81\x40z", {0, 2, 3}}, CharCase{"LeadWith7E", "\xFE\x7E", {0, 2}},
+        CharCase{"LeadWith7FStandsAlone", "\xB0\x7F", {0, 1, 2}}, CharCase{"LeadWith80", "\xB0\x80", {0, 2}},
         CharCase{"LeadWithFFStandsAlone", "\xB0\xFF", {0, 1, 2}},
-        CharCase{"FFIsNoLead", "\xFF\x40", {0, 1, 2}},
-        CharCase{"LoneTrail80", "\x80\xB0", {0, 1, 2}},
-        CharCase{"LeadAtTheEnd", "a\xB0", {0, 1, 2}},
-        CharCase{"OddLeadRun", "\xB0\xB0\xB0", {0, 2, 3}},
+        CharCase{"FFIsNoLead", "\xFF\x40", {0, 1, 2}}, CharCase{"LoneTrail80", "\x80\xB0", {0, 1, 2}},
+        CharCase{"LeadAtTheEnd", "a\xB0", {0, 1, 2}}, CharCase{"OddLeadRun", "\xB0\xB0\xB0", {0, 2, 3}},
         CharCase{"OddLeadRunThenTrail", "\xB0\xB0\xB0\x40", {0, 2, 4}},
         CharCase{"EvenLeadRunThenTrail", "\xB0\xB0\x40", {0, 2, 3}},
         CharCase{"RunAfterAscii", "a\xB0\xB0\xB0", {0, 1, 3, 4}},
         CharCase{"CrLfIsOneCharacter", "a\r\nb", {0, 1, 3, 4}},
         CharCase{"LeadBeforeCrLf", "\xB0\r\n\xA1", {0, 1, 3, 4}},
-        CharCase{"LeadBeforeLoneLf", "\xB0\n", {0, 1, 2}},
-        CharCase{"LoneCrAndLf", "\n\r", {0, 1, 2}},
+        CharCase{"LeadBeforeLoneLf", "\xB0\n", {0, 1, 2}}, CharCase{"LoneCrAndLf", "\n\r", {0, 1, 2}},
         CharCase{"CrCrLf", "\r\r\n", {0, 1, 3}},
         CharCase{"TrailAfterRowStart", "\xB0\r\n\x40", {0, 1, 3, 4}}),
     [](const auto& test) { return std::string(test.param.name); });
@@ -88,8 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     FourByte, CharTable,
     ::testing::Values(
-        CharCase{"Emoji", EMOJI, {0, 4}},
-        CharCase{"EmojiBetweenAscii", "a" EMOJI "b", {0, 1, 5, 6}},
+        CharCase{"Emoji", EMOJI, {0, 4}}, CharCase{"EmojiBetweenAscii", "a" EMOJI "b", {0, 1, 5, 6}},
         CharCase{"ExtensionB", "\x95\x32\x82\x36", {0, 4}},
         CharCase{"FirstBmpForm", "\x81\x30\x81\x30", {0, 4}},
         CharCase{"LastBmpForm", "\x84\x31\xA4\x39", {0, 4}},
@@ -100,7 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
         CharCase{"HalfAForm", "\x95\x33z", {0, 1, 2, 3}},
         CharCase{"HalfAFormAtTheEnd", "a\x95\x33", {0, 1, 2, 3}},
         CharCase{"ThreeBytesOfAForm", "\x95\x32\x82", {0, 1, 2, 3}},
-        CharCase{"LeadThenDigits", "\xB0" "2024", {0, 1, 2, 3, 4, 5}},
+        CharCase{"LeadThenDigits",
+                 "\xB0"
+                 "2024",
+                 {0, 1, 2, 3, 4, 5}},
         CharCase{"FormsBackToBack", EMOJI EMOJI, {0, 4, 8}},
         CharCase{"LeadPairsWithTheFormsLead", "\xB0" EMOJI, {0, 2, 3, 4, 5}},
         CharCase{"EvenLeadRunThenForm", "\xB0\xA1" EMOJI, {0, 2, 6}},
@@ -191,12 +187,12 @@ TEST(DocumentChars, LongRowOfFourByteFormsAcrossEdits) {
         const char* bytes;
     };
     const Step steps[] = {
-        {{80001, 80001}, "\x94"},    // a lead: every form after it is read shifted
-        {{120001, 120001}, "7"},      // a digit alone: the forms after it are whole again
-        {{80001, 80002}, ""},         // the lead gone again
-        {{40003, 40003}, "\x94\x39"}, // half a form inside one
-        {{150000, 150001}, "\r"},    // a lone CR: a restart point
-        {{0, 1}, ""},                 // the row starts with a form
+        {{80001, 80001}, "\x94"},      // a lead: every form after it is read shifted
+        {{120001, 120001}, "7"},       // a digit alone: the forms after it are whole again
+        {{80001, 80002}, ""},          // the lead gone again
+        {{40003, 40003}, "\x94\x39"},  // half a form inside one
+        {{150000, 150001}, "\r"},      // a lone CR: a restart point
+        {{0, 1}, ""},                  // the row starts with a form
     };
     std::vector<std::size_t> places;
     for (const Step& s : steps) {

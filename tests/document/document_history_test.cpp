@@ -53,13 +53,18 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, Typing,
     ::testing::Values(
         TypingCase{"OneWordIsOneStep", "", {{{0, 0}, "a", 0}, {{1, 1}, "b", 10}, {{2, 2}, "c", 20}}, {""}},
-        TypingCase{"SpaceEndsTheWord",
+        TypingCase{
+            "SpaceEndsTheWord",
+            "",
+            {{{0, 0}, "a", 0}, {{1, 1}, " ", 10}, {{2, 2}, " ", 20}, {{3, 3}, "b", 30}, {{4, 4}, "c", 40}},
+            {"a  ", ""}},
+        TypingCase{"NewRowEndsTheWord",
                    "",
-                   {{{0, 0}, "a", 0}, {{1, 1}, " ", 10}, {{2, 2}, " ", 20}, {{3, 3}, "b", 30}, {{4, 4}, "c", 40}},
-                   {"a  ", ""}},
-        TypingCase{"NewRowEndsTheWord", "", {{{0, 0}, "a", 0}, {{1, 1}, "\r\n", 10}, {{3, 3}, "b", 20}}, {"a\r\n", ""}},
+                   {{{0, 0}, "a", 0}, {{1, 1}, "\r\n", 10}, {{3, 3}, "b", 20}},
+                   {"a\r\n", ""}},
         TypingCase{"DoubleByteCharactersJoin", "", {{{0, 0}, "\xB0\xA1", 0}, {{2, 2}, "\xB0\xA2", 10}}, {""}},
-        TypingCase{"PauseStartsAStep", "", {{{0, 0}, "a", 0}, {{1, 1}, "b", 999}, {{2, 2}, "c", 1999}}, {"ab", ""}},
+        TypingCase{
+            "PauseStartsAStep", "", {{{0, 0}, "a", 0}, {{1, 1}, "b", 999}, {{2, 2}, "c", 1999}}, {"ab", ""}},
         TypingCase{"ClockGoingBackStartsAStep", "", {{{0, 0}, "a", 500}, {{1, 1}, "b", 100}}, {"a", ""}},
         TypingCase{"CaretMovedStartsAStep", "xy", {{{0, 0}, "a", 0}, {{3, 3}, "b", 10}}, {"axy", "xy"}},
         TypingCase{"EndTypingStartsAStep", "", {{{0, 0}, "a", 0}, {{1, 1}, "b", 10, true}}, {"a", ""}},
@@ -68,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"DeletesJoin", "abcd", {{{1, 2}, "", 0}, {{1, 2}, "", 10}}, {"abcd"}},
         TypingCase{"EraseAfterTypingIsItsOwnStep", "", {{{0, 0}, "ab", 0}, {{1, 2}, "", 10}}, {"ab", ""}},
         TypingCase{"TypingAfterEraseIsItsOwnStep", "ab", {{{1, 2}, "", 0}, {{1, 1}, "c", 10}}, {"a", "ab"}},
-        TypingCase{"EraseElsewhereStartsAStep", "abcd", {{{3, 4}, "", 0}, {{0, 1}, "", 10}}, {"abc", "abcd"}}),
+        TypingCase{
+            "EraseElsewhereStartsAStep", "abcd", {{{3, 4}, "", 0}, {{0, 1}, "", 10}}, {"abc", "abcd"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Keystrokes joined into one step join their pieces; the rows and characters of the joined

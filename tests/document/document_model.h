@@ -78,8 +78,8 @@ inline std::string around(BytesView t, std::size_t i) {
 inline std::string first_difference(const Document& d, const Model& m) {
     const Bytes& t = m.now.text;
     auto at = [&t](const char* what, std::size_t i, std::size_t got, std::size_t want) {
-        return std::string(what) + " of " + std::to_string(i) + ": " + std::to_string(got) +
-               " instead of " + std::to_string(want) + " in" + around(t, i);
+        return std::string(what) + " of " + std::to_string(i) + ": " + std::to_string(got) + " instead of " +
+               std::to_string(want) + " in" + around(t, i);
     };
     if (d.size() != t.size() || d.text() != t) return "text differs";
     if (d.selection() != m.now.selection) return "selection differs";

@@ -26,25 +26,62 @@ TEST(DocumentPieces, NeighboursFromOneBufferAreJoined) {
     };
     const Bytes loaded = "0123456789\r\nabcdefghij";
     const std::vector<Case> cases = {
-        {"typed then undone", [](Document& d) { d.type({5, 5}, "x", 0); d.undo(); }, 1, loaded},
-        {"typed then erased", [](Document& d) { d.type({5, 5}, "x", 0); d.replace({5, 6}, ""); }, 1, loaded},
-        {"a word typed key by key", [](Document& d) {
-             for (std::size_t i = 0; i < 4; ++i) d.type({5 + i, 5 + i}, "w", 10 * static_cast<std::int64_t>(i));
-         }, 3, "01234wwww56789\r\nabcdefghij"},
-        {"a cut in the middle and its undo", [](Document& d) { d.replace({3, 15}, ""); d.undo(); }, 1, loaded},
-        {"a cut in the middle", [](Document& d) { d.replace({3, 15}, ""); }, 2, "012defghij"},
-        {"between CR and LF, then undone", [](Document& d) { d.replace({11, 11}, "y"); d.undo(); }, 1, loaded},
-        {"many edits, all undone", [](Document& d) {
+        {"typed then undone",
+         [](Document& d) {
+             d.type({5, 5}, "x", 0);
+             d.undo();
+         },
+         1, loaded},
+        {"typed then erased",
+         [](Document& d) {
+             d.type({5, 5}, "x", 0);
+             d.replace({5, 6}, "");
+         },
+         1, loaded},
+        {"a word typed key by key",
+         [](Document& d) {
+             for (std::size_t i = 0; i < 4; ++i)
+                 d.type({5 + i, 5 + i}, "w", 10 * static_cast<std::int64_t>(i));
+         },
+         3, "01234wwww56789\r\nabcdefghij"},
+        {"a cut in the middle and its undo",
+         [](Document& d) {
+             d.replace({3, 15}, "");
+             d.undo();
+         },
+         1, loaded},
+        {"a cut in the middle",
+         [](Document& d) {
+             d.replace({3, 15}, "");
+         },
+         2, "012defghij"},
+        {"between CR and LF, then undone",
+         [](Document& d) {
+             d.replace({11, 11}, "y");
+             d.undo();
+         },
+         1, loaded},
+        {"many edits, all undone",
+         [](Document& d) {
              for (std::size_t i = 0; i < 20; ++i) d.replace({i, i + 1}, "zz");
-             while (d.undo()) {}
-         }, 1, loaded},
-        {"undone and redone", [](Document& d) { d.replace({2, 4}, "q"); d.undo(); d.redo(); }, 3,
-         "01q456789\r\nabcdefghij"},
-        {"a moved block back in place", [](Document& d) {
+             while (d.undo()) {
+             }
+         },
+         1, loaded},
+        {"undone and redone",
+         [](Document& d) {
+             d.replace({2, 4}, "q");
+             d.undo();
+             d.redo();
+         },
+         3, "01q456789\r\nabcdefghij"},
+        {"a moved block back in place",
+         [](Document& d) {
              const Bytes cut = d.read({10, 16});
              d.replace({10, 16}, "");
              d.replace({10, 10}, cut);
-         }, 3, loaded},  // the block comes back as a copy in the append buffer
+         },
+         3, loaded},  // the block comes back as a copy in the append buffer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

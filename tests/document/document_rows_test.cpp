@@ -40,13 +40,11 @@ TEST_P(RowTable, StartsEndsAndRowOfEveryOffset) {
 
 INSTANTIATE_TEST_SUITE_P(
     Breaks, RowTable,
-    ::testing::Values(RowCase{"", {{0, 0}}}, RowCase{"a", {{0, 1}}},
-                      RowCase{"\r\n", {{0, 0}, {2, 2}}}, RowCase{"a\r\nb", {{0, 1}, {3, 4}}},
-                      RowCase{"a\r\n\r\n", {{0, 1}, {3, 3}, {5, 5}}},
-                      RowCase{"a\rb", {{0, 3}}}, RowCase{"a\nb", {{0, 3}}},
-                      RowCase{"\n\r", {{0, 2}}}, RowCase{"\r\r\n", {{0, 1}, {3, 3}}},
-                      RowCase{"\r\n\n", {{0, 0}, {2, 3}}}, RowCase{"\n\r\n", {{0, 1}, {3, 3}}},
-                      RowCase{"\xB0\r\n\xA1", {{0, 1}, {3, 4}}}));
+    ::testing::Values(RowCase{"", {{0, 0}}}, RowCase{"a", {{0, 1}}}, RowCase{"\r\n", {{0, 0}, {2, 2}}},
+                      RowCase{"a\r\nb", {{0, 1}, {3, 4}}}, RowCase{"a\r\n\r\n", {{0, 1}, {3, 3}, {5, 5}}},
+                      RowCase{"a\rb", {{0, 3}}}, RowCase{"a\nb", {{0, 3}}}, RowCase{"\n\r", {{0, 2}}},
+                      RowCase{"\r\r\n", {{0, 1}, {3, 3}}}, RowCase{"\r\n\n", {{0, 0}, {2, 3}}},
+                      RowCase{"\n\r\n", {{0, 1}, {3, 3}}}, RowCase{"\xB0\r\n\xA1", {{0, 1}, {3, 4}}}));
 
 struct Edit {
     ByteRange range;

@@ -46,7 +46,8 @@ void fill(Document& d) {
         t += "x";
     }
     d.load(std::move(t));
-    for (std::size_t at = 1; at < d.size(); at += 300007) d.replace({d.char_start(at), d.char_start(at)}, "\xB0\xA1");
+    for (std::size_t at = 1; at < d.size(); at += 300007)
+        d.replace({d.char_start(at), d.char_start(at)}, "\xB0\xA1");
     ASSERT_GT(d.piece_count(), 10u);
 }
 
@@ -79,7 +80,10 @@ TEST_F(DocumentSaveTest, AnEmptyDocumentAndAnEscapeRangeCharacterSaveAsAWholeSav
         {"empty UTF-8 with its mark", "", TextEncoding::utf8_bom},
         // U+F7B0 (the escape of byte B0, which would pair with the z after it) is refused
         // by the chunked converter; the whole conversion writes it.
-        {"escape-range character", "a\x83\x39\xDD\x35" "z", TextEncoding::utf8},
+        {"escape-range character",
+         "a\x83\x39\xDD\x35"
+         "z",
+         TextEncoding::utf8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,7 +103,8 @@ TEST_F(DocumentSaveTest, Big5FromPiecesAndWhatItLacks) {
     while (t.size() < (2u << 20) + 3) t += "\xD6\xD0\xCE\xC4 ab\r\n";
     const std::size_t lines = static_cast<std::size_t>(std::count(t.begin(), t.end(), '\n'));
     d.load(std::move(t));
-    for (std::size_t at = 1; at < d.size(); at += 300007) d.replace({d.char_start(at), d.char_start(at)}, "x");
+    for (std::size_t at = 1; at < d.size(); at += 300007)
+        d.replace({d.char_start(at), d.char_start(at)}, "x");
     const std::string p = path("big5.txt");
     save_document(d, p, TextEncoding::big5);
     EXPECT_TRUE(read(p) == encode_text(d.text(), TextEncoding::big5));

@@ -148,9 +148,8 @@ TEST(Document, NotificationsCarryTheRangeTheNewLengthAndTheRevision) {
     d.replace({0, 0}, "z");
     const std::vector<Change> expected = {
         {0, 0, 5, 1, true},  // load: a new text, not an edit
-        {1, 2, 3, 2},  {0, 1, 0, 3}, {4, 1, 2, 4},
-        {4, 2, 1, 5},  {0, 0, 1, 6},  // undo: last edit first
-        {0, 1, 0, 7},  {4, 1, 2, 8},  // redo
+        {1, 2, 3, 2},       {0, 1, 0, 3}, {4, 1, 2, 4}, {4, 2, 1, 5}, {0, 0, 1, 6},  // undo: last edit first
+        {0, 1, 0, 7},       {4, 1, 2, 8},                                            // redo
     };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(d.revision(), 9u);

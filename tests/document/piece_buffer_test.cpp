@@ -58,9 +58,10 @@ void expect_indexes(const PieceBuffer& b, BytesView t, std::mt19937& rng) {
             ASSERT_EQ(b.pair_lf_at(first), lfs[first]);
         }
         const std::size_t n = std::min<std::size_t>(lfs.size() - first, 5);
-        ASSERT_EQ(b.pairs_before(first, n, e), static_cast<std::size_t>(std::count_if(
-            lfs.begin() + static_cast<std::ptrdiff_t>(first),
-            lfs.begin() + static_cast<std::ptrdiff_t>(first + n), [e](std::size_t lf) { return lf < e; })));
+        ASSERT_EQ(b.pairs_before(first, n, e),
+                  static_cast<std::size_t>(std::count_if(lfs.begin() + static_cast<std::ptrdiff_t>(first),
+                                                         lfs.begin() + static_cast<std::ptrdiff_t>(first + n),
+                                                         [e](std::size_t lf) { return lf < e; })));
     }
 }
 

@@ -13,12 +13,14 @@ class RandomBytes {
 public:
     explicit RandomBytes(unsigned seed, std::size_t max_run = 40) : m_rng(seed), m_max_run(max_run) {}
 
-    std::size_t below(std::size_t n) { return n ? std::uniform_int_distribution<std::size_t>(0, n - 1)(m_rng) : 0; }
+    std::size_t below(std::size_t n) {
+        return n ? std::uniform_int_distribution<std::size_t>(0, n - 1)(m_rng) : 0;
+    }
     bool chance(unsigned percent) { return below(100) < percent; }
 
     unsigned char byte() {
         static constexpr unsigned char kBytes[] = {'\r', '\n', '\r', '\n', 0x81, 0xB0, 0xD6, 0xFE,
-                                                   0xA1, 0xA3, 0x40, 0x7E, 0x80, 'a', ' ', 0x7F,
+                                                   0xA1, 0xA3, 0x40, 0x7E, 0x80, 'a',  ' ',  0x7F,
                                                    0xFF, 0x3F, 0x01, 'Z',  '0',  '9'};
         return kBytes[below(std::size(kBytes))];
     }
@@ -44,10 +46,10 @@ public:
     // last past the BMP, an emoji, U+20000), else a form that is none (just past the BMP forms,
     // before those past the BMP, past U+10FFFF, the last one), or a lead and a digit alone.
     Bytes four_byte_form() {
-        static constexpr const char* kForms[] = {
-            "\x81\x30\x81\x30", "\x84\x31\xA4\x39", "\x90\x30\x81\x30", "\xE3\x32\x9A\x35",
-            "\x94\x39\xDA\x33", "\x95\x32\x82\x36", "\x84\x31\xA5\x30", "\x85\x30\x81\x30",
-            "\xE3\x32\x9A\x36", "\xFE\x39\xFE\x39", "\x95\x33",         "\xC4\x30"};
+        static constexpr const char* kForms[] = {"\x81\x30\x81\x30", "\x84\x31\xA4\x39", "\x90\x30\x81\x30",
+                                                 "\xE3\x32\x9A\x35", "\x94\x39\xDA\x33", "\x95\x32\x82\x36",
+                                                 "\x84\x31\xA5\x30", "\x85\x30\x81\x30", "\xE3\x32\x9A\x36",
+                                                 "\xFE\x39\xFE\x39", "\x95\x33",         "\xC4\x30"};
         const std::size_t k = below(std::size(kForms));
         return Bytes(kForms[k], k < 10 ? 4 : 2);
     }

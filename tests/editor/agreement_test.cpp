@@ -50,7 +50,8 @@ QString disagreement(const Bytes& ch) {
     const kelpo::TextUnit u = kelpo::unit_at(ch, 0);
     if (u.character) {
         const QString c = text_of(u.c);
-        if (drawn && QString(reinterpret_cast<const QChar*>(units), drawn) != c) return where("drawn as another character");
+        if (drawn && QString(reinterpret_cast<const QChar*>(units), drawn) != c)
+            return where("drawn as another character");
         if (!drawn && kelpo::shows_glyph(u.c)) return where("a character with a glyph is boxed");
         if (copied != c) return where("copied as another character");
         // The editor's own byte escapes cannot be written as themselves beside others.
@@ -58,10 +59,12 @@ QString disagreement(const Bytes& ch) {
         if (refused || saved != utf8_of(u.c)) return where("saved as another character");
     } else {
         if (drawn) return where("no character, drawn as one");
-        if (copied != QString(static_cast<qsizetype>(ch.size()), QChar(0xFFFD))) return where("no character, copied");
+        if (copied != QString(static_cast<qsizetype>(ch.size()), QChar(0xFFFD)))
+            return where("no character, copied");
         Bytes escaped;
         for (const char b : ch)
-            escaped += static_cast<unsigned char>(b) < 0x80 ? Bytes(1, b) : utf8_of(0xF700 + static_cast<unsigned char>(b));
+            escaped += static_cast<unsigned char>(b) < 0x80 ? Bytes(1, b)
+                                                            : utf8_of(0xF700 + static_cast<unsigned char>(b));
         if (refused || saved != escaped) return where("no character, saved as another text");
     }
     const kelpo::DecodedText loaded = kelpo::decode_text("a" + saved, kelpo::EncodingChoice::utf8, "t");
@@ -92,14 +95,17 @@ class AgreementTest : public QObject {
             const kelpo::TextUnit u = kelpo::unit_at(ch, 0);
             const int drawn = kelpo::DisplayCodec::glyph_units(ch, units);
             alone = alone || (drawn == 0) != kelpo::AdvanceTable::is_boxed(ch) ||
-                    (drawn != 0) != (u.character && kelpo::shows_glyph(u.c)) || (u.c >= 0xF780 && u.c <= 0xF7FF);
+                    (drawn != 0) != (u.character && kelpo::shows_glyph(u.c)) ||
+                    (u.c >= 0xF780 && u.c <= 0xF7FF);
             if (u.character) {
                 copied += text_of(u.c);
                 saved += utf8_of(u.c);
             } else {
                 copied += QString(static_cast<qsizetype>(ch.size()), QChar(0xFFFD));
                 for (const char b : ch)
-                    saved += static_cast<unsigned char>(b) < 0x80 ? Bytes(1, b) : utf8_of(0xF700 + static_cast<unsigned char>(b));
+                    saved += static_cast<unsigned char>(b) < 0x80
+                                 ? Bytes(1, b)
+                                 : utf8_of(0xF700 + static_cast<unsigned char>(b));
             }
             text += ch + " ";
             saved += " ";
@@ -136,7 +142,8 @@ private slots:
     void every_bmp_form() {
         int failures = 0;
         QStringList first;
-        for (std::size_t k = 0; k < kelpo::kBmpCharForms; ++k) expect_agreement(form_bytes(k), failures, first);
+        for (std::size_t k = 0; k < kelpo::kBmpCharForms; ++k)
+            expect_agreement(form_bytes(k), failures, first);
         QVERIFY2(failures == 0, qPrintable(first.join(u'\n')));
     }
 
@@ -167,7 +174,8 @@ private slots:
                 loaded = kelpo::decode_text("a" + utf8, kelpo::EncodingChoice::utf8, "t").text.substr(1);
             } catch (const kelpo::EncodingError&) {
                 // Only the few private-use characters GB18030 gave no form.
-                if (!(c >= 0xE000 && c <= 0xF8FF) && ++failures <= 10) first << QString::number(c, 16) + " refused";
+                if (!(c >= 0xE000 && c <= 0xF8FF) && ++failures <= 10)
+                    first << QString::number(c, 16) + " refused";
                 continue;
             }
             if (kelpo::DisplayCodec::to_unicode(loaded) != text_of(c) && ++failures <= 10)
@@ -179,7 +187,8 @@ private slots:
     // The characters Qt's GBK converter lacked and the vertical forms: drawn, copied and
     // saved as themselves.
     void the_characters_once_boxed() {
-        const char32_t cases[] = {U'€', U'ḿ', U'ǹ', 0xFE10, 0xFE12, 0xFE19, U'〾', U'⿰', U'䶮', 0x9FB4, 0x9FBB};
+        const char32_t cases[] = {U'€',  U'ḿ',  U'ǹ',  0xFE10, 0xFE12, 0xFE19,
+                                  U'〾', U'⿰', U'䶮', 0x9FB4, 0x9FBB};
         for (const char32_t c : cases) {
             Bytes form;
             kelpo::form_of(c).append_to(form);

@@ -24,21 +24,23 @@ TEST(DocumentSearch, PiecesFindWhatTheWholeTextFinds) {
             const Bytes text = d.text();
             for (int q = 0; q < 4; ++q) {
                 const std::size_t at = rnd.below(text.size() + 1);
-                const Bytes pattern =
-                    text.empty() || rnd.chance(20) ? rnd.bytes(3)
-                                                   : text.substr(rnd.below(text.size()), 1 + rnd.below(5));
+                const Bytes pattern = text.empty() || rnd.chance(20)
+                                          ? rnd.bytes(3)
+                                          : text.substr(rnd.below(text.size()), 1 + rnd.below(5));
                 const FindOptions o = static_cast<FindOptions>((rnd.chance(50) ? frDown : 0) |
                                                                (rnd.chance(30) ? frWholeWord : 0) |
                                                                (rnd.chance(50) ? frMatchCase : 0));
                 ASSERT_EQ(pos_forward(sliced, pattern, at, o), pos_forward(text, pattern, at, o));
                 ASSERT_EQ(pos_backward(sliced, pattern, at, o), pos_backward(text, pattern, at, o));
             }
-            const Bytes pattern = text.empty() ? Bytes("a") : text.substr(rnd.below(text.size()), 1 + rnd.below(3));
+            const Bytes pattern =
+                text.empty() ? Bytes("a") : text.substr(rnd.below(text.size()), 1 + rnd.below(3));
             const ReplaceRunResult x = replace_run(sliced, pattern, "r", 0, frDown, npos);
             const ReplaceRunResult y = replace_run(text, pattern, "r", 0, frDown, npos);
             ASSERT_EQ(x.count, y.count);
             Bytes edited = text;
-            for (auto it = x.edits.rbegin(); it != x.edits.rend(); ++it) edited.replace(it->start, it->length, it->bytes);
+            for (auto it = x.edits.rbegin(); it != x.edits.rend(); ++it)
+                edited.replace(it->start, it->length, it->bytes);
             ASSERT_EQ(edited, x.count ? apply_edit(text, y.edit) : text);
         }
         EXPECT_GT(d.piece_count(), 1u);

@@ -82,64 +82,65 @@ TEST_P(LineRowsModel, MatchesAPlainList) {
     for (int step = 0; step < 250; ++step) {
         const std::string where = std::string(c.name) + " step " + std::to_string(step);
         switch (rng() % 5) {
-        case 0: {  // a run of lines measured, as a batch does
-            if (model.empty()) break;
-            const std::size_t first = rng() % model.size();
-            std::vector<std::uint32_t> counts(std::min<std::size_t>(model.size() - first, rng() % 3000));
-            for (std::size_t k = 0; k < counts.size(); ++k) {
-                counts[k] = 1 + rng() % 4;
-                model[first + k].rows = counts[k];
-                model[first + k].measured = true;
+            case 0: {  // a run of lines measured, as a batch does
+                if (model.empty()) break;
+                const std::size_t first = rng() % model.size();
+                std::vector<std::uint32_t> counts(std::min<std::size_t>(model.size() - first, rng() % 3000));
+                for (std::size_t k = 0; k < counts.size(); ++k) {
+                    counts[k] = 1 + rng() % 4;
+                    model[first + k].rows = counts[k];
+                    model[first + k].measured = true;
+                }
+                rows.set_run(first, counts);
+                break;
             }
-            rows.set_run(first, counts);
-            break;
-        }
-        case 1: {  // one line measured, perhaps keeping its starts
-            if (model.empty()) break;
-            const std::size_t line = rng() % model.size();
-            const std::uint32_t n = 1 + rng() % 9;
-            rows.set(line, n);
-            model[line].rows = n;
-            model[line].measured = true;
-            if (rng() % 2) {
-                LineRows::Starts s(n);
-                for (std::size_t k = 0; k < n; ++k) s[k] = k * 10 + line;
-                rows.set_starts(line, s);
-                model[line].starts = s;
-            } else if (rng() % 2) {
-                rows.drop_starts(line);
-                model[line].starts.reset();
-            } else {  // a batch measured again drops what its lines kept
-                const std::size_t last = std::min(model.size() - 1, line + rng() % 2500);
-                rows.drop_starts(line, last);
-                for (std::size_t l = line; l <= last; ++l) model[l].starts.reset();
+            case 1: {  // one line measured, perhaps keeping its starts
+                if (model.empty()) break;
+                const std::size_t line = rng() % model.size();
+                const std::uint32_t n = 1 + rng() % 9;
+                rows.set(line, n);
+                model[line].rows = n;
+                model[line].measured = true;
+                if (rng() % 2) {
+                    LineRows::Starts s(n);
+                    for (std::size_t k = 0; k < n; ++k) s[k] = k * 10 + line;
+                    rows.set_starts(line, s);
+                    model[line].starts = s;
+                } else if (rng() % 2) {
+                    rows.drop_starts(line);
+                    model[line].starts.reset();
+                } else {  // a batch measured again drops what its lines kept
+                    const std::size_t last = std::min(model.size() - 1, line + rng() % 2500);
+                    rows.drop_starts(line, last);
+                    for (std::size_t l = line; l <= last; ++l) model[l].starts.reset();
+                }
+                break;
             }
-            break;
-        }
-        default: {  // lines replaced: Enter, Backspace over a break, a paste, an undo
-            const std::size_t first = rng() % (model.size() + 1);
-            const std::size_t removed = std::min<std::size_t>(model.size() - first, rng() % (c.max_edit + 1));
-            std::size_t added = rng() % (c.max_edit + 1);
-            if (model.size() - removed + added == 0) added = 1;  // a text has a line
-            rows.replace(first, removed, added);
-            const auto at = model.begin() + static_cast<std::ptrdiff_t>(first);
-            model.erase(at, at + static_cast<std::ptrdiff_t>(removed));
-            model.insert(model.begin() + static_cast<std::ptrdiff_t>(first), added, PlainLine{});
-            break;
-        }
+            default: {  // lines replaced: Enter, Backspace over a break, a paste, an undo
+                const std::size_t first = rng() % (model.size() + 1);
+                const std::size_t removed =
+                    std::min<std::size_t>(model.size() - first, rng() % (c.max_edit + 1));
+                std::size_t added = rng() % (c.max_edit + 1);
+                if (model.size() - removed + added == 0) added = 1;  // a text has a line
+                rows.replace(first, removed, added);
+                const auto at = model.begin() + static_cast<std::ptrdiff_t>(first);
+                model.erase(at, at + static_cast<std::ptrdiff_t>(removed));
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(first), added, PlainLine{});
+                break;
+            }
         }
         expect_same(rows, model, where);
         if (HasFatalFailure()) return;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Blocks, LineRowsModel,
-    ::testing::Values(RowsCase{"one line", 1, 2}, RowsCase{"a block, line by line", 600, 2},
-                      // Edits that split blocks, empty them and join small ones.
-                      RowsCase{"many blocks, small edits", 5000, 40},
-                      RowsCase{"many blocks, pastes", 5000, 3 * LineRows::kBlockMax}),
-    testing::case_name);
+INSTANTIATE_TEST_SUITE_P(Blocks, LineRowsModel,
+                         ::testing::Values(RowsCase{"one line", 1, 2},
+                                           RowsCase{"a block, line by line", 600, 2},
+                                           // Edits that split blocks, empty them and join small ones.
+                                           RowsCase{"many blocks, small edits", 5000, 40},
+                                           RowsCase{"many blocks, pastes", 5000, 3 * LineRows::kBlockMax}),
+                         testing::case_name);
 
 TEST(LineRows, EnterAtOneLineKeepsTheStartsOfTheLinesAfterIt) {
     LineRows rows;

@@ -34,7 +34,8 @@ std::vector<PlainRow> plain_rows(const Bytes& text, std::optional<double> room) 
     }
 }
 
-void expect_rows(const RowLayout& lazy, const Document& doc, std::optional<double> room, const std::string& where) {
+void expect_rows(const RowLayout& lazy, const Document& doc, std::optional<double> room,
+                 const std::string& where) {
     // A copy measures what the lazy layout has left, so the lazy one stays as it was.
     RowLayout layout = lazy;
     layout.finish();
@@ -51,8 +52,10 @@ void expect_rows(const RowLayout& lazy, const Document& doc, std::optional<doubl
     std::size_t seen = 0;
     lazy.for_each_row([&](BytesView row, bool soft) {
         ASSERT_LT(seen, rows.size()) << where;
-        EXPECT_EQ(row, BytesView(text).substr(rows[seen].start, rows[seen].end - rows[seen].start)) << where << " row " << seen;
-        EXPECT_EQ(soft, seen + 1 < rows.size() && rows[seen + 1].start == rows[seen].end) << where << " row " << seen;
+        EXPECT_EQ(row, BytesView(text).substr(rows[seen].start, rows[seen].end - rows[seen].start))
+            << where << " row " << seen;
+        EXPECT_EQ(soft, seen + 1 < rows.size() && rows[seen + 1].start == rows[seen].end)
+            << where << " row " << seen;
         ++seen;
     });
     ASSERT_EQ(seen, rows.size()) << where;
@@ -67,7 +70,8 @@ void expect_rows(const RowLayout& lazy, const Document& doc, std::optional<doubl
 // Where every display row lies, as the layout stands (lines not measured yet one row each).
 std::vector<PlainRow> shown_rows(const RowLayout& layout) {
     std::vector<PlainRow> rows;
-    for (std::size_t r = 0; r < layout.row_count(); ++r) rows.push_back({layout.row_start(r), layout.row_end(r)});
+    for (std::size_t r = 0; r < layout.row_count(); ++r)
+        rows.push_back({layout.row_start(r), layout.row_end(r)});
     return rows;
 }
 
@@ -94,8 +98,19 @@ void expect_untouched_rows_kept(const std::vector<PlainRow>& before, const RowLa
 
 Bytes random_text(std::mt19937& rng, std::size_t n) {
     // With a four-byte form (U+1F600) and the half of one that a lead before it leaves.
-    static const char* const kPieces[] = {"\r\n", "\xD6\xD0", "ab", " ", "\t", "\x81", "word ", "\r", "\n", "\xB0",
-                                          "\x94\x39\xFC\x36", "\x94\x39\xFC\x36\x94\x39\xFC\x36", "\x39"};
+    static const char* const kPieces[] = {"\r\n",
+                                          "\xD6\xD0",
+                                          "ab",
+                                          " ",
+                                          "\t",
+                                          "\x81",
+                                          "word ",
+                                          "\r",
+                                          "\n",
+                                          "\xB0",
+                                          "\x94\x39\xFC\x36",
+                                          "\x94\x39\xFC\x36\x94\x39\xFC\x36",
+                                          "\x39"};
     Bytes out;
     while (out.size() < n) out += kPieces[rng() % std::size(kPieces)];
     return out;
@@ -162,8 +177,7 @@ TEST_P(LayoutModel, EditsMatchAFreshLayout) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, LayoutModel,
     ::testing::Values(LayoutCase{"no wrap", std::nullopt, 400, 12},
-                      LayoutCase{"short lines wrapped", 9.0, 600, 12},
-                      LayoutCase{"narrow rows", 2.0, 300, 6},
+                      LayoutCase{"short lines wrapped", 9.0, 600, 12}, LayoutCase{"narrow rows", 2.0, 300, 6},
                       // Edits of more than two lines leave them to be measured later.
                       LayoutCase{"measured late", 9.0, 600, 40, 2},
                       // Lines past RowLayout::kLongLine keep their row starts and relay out in place.
@@ -176,16 +190,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  RowLayout::kMeasureNow, RowLayout::kParallelBytes, 200, 300},
                       LayoutCase{"long lines, large edits, steps 0-99", 37.0, 3 * RowLayout::kLongLine, 3000,
                                  RowLayout::kMeasureNow, RowLayout::kParallelBytes, 0, 100},
-                      LayoutCase{"long lines, large edits, steps 100-199", 37.0, 3 * RowLayout::kLongLine, 3000,
-                                 RowLayout::kMeasureNow, RowLayout::kParallelBytes, 100, 200},
-                      LayoutCase{"long lines, large edits, steps 200-299", 37.0, 3 * RowLayout::kLongLine, 3000,
-                                 RowLayout::kMeasureNow, RowLayout::kParallelBytes, 200, 300},
+                      LayoutCase{"long lines, large edits, steps 100-199", 37.0, 3 * RowLayout::kLongLine,
+                                 3000, RowLayout::kMeasureNow, RowLayout::kParallelBytes, 100, 200},
+                      LayoutCase{"long lines, large edits, steps 200-299", 37.0, 3 * RowLayout::kLongLine,
+                                 3000, RowLayout::kMeasureNow, RowLayout::kParallelBytes, 200, 300},
                       // Batches measured on several threads, lines with unmeasured characters
                       // left to this one.
                       LayoutCase{"short lines on threads", 9.0, 600, 12, RowLayout::kMeasureNow, 0},
-                      LayoutCase{"long lines on threads, steps 0-99", 37.0, 3 * RowLayout::kLongLine, 3000, 2, 0, 0, 100},
-                      LayoutCase{"long lines on threads, steps 100-199", 37.0, 3 * RowLayout::kLongLine, 3000, 2, 0, 100, 200},
-                      LayoutCase{"long lines on threads, steps 200-299", 37.0, 3 * RowLayout::kLongLine, 3000, 2, 0, 200, 300}),
+                      LayoutCase{"long lines on threads, steps 0-99", 37.0, 3 * RowLayout::kLongLine, 3000, 2,
+                                 0, 0, 100},
+                      LayoutCase{"long lines on threads, steps 100-199", 37.0, 3 * RowLayout::kLongLine, 3000,
+                                 2, 0, 100, 200},
+                      LayoutCase{"long lines on threads, steps 200-299", 37.0, 3 * RowLayout::kLongLine, 3000,
+                                 2, 0, 200, 300}),
     testing::case_name);
 
 TEST(RowLayout, ALongLineEditedInItsMiddleRewrapsOnlyToTheEnd) {

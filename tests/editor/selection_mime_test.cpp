@@ -55,13 +55,15 @@ private slots:
     void characters_across_pieces_data() {
         QTest::addColumn<Bytes>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("pair") << Bytes("a\xD6\xD0" "b") << QStringLiteral("a中b");
+        QTest::newRow("pair") << Bytes("a\xD6\xD0"
+                                       "b")
+                              << QStringLiteral("a中b");
         QTest::newRow("CR LF") << Bytes("a\r\nb") << QStringLiteral("a\nb");
         QTest::newRow("lone CR, lone LF") << Bytes("\r\n\n\r") << QStringLiteral("\n\uFFFD\uFFFD");
         QTest::newRow("BMP form") << Bytes("x\x81\x30\x84\x36y") << QString::fromUcs4(U"x\u00A5y");
         QTest::newRow("past the BMP") << Bytes("\x94\x39\xFC\x36") << QString::fromUcs4(U"\U0001F600");
-        QTest::newRow("a form that is none") << Bytes("\xFE\x39\xFE\x39!")
-                                             << QString::fromUcs4(U"\uFFFD9\uFFFD9!");
+        QTest::newRow("a form that is none")
+            << Bytes("\xFE\x39\xFE\x39!") << QString::fromUcs4(U"\uFFFD9\uFFFD9!");
         // Drawn as boxes (private use), yet copied as itself.
         QTest::newRow("boxed pair") << Bytes("\xA2\xA0z") << QStringLiteral("\uE585z");
         // GB18030's pairs past the BMP and those Qt's GBK lacks.
@@ -92,7 +94,8 @@ private slots:
             kelpo::testing::RandomBytes rnd(seed, 12);
             const Bytes text = rnd.bytes(seed % 10 == 0 ? 3000 : 60);
             std::vector<std::size_t> cuts;
-            for (std::size_t k = rnd.below(text.size() / 2 + 2); k > 0; --k) cuts.push_back(rnd.below(text.size() + 1));
+            for (std::size_t k = rnd.below(text.size() / 2 + 2); k > 0; --k)
+                cuts.push_back(rnd.below(text.size() + 1));
             Document d;
             load_in_pieces(d, text, cuts);
             QCOMPARE(hex(d.text()), hex(text));
@@ -101,7 +104,8 @@ private slots:
             QVERIFY2(kelpo::unicode_text_of(snap) == expected, qPrintable(QString::number(seed)));
             QVERIFY2(kelpo::utf8_text_of(snap) == expected.toUtf8(), qPrintable(QString::number(seed)));
             // In parts on threads, cut after CR LF pairs wherever they lie among the pieces.
-            QVERIFY2(kelpo::utf8_text_of(snap, 1 + seed % 40) == expected.toUtf8(), qPrintable(QString::number(seed)));
+            QVERIFY2(kelpo::utf8_text_of(snap, 1 + seed % 40) == expected.toUtf8(),
+                     qPrintable(QString::number(seed)));
         }
     }
 
@@ -124,7 +128,8 @@ private slots:
         editor().load_text("else");
         const QMimeData* data = QApplication::clipboard()->mimeData();
         QVERIFY(data->hasText());
-        QCOMPARE(data->formats(), (QStringList{QStringLiteral("text/plain"), kelpo::SourceMemoView::kBytesMime}));
+        QCOMPARE(data->formats(),
+                 (QStringList{QStringLiteral("text/plain"), kelpo::SourceMemoView::kBytesMime}));
         QCOMPARE(data->text(), QStringLiteral("e\n中\uFFFD"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("e\n中\uFFFD"));  // read as UTF-8 bytes
         QCOMPARE(data->data(kelpo::SourceMemoView::kBytesMime).toHex(' '), hex(copied));
@@ -135,7 +140,8 @@ private slots:
         // Cut takes the bytes before they go.
         editor().set_selection({0, 3});
         editor().cut_to_clipboard();
-        QCOMPARE(hex(editor().text()), hex("\xD6\xD0\x80" "else"));
+        QCOMPARE(hex(editor().text()), hex("\xD6\xD0\x80"
+                                           "else"));
         QCOMPARE(QApplication::clipboard()->mimeData()->data(kelpo::SourceMemoView::kBytesMime).toHex(' '),
                  hex("e\r\n"));
     }

@@ -25,7 +25,8 @@ protected:
         m_view->setFont(kelpo::song_typeface(16));
         m_view->resize(width, height);
         m_view->show();
-        if (!(active ? QTest::qWaitForWindowActive(m_view.get()) : QTest::qWaitForWindowExposed(m_view.get())))
+        if (!(active ? QTest::qWaitForWindowActive(m_view.get())
+                     : QTest::qWaitForWindowExposed(m_view.get())))
             return false;
         m_view->setFocus();
         return true;

@@ -42,9 +42,7 @@ class ViewScrollTest : public QObject, protected ViewFixture {
         }
     }
     // The horizontal range's far end: how wide the bar says the text is.
-    int scrolled_width() {
-        return view().horizontalScrollBar()->maximum() + view().viewport()->width();
-    }
+    int scrolled_width() { return view().horizontalScrollBar()->maximum() + view().viewport()->width(); }
     int width_of(double widest) {
         return static_cast<int>(widest + kelpo::SourceMemoView::kLeftMargin + 1);  // the caret's pixel
     }
@@ -101,7 +99,8 @@ private slots:
         h->setValue(h->maximum());
         const std::size_t end = view().document().row_end(view().rows_so_far().longest_line_index());
         const int x = view().point_of(end).x();
-        QVERIFY2(x >= view().viewport()->width() - 3 && x <= view().viewport()->width(), qPrintable(QString::number(x)));
+        QVERIFY2(x >= view().viewport()->width() - 3 && x <= view().viewport()->width(),
+                 qPrintable(QString::number(x)));
     }
 
     void horizontal_range_follows_edits() {
@@ -129,7 +128,8 @@ private slots:
         Bytes line;
         while (line.size() < 20'000) line += kZhong + "ab " + kZhong;
         Bytes rows;
-        for (int i = 0; i < 40; ++i) rows += "row " + std::to_string(i) + " " + repeated(kZhong, i % 7) + "\r\n";
+        for (int i = 0; i < 40; ++i)
+            rows += "row " + std::to_string(i) + " " + repeated(kZhong, i % 7) + "\r\n";
         QTest::newRow("long line") << line << 6000 << 0;
         QTest::newRow("short lines") << rows << 30 << 0;
         QTest::newRow("selection replaced") << rows << 30 << 12;
@@ -149,8 +149,11 @@ private slots:
             return view().screen()->grabWindow(view().winId()).toImage();
         };
         shown();
-        for (const auto& [key, typed] : {std::pair{Qt::Key_Q, "q"}, {Qt::Key_Space, " "}, {Qt::Key_Backspace, ""},
-                                          {Qt::Key_W, "w"}, {Qt::Key_Delete, ""}}) {
+        for (const auto& [key, typed] : {std::pair{Qt::Key_Q, "q"},
+                                         {Qt::Key_Space, " "},
+                                         {Qt::Key_Backspace, ""},
+                                         {Qt::Key_W, "w"},
+                                         {Qt::Key_Delete, ""}}) {
             QTest::keyClick(&view(), key, {}, QString::fromLatin1(typed).isEmpty() ? 0 : typed[0]);
             const QImage partial = shown();
             QVERIFY(!partial.isNull());

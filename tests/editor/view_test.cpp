@@ -75,8 +75,9 @@ private slots:
         QTest::addColumn<int>("sel_length");
         const auto S = Qt::ShiftModifier;
         const auto C = Qt::ControlModifier;
-        QTest::newRow("typing") << Bytes("") << 0 << std::vector<Key>{{Qt::Key_A, {}, 'a'}, {Qt::Key_B, {}, 'b'}}
-                                << Bytes("ab") << 2 << 0;
+        QTest::newRow("typing") << Bytes("") << 0
+                                << std::vector<Key>{{Qt::Key_A, {}, 'a'}, {Qt::Key_B, {}, 'b'}} << Bytes("ab")
+                                << 2 << 0;
         QTest::newRow("Backspace takes a whole character")
             << "a" + kZhong << 3 << std::vector<Key>{{Qt::Key_Backspace}} << Bytes("a") << 1 << 0;
         QTest::newRow("Delete takes a whole character")
@@ -85,7 +86,8 @@ private slots:
             << Bytes("a\r\nb") << 3 << std::vector<Key>{{Qt::Key_Backspace}} << Bytes("ab") << 1 << 0;
         QTest::newRow("Enter inserts CR LF")
             << Bytes("ab") << 1 << std::vector<Key>{{Qt::Key_Return}} << Bytes("a\r\nb") << 3 << 0;
-        QTest::newRow("Tab inserts a tab") << Bytes("ab") << 1 << std::vector<Key>{{Qt::Key_Tab}} << Bytes("a\tb") << 2 << 0;
+        QTest::newRow("Tab inserts a tab")
+            << Bytes("ab") << 1 << std::vector<Key>{{Qt::Key_Tab}} << Bytes("a\tb") << 2 << 0;
         QTest::newRow("Left steps over CR LF")
             << Bytes("a\r\nb") << 3 << std::vector<Key>{{Qt::Key_Left}} << Bytes("a\r\nb") << 1 << 0;
         QTest::newRow("Shift+Right selects a whole character")
@@ -98,11 +100,14 @@ private slots:
         QTest::newRow("Ctrl+Left goes to the word's start")
             << Bytes("one two") << 6 << std::vector<Key>{{Qt::Key_Left, C}} << Bytes("one two") << 4 << 0;
         QTest::newRow("Ctrl+Shift+Right selects CJK up to Latin")
-            << kZhong + kWen + "ab" << 0 << std::vector<Key>{{Qt::Key_Right, C | S}} << kZhong + kWen + "ab" << 0 << 4;
+            << kZhong + kWen + "ab" << 0 << std::vector<Key>{{Qt::Key_Right, C | S}} << kZhong + kWen + "ab"
+            << 0 << 4;
         QTest::newRow("Home and Shift+End")
-            << Bytes("xx\r\nabc") << 5 << std::vector<Key>{{Qt::Key_Home}, {Qt::Key_End, S}} << Bytes("xx\r\nabc") << 4 << 3;
+            << Bytes("xx\r\nabc") << 5 << std::vector<Key>{{Qt::Key_Home}, {Qt::Key_End, S}}
+            << Bytes("xx\r\nabc") << 4 << 3;
         QTest::newRow("Ctrl+Home and Ctrl+Shift+End")
-            << Bytes("a\r\nb\r\nc") << 4 << std::vector<Key>{{Qt::Key_Home, C}, {Qt::Key_End, C | S}} << Bytes("a\r\nb\r\nc") << 0 << 7;
+            << Bytes("a\r\nb\r\nc") << 4 << std::vector<Key>{{Qt::Key_Home, C}, {Qt::Key_End, C | S}}
+            << Bytes("a\r\nb\r\nc") << 0 << 7;
         QTest::newRow("Down keeps the column")
             << Bytes("abc\r\nabc") << 2 << std::vector<Key>{{Qt::Key_Down}} << Bytes("abc\r\nabc") << 7 << 0;
         QTest::newRow("Down then Up through a short row keeps the column")
@@ -111,24 +116,29 @@ private slots:
         QTest::newRow("Alt+letter never types")
             << Bytes("x") << 1 << std::vector<Key>{{Qt::Key_A, Qt::AltModifier, 'a'}} << Bytes("x") << 1 << 0;
         QTest::newRow("typing replaces the selection")
-            << Bytes("abc") << 0 << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Right, S}, {Qt::Key_Z, {}, 'z'}}
-            << Bytes("zc") << 1 << 0;
+            << Bytes("abc") << 0
+            << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Right, S}, {Qt::Key_Z, {}, 'z'}} << Bytes("zc")
+            << 1 << 0;
         QTest::newRow("Up on the first row stays, Shift+Up keeps the anchor")
-            << Bytes("abc\r\nabc") << 7 << std::vector<Key>{{Qt::Key_Up, S}, {Qt::Key_Up, S}} << Bytes("abc\r\nabc") << 2 << 5;
+            << Bytes("abc\r\nabc") << 7 << std::vector<Key>{{Qt::Key_Up, S}, {Qt::Key_Up, S}}
+            << Bytes("abc\r\nabc") << 2 << 5;
         QTest::newRow("Left with a selection goes to its start")
             << Bytes("abcd") << 1 << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Right, S}, {Qt::Key_Left}}
             << Bytes("abcd") << 1 << 0;
         QTest::newRow("Ctrl+Insert then Shift+Insert pastes a copy")
-            << Bytes("ab") << 0 << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Insert, C}, {Qt::Key_End}, {Qt::Key_Insert, S}}
+            << Bytes("ab") << 0
+            << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Insert, C}, {Qt::Key_End}, {Qt::Key_Insert, S}}
             << Bytes("aba") << 3 << 0;
         QTest::newRow("Shift+Delete cuts")
-            << Bytes("ab") << 0 << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Delete, S}, {Qt::Key_End}, {Qt::Key_Insert, S}}
+            << Bytes("ab") << 0
+            << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Delete, S}, {Qt::Key_End}, {Qt::Key_Insert, S}}
             << Bytes("ba") << 2 << 0;
         QTest::newRow("Backspace joins the erasing into one undo step")
             << Bytes("abc") << 3 << std::vector<Key>{{Qt::Key_Backspace}, {Qt::Key_Backspace}, {Qt::Key_Z, C}}
             << Bytes("abc") << 3 << 0;
         QTest::newRow("a selected line break is erased whole")
-            << Bytes("a\r\nb") << 1 << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Delete}} << Bytes("ab") << 1 << 0;
+            << Bytes("a\r\nb") << 1 << std::vector<Key>{{Qt::Key_Right, S}, {Qt::Key_Delete}} << Bytes("ab")
+            << 1 << 0;
         // 94 39 FC 36 is U+1F600, 95 32 82 36 U+20000, 81 30 86 38 U+00C0: one character each.
         const Bytes emoji = "\x94\x39\xFC\x36", ext_b = "\x95\x32\x82\x36", bmp = "\x81\x30\x86\x38";
         QTest::newRow("Right steps over a four-byte character")
@@ -144,7 +154,8 @@ private slots:
         QTest::newRow("Shift+Left selects a four-byte character whole")
             << kZhong + emoji << 6 << std::vector<Key>{{Qt::Key_Left, S}} << kZhong + emoji << 2 << 4;
         QTest::newRow("half a four-byte form moves byte by byte")
-            << Bytes("\x94\x39") + kZhong << 0 << std::vector<Key>{{Qt::Key_Right}, {Qt::Key_Right}, {Qt::Key_Right, S}}
+            << Bytes("\x94\x39") + kZhong << 0
+            << std::vector<Key>{{Qt::Key_Right}, {Qt::Key_Right}, {Qt::Key_Right, S}}
             << Bytes("\x94\x39") + kZhong << 2 << 2;
         QTest::newRow("a form that is no character moves byte by byte")
             << Bytes("\x85\x30\x81\x30") << 0 << std::vector<Key>{{Qt::Key_Right}, {Qt::Key_Right, S}}
@@ -177,12 +188,13 @@ private slots:
         // The caret moves by the rows that show, and back.
         const std::size_t paged = editor().caret();
         QCOMPARE(paged % 5, std::size_t{0});
-        QCOMPARE(static_cast<int>(paged / 5), view().viewport()->height() / view().advances().line_height() - 1);
+        QCOMPARE(static_cast<int>(paged / 5),
+                 view().viewport()->height() / view().advances().line_height() - 1);
         QTest::keyClick(&view(), Qt::Key_PageUp);
         QCOMPARE(editor().caret(), std::size_t{0});
         QTest::keyClick(&view(), Qt::Key_PageDown);
-        QWheelEvent wheel(QPointF(10, 10), view().viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(10, 10), view().viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view().viewport(), &wheel);
         QVERIFY(v->value() > after_page);
     }
@@ -210,10 +222,12 @@ private slots:
 
     void menu_keys_win_over_the_view() {
         view().set_menu_keys({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::Key_Delete)});
-        for (const auto& [key, mods, menu] :
-             {std::tuple{Qt::Key_Z, Qt::ControlModifier, true}, std::tuple{Qt::Key_Delete, Qt::NoModifier, true},
-              std::tuple{Qt::Key_Left, Qt::NoModifier, false}, std::tuple{Qt::Key_A, Qt::NoModifier, false}}) {
-            QKeyEvent e(QEvent::ShortcutOverride, key, mods, key == Qt::Key_A ? QStringLiteral("a") : QString());
+        for (const auto& [key, mods, menu] : {std::tuple{Qt::Key_Z, Qt::ControlModifier, true},
+                                              std::tuple{Qt::Key_Delete, Qt::NoModifier, true},
+                                              std::tuple{Qt::Key_Left, Qt::NoModifier, false},
+                                              std::tuple{Qt::Key_A, Qt::NoModifier, false}}) {
+            QKeyEvent e(QEvent::ShortcutOverride, key, mods,
+                        key == Qt::Key_A ? QStringLiteral("a") : QString());
             QApplication::sendEvent(&view(), &e);
             QCOMPARE(e.isAccepted(), !menu);
         }
@@ -222,7 +236,8 @@ private slots:
     void mouse_click_drag_double_click() {
         editor().load_text("one two\r\n" + kZhong + kWen + " x");
         // The text starts inside the margins; a click in the top margin is on the first row.
-        QCOMPARE(view().point_of(0), QPoint(kelpo::SourceMemoView::kLeftMargin, kelpo::SourceMemoView::kTopMargin));
+        QCOMPARE(view().point_of(0),
+                 QPoint(kelpo::SourceMemoView::kLeftMargin, kelpo::SourceMemoView::kTopMargin));
         QCOMPARE(view().point_of(9).y(), kelpo::SourceMemoView::kTopMargin + view().advances().line_height());
         QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(centre_of(2).x(), 1));
         QCOMPARE(editor().caret(), std::size_t{2});
@@ -356,9 +371,11 @@ private slots:
         const kelpo::ByteLines rows = editor().rows();
         for (std::size_t i = 0; i < starts.size(); ++i) {
             const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : line.size();
-            QCOMPARE(hex(rows.get(static_cast<kelpo::RowIndex>(i))), hex(line.substr(starts[i], end - starts[i])));
+            QCOMPARE(hex(rows.get(static_cast<kelpo::RowIndex>(i))),
+                     hex(line.substr(starts[i], end - starts[i])));
             QCOMPARE(editor().row_start(static_cast<kelpo::RowIndex>(i)), starts[i]);
-            QCOMPARE(editor().row_start(static_cast<kelpo::RowIndex>(starts.size() + i)), line.size() + 2 + starts[i]);
+            QCOMPARE(editor().row_start(static_cast<kelpo::RowIndex>(starts.size() + i)),
+                     line.size() + 2 + starts[i]);
             // Only the last row of the first line ends at its CR LF; the rest end soft.
             const auto r = static_cast<kelpo::RowIndex>(i);
             QCOMPARE(rows.soft_break(r), i + 1 < starts.size());
@@ -460,7 +477,7 @@ private slots:
                 QCOMPARE(hex(codec.to_gbk(codec.to_unicode(pair))), hex(pair));
             }
         }
-        QVERIFY(characters > 20000);  // GBK's assigned characters
+        QVERIFY(characters > 20000);                   // GBK's assigned characters
         const Bytes replacement = "\x84\x31\xA4\x37";  // U+FFFD
         QCOMPARE(hex(codec.to_gbk(codec.to_unicode("a\r\n\x80\n\x81"))),
                  hex("a\r\n" + replacement + replacement + replacement));  // a lone LF too
@@ -483,18 +500,21 @@ private slots:
             QCOMPARE(hex(codec.to_gbk(codec.to_unicode(form))), hex(form));
         };
         for (std::size_t k = 0; k < kelpo::kBmpCharForms; ++k) check(k, bmp);
-        for (std::size_t k = kelpo::kFirstSupplementaryForm; k < kelpo::kFirstSupplementaryForm + 0x100000; k += 97)
+        for (std::size_t k = kelpo::kFirstSupplementaryForm; k < kelpo::kFirstSupplementaryForm + 0x100000;
+             k += 97)
             check(k, beyond);
-        QVERIFY(bmp > 30000);      // the BMP characters GBK lacks, private use and controls aside
-        QVERIFY(beyond > 7000);    // planes 1-14 of the sample; 15 and 16 are private use
+        QVERIFY(bmp > 30000);    // the BMP characters GBK lacks, private use and controls aside
+        QVERIFY(beyond > 7000);  // planes 1-14 of the sample; 15 and 16 are private use
         QVERIFY(beyond < 0x100000 / 97);
         const Bytes text = "a\x94\x39\xFC\x36\x95\x39\xD6\xD0\x83\x36\xD0\x30\x95\x32\x82\x36\r\n\x81";
         kelpo::Document d;
         d.load(Bytes(text));
         int units = 0;
-        for (std::size_t at = 0; at < d.size(); at = d.next_char(at)) units += codec.unicode_length(d.read({at, d.next_char(at)}));
+        for (std::size_t at = 0; at < d.size(); at = d.next_char(at))
+            units += codec.unicode_length(d.read({at, d.next_char(at)}));
         QCOMPARE(units, static_cast<int>(codec.to_unicode(text).size()));
-        QCOMPARE(codec.to_unicode(text), QString::fromUcs4(U"a\U0001F600\uFFFD9\u4E2D\uE865\U00020000\r\n\uFFFD"));
+        QCOMPARE(codec.to_unicode(text),
+                 QString::fromUcs4(U"a\U0001F600\uFFFD9\u4E2D\uE865\U00020000\r\n\uFFFD"));
     }
 
     // A row painted for the printer boxes what the view boxes: a byte that is no character,
@@ -573,7 +593,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<Bytes>("bytes");
         QTest::newRow("CJK") << QStringLiteral("中文") << kZhong + kWen;
-        QTest::newRow("line breaks become CR LF") << QStringLiteral("a\nb\rc\r\nd\u2028e") << Bytes("a\r\nb\r\nc\r\nd\r\ne");
+        QTest::newRow("line breaks become CR LF")
+            << QStringLiteral("a\nb\rc\r\nd\u2028e") << Bytes("a\r\nb\r\nc\r\nd\r\ne");
         QTest::newRow("GB18030's own pair") << QStringLiteral("€x") << Bytes("\xA2\xE3x");
         QTest::newRow("the old escapes become ?") << QString(QChar(0xF780)) << Bytes("?");
         QTest::newRow("a zero is dropped") << QString::fromUtf16(u"a\0b", 3) << Bytes("ab");
@@ -594,8 +615,10 @@ private slots:
             Bytes inserted;  // empty: the drop is refused
         } cases[] = {
             {"text", [](QMimeData& d) { d.setText(QStringLiteral("中")); }, kZhong},
-            {"exact bytes", [](QMimeData& d) { d.setData(kelpo::SourceMemoView::kBytesMime, "\x80"); }, "\x80"},
-            {"a web address", [](QMimeData& d) { d.setUrls({QUrl(QStringLiteral("https://example.net/a"))}); },
+            {"exact bytes", [](QMimeData& d) { d.setData(kelpo::SourceMemoView::kBytesMime, "\x80"); },
+             "\x80"},
+            {"a web address",
+             [](QMimeData& d) { d.setUrls({QUrl(QStringLiteral("https://example.net/a"))}); },
              "https://example.net/a"},
             {"a local file is the window's",
              [](QMimeData& d) {
@@ -702,7 +725,8 @@ private slots:
         QCOMPARE(hex(editor().selected_text()), hex(kZhong));
         QCOMPARE(t->text(4, 6), QStringLiteral("\uFFFD文"));
         // A character past the BMP is two units: positions count them.
-        editor().load_text("a\x94\x39\xFC\x36" "b");
+        editor().load_text("a\x94\x39\xFC\x36"
+                           "b");
         QCOMPARE(t->characterCount(), 4);
         t->setCursorPosition(3);  // before b
         QCOMPARE(editor().caret(), std::size_t{5});
@@ -719,9 +743,10 @@ private slots:
         QTest::keyClick(&view(), Qt::Key_G, {}, 'g');  // one byte too many: refused
         QCOMPARE(hex(editor().text()), hex("abcdef"));
         for (const auto& refused : std::initializer_list<std::function<void()>>{
-                 [&] { editor().load_text("1234567"); },
-                 [&] { editor().replace_text("1234567"); },
-                 [&] { editor().replace_range({0, 1}, "xy"); }}) {
+                 [&] { editor().load_text("1234567"); }, [&] { editor().replace_text("1234567"); },
+                 [&] {
+                     editor().replace_range({0, 1}, "xy");
+                 }}) {
             QVERIFY_THROWS_EXCEPTION(kelpo::CapacityError, refused());
             QCOMPARE(hex(editor().text()), hex("abcdef"));
         }
@@ -765,7 +790,8 @@ private slots:
         QVERIFY(editor().caret() > middle);
         const Bytes text = editor().text();
         QCOMPARE(text.size(), line.size() + 1);
-        QCOMPARE(hex(text.substr(middle - 3, 7)), hex(line.substr(middle - 3, 3) + "q" + line.substr(middle, 3)));
+        QCOMPARE(hex(text.substr(middle - 3, 7)),
+                 hex(line.substr(middle - 3, 3) + "q" + line.substr(middle, 3)));
         if (wrap) {
             QVERIFY(view().verticalScrollBar()->maximum() > 1000);
         } else {
@@ -789,7 +815,8 @@ private slots:
             editor().set_caret(at);
             editor().ensure_caret_visible();
             const int scroll = view().horizontalScrollBar()->value();
-            QCOMPARE(view().point_of(at).x(), static_cast<int>(std::floor(kelpo::SourceMemoView::kLeftMargin - scroll + x)));
+            QCOMPARE(view().point_of(at).x(),
+                     static_cast<int>(std::floor(kelpo::SourceMemoView::kLeftMargin - scroll + x)));
             if (n % 41 == 0) {
                 QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, view().point_of(at) + QPoint(1, 3));
                 QCOMPARE(editor().caret(), at);

@@ -10,7 +10,7 @@ namespace {
 
 using testing::kUnitWidth;
 
-const Bytes kZhong = "\xD6\xD0";  // a CJK character, 2 wide
+const Bytes kZhong = "\xD6\xD0";          // a CJK character, 2 wide
 const Bytes kEmoji = "\x94\x39\xFC\x36";  // U+1F600, one character of four bytes, 2 wide
 
 Bytes times(const Bytes& s, int n) {
@@ -38,8 +38,7 @@ TEST_P(WrapTable, RowStarts) {
 INSTANTIATE_TEST_SUITE_P(
     Breaks, WrapTable,
     ::testing::Values(
-        WrapCase{"empty line", "", 10, {0}},
-        WrapCase{"fits exactly", "abcdefghij", 10, {0}},
+        WrapCase{"empty line", "", 10, {0}}, WrapCase{"fits exactly", "abcdefghij", 10, {0}},
         WrapCase{"between CJK characters", times(kZhong, 6), 10, {0, 10}},
         WrapCase{"CJK into three rows", times(kZhong, 11), 10, {0, 10, 20}},
         WrapCase{"at spaces in Latin words", "hello world again", 10, {0, 6, 12}},

@@ -47,7 +47,8 @@ private slots:
         QTest::mouseMove(view().viewport(), centre_of(5));
         QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, centre_of(5));
         QCOMPARE(hex(editor().selected_text()), hex("b\x80\xD6\xD0"));
-        QTRY_COMPARE(QApplication::clipboard()->text(QClipboard::Selection), QString::fromUtf8("b\xEF\xBF\xBD中"));
+        QTRY_COMPARE(QApplication::clipboard()->text(QClipboard::Selection),
+                     QString::fromUtf8("b\xEF\xBF\xBD中"));
         QTest::mouseClick(view().viewport(), Qt::MiddleButton, {}, centre_of(7));
         QCOMPARE(hex(editor().text()), hex("ab\x80\xD6\xD0 xb\x80\xD6\xD0yz"));
         QCOMPARE(editor().caret(), std::size_t{11});
@@ -60,10 +61,12 @@ private slots:
         data->setText(QStringLiteral("中文"));
         QApplication::clipboard()->setMimeData(data, QClipboard::Selection);
         QTest::mouseClick(view().viewport(), Qt::MiddleButton, {}, centre_of(1));
-        QCOMPARE(hex(editor().text()), hex("a\xD6\xD0\xCE\xC4" "b"));
+        QCOMPARE(hex(editor().text()), hex("a\xD6\xD0\xCE\xC4"
+                                           "b"));
         QApplication::clipboard()->clear(QClipboard::Selection);
         QTest::mouseClick(view().viewport(), Qt::MiddleButton, {}, centre_of(0));
-        QCOMPARE(hex(editor().text()), hex("a\xD6\xD0\xCE\xC4" "b"));
+        QCOMPARE(hex(editor().text()), hex("a\xD6\xD0\xCE\xC4"
+                                           "b"));
     }
 
     // Another program reads what Kelpo owns: the primary selection after Select All and the

@@ -51,12 +51,13 @@ private slots:
 
     void bytes_that_are_no_character() {
         const Bytes cases[] = {
-            "a\rb\nc",              // lone CR and LF inside a row
-            "\n\r",                 // LF before CR is two lone bytes
+            "a\rb\nc",  // lone CR and LF inside a row
+            "\n\r",     // LF before CR is two lone bytes
             "\r",
-            "\xD6\r\n",             // a lead byte before the break
-            "\xD6",                 // a lead byte at the end
-            "\xD6" "a\xD6\x7F",     // lead + ASCII letter, lead + invalid trail
+            "\xD6\r\n",  // a lead byte before the break
+            "\xD6",      // a lead byte at the end
+            "\xD6"
+            "a\xD6\x7F",  // lead + ASCII letter, lead + invalid trail
             "\x80\xFF\xFF\x80",
             "\xA1\x40\xFE\xFE\xAA\xA1",  // pairs GBK leaves unassigned
             "\t\x01\x1F\x7F",
@@ -90,11 +91,9 @@ private slots:
         struct Case {
             kelpo::ByteSelection set, expected;
         } cases[] = {
-            {{0, 1}, {0, 1}},
-            {{1, 2}, {1, 2}},
-            {{3, 2}, {3, 2}},   // the break, CR LF
-            {{5, 2}, {5, 2}},   // the byte 0x80 and z
-            {{2, 1}, {1, 2}},   // a start inside a character moves back to its start
+            {{0, 1}, {0, 1}},  {{1, 2}, {1, 2}}, {{3, 2}, {3, 2}},  // the break, CR LF
+            {{5, 2}, {5, 2}},                                       // the byte 0x80 and z
+            {{2, 1}, {1, 2}},  // a start inside a character moves back to its start
             {{0, 99}, {0, 7}},
         };
         for (const auto& c : cases) {
@@ -112,8 +111,7 @@ private slots:
 
     void messages_break_lines_at_every_kind_of_break() {
         const auto& codec = kelpo::GbkCodec::instance();
-        QCOMPARE(codec.decode_message("a\n\rb\r\nc\rd\ne\xD6\xD0"),
-                 QString::fromUtf8("a\nb\nc\nd\ne中"));
+        QCOMPARE(codec.decode_message("a\n\rb\r\nc\rd\ne\xD6\xD0"), QString::fromUtf8("a\nb\nc\nd\ne中"));
     }
 
     // Lone surrogates are the one thing no encoding holds.
@@ -130,7 +128,9 @@ private slots:
     void characters_gbk_lacks_take_four_byte_forms() {
         const auto& codec = kelpo::GbkCodec::instance();
         const QString text = QString::fromUtf8("a😀b\u0e01𠮷");
-        const Bytes bytes = "a\x94\x39\xFC\x36" "b\x81\x32\xCE\x39" "\x95\x34\xB2\x35";
+        const Bytes bytes = "a\x94\x39\xFC\x36"
+                            "b\x81\x32\xCE\x39"
+                            "\x95\x34\xB2\x35";
         QCOMPARE(codec.encode(text), bytes);
         QCOMPARE(codec.encoded_length(text), bytes.size());
         QCOMPARE(codec.decode(bytes), text);

@@ -93,10 +93,11 @@ private slots:
         const struct {
             QMessageBox::StandardButton button;
             const char* text;
-        } buttons[] = {{QMessageBox::Yes, "是(&Y)"}, {QMessageBox::No, "否(&N)"},
-                       {QMessageBox::Cancel, "取消"}, {QMessageBox::Ok, "确定"}};
-        for (const auto& b : buttons)
-            QCOMPARE(box.button(b.button)->text(), QString::fromUtf8(b.text));
+        } buttons[] = {{QMessageBox::Yes, "是(&Y)"},
+                       {QMessageBox::No, "否(&N)"},
+                       {QMessageBox::Cancel, "取消"},
+                       {QMessageBox::Ok, "确定"}};
+        for (const auto& b : buttons) QCOMPARE(box.button(b.button)->text(), QString::fromUtf8(b.text));
 
         QLineEdit line;  // Qt's own right-click menu, whichever editor the window has
         std::unique_ptr<QMenu> menu(line.createStandardContextMenu());
@@ -114,7 +115,7 @@ private slots:
         const char* rows[] = {
             "\xB4\xB2\xC7\xB0  \xC3\xF7\xD4\xC2  \xB9\xE2",  // 床前  明月  光
             "  ab  l1I0O|  ",
-            "\xA1\xB0\xD2\xFD\xA1\xB1\xA1\xAA\xA1\xAD\xA1\xA4",  // “引”—…·
+            "\xA1\xB0\xD2\xFD\xA1\xB1\xA1\xAA\xA1\xAD\xA1\xA4",                 // “引”—…·
             "p\xA8\xABny\xA8\xABn \xA6\xC1\xA6\xC2 \xA7\xA1\xA7\xA2 \xA1\xE3",  // pīnyīn αβ АБ °
         };
         for (const char* row : rows) {
@@ -176,9 +177,9 @@ private slots:
             bool beside, in_data, in_current;
             QString found;
         } cases[] = {
-            {true, true, true, bin + "/Readme.txt"},     {false, true, true, data + "/Readme.txt"},
-            {false, false, true, here + "/Readme.txt"},  {true, false, true, bin + "/Readme.txt"},
-            {false, true, false, data + "/Readme.txt"},  {false, false, false, "Readme.txt"},
+            {true, true, true, bin + "/Readme.txt"},    {false, true, true, data + "/Readme.txt"},
+            {false, false, true, here + "/Readme.txt"}, {true, false, true, bin + "/Readme.txt"},
+            {false, true, false, data + "/Readme.txt"}, {false, false, false, "Readme.txt"},
         };
         for (const auto& c : cases) {
             const bool present[] = {c.beside, c.in_data, c.in_current};
@@ -255,9 +256,8 @@ private slots:
     void first_local_file_of_several_is_opened() {
         const QString a = write("a.txt", "a");
         const QString b = write("b.txt", "b");
-        std::unique_ptr<QMimeData> data(
-            files({QUrl(QStringLiteral("https://example.net/c.txt")), QUrl::fromLocalFile(a),
-                   QUrl::fromLocalFile(b)}));
+        std::unique_ptr<QMimeData> data(files({QUrl(QStringLiteral("https://example.net/c.txt")),
+                                               QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
         QVERIFY(drag_and_drop(*data));
         QCOMPARE(window().current_path(), a);
     }

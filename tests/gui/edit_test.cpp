@@ -21,11 +21,11 @@
 #include "box_frame.h"
 #include "window_fixture.h"
 
-using kelpo::ByteSelection;
 using kelpo::Bytes;
-using kelpo::RowIndex;
+using kelpo::ByteSelection;
 using kelpo::GoToLineDialog;
 using kelpo::MainWindow;
+using kelpo::RowIndex;
 
 namespace {
 
@@ -44,13 +44,13 @@ class EditTest : public QObject, protected WindowFixture {
 
     // What one showing of the go-to-line dialog came to.
     struct Showing {
-        bool ran = false;          // the dialog came up
+        bool ran = false;  // the dialog came up
         QPoint position;
         bool modal = false;
-        QString offered;           // line_edit()'s text when it came up
-        bool closed = false;       // it closed on the user's action
-        QString text_after;        // line_edit()'s text after the action, when still open
-        bool edit_focused = false; // ... and whether line_edit() had the focus
+        QString offered;            // line_edit()'s text when it came up
+        bool closed = false;        // it closed on the user's action
+        QString text_after;         // line_edit()'s text after the action, when still open
+        bool edit_focused = false;  // ... and whether line_edit() had the focus
         int messages = 0;
     };
 
@@ -75,8 +75,7 @@ class EditTest : public QObject, protected WindowFixture {
         });
         // The offscreen platform has no window manager to hand the activation back.
         window().activateWindow();
-        if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == m_window.get(); }))
-            return s;
+        if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == m_window.get(); })) return s;
         user.start(0);
         QTest::keyClick(memo(), Qt::Key_G, Qt::ControlModifier);
         s.messages = m_prompts.count("message") - before;
@@ -89,7 +88,8 @@ class EditTest : public QObject, protected WindowFixture {
         QTest::keyClick(d.line_edit(), Qt::Key_Backspace);
         for (const QChar c : text) {
             if (c.unicode() < 0x80) QTest::keyClick(d.line_edit(), c.toLatin1());
-            else QTest::sendKeyEvent(QTest::Click, d.line_edit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+            else
+                QTest::sendKeyEvent(QTest::Click, d.line_edit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
         switch (how) {
             case Confirm::OkButton: QTest::mouseClick(d.ok_button(), Qt::LeftButton); break;
@@ -137,14 +137,12 @@ private slots:
             const char* typed;
             std::optional<std::size_t> caret;
         } cases[] = {
-            {"3", 9},     {"2", 7},     {"1", 0},      {"0", 0},     {"-4", 0},
-            {"4", {}},    {"abc", {}},  {"", {}},      {"3 ", {}},   {"3a", {}},
-            {"$3", 9},    {"x3", 9},    {"X3", 9},     {"0x3", 9},   {"0X2", 7},
-            {"  3", 9},   {"+3", 9},    {"-$1", 0},    {"$", {}},    {"0x", {}},
-            {"2147483647", {}},         {"-2147483648", 0},          {"2147483648", {}},
+            {"3", 9},    {"2", 7},   {"1", 0},           {"0", 0},           {"-4", 0},          {"4", {}},
+            {"abc", {}}, {"", {}},   {"3 ", {}},         {"3a", {}},         {"$3", 9},          {"x3", 9},
+            {"X3", 9},   {"0x3", 9}, {"0X2", 7},         {"  3", 9},         {"+3", 9},          {"-$1", 0},
+            {"$", {}},   {"0x", {}}, {"2147483647", {}}, {"-2147483648", 0}, {"2147483648", {}},
         };
-        for (const auto& c : cases)
-            QVERIFY2(go_to(QString::fromLatin1(c.typed)) == c.caret, c.typed);
+        for (const auto& c : cases) QVERIFY2(go_to(QString::fromLatin1(c.typed)) == c.caret, c.typed);
     }
 
     void go_to_line_counts_bytes_not_characters() {
@@ -301,16 +299,21 @@ private slots:
             std::function<void(EditTest&)> command;
             Bytes after;
         } cases[] = {
-            {"typing", {3, 0}, [](EditTest& t) { QTest::keyClicks(t.memo(), "xyz"); },
+            {"typing",
+             {3, 0},
+             [](EditTest& t) { QTest::keyClicks(t.memo(), "xyz"); },
              "onexyz\r\ntwo\r\nthree"},
             {"cut", {1, 6}, [](EditTest& t) { t.window().cut(); }, "oo\r\nthree"},
-            {"paste over a selection", {5, 3},
+            {"paste over a selection",
+             {5, 3},
              [](EditTest& t) {
                  QApplication::clipboard()->setText("p\nq\nr");
                  t.window().paste();
              },
              "one\r\np\r\nq\r\nr\r\nthree"},
-            {"delete a selection", {0, 5}, [](EditTest& t) { t.window().delete_selection(); },
+            {"delete a selection",
+             {0, 5},
+             [](EditTest& t) { t.window().delete_selection(); },
              "two\r\nthree"},
             {"restore", {0, 0}, [](EditTest& t) { t.window().restore_before_reshape(); }, ""},
         };
@@ -359,7 +362,11 @@ private slots:
             {"breaks", QString::fromUtf16(u"a\r\nb\rc\u2028d\u2029e\nf"), "a\r\nb\r\nc\r\nd\r\ne\r\nf"},
             // A character GBK lacks takes its four-byte GB18030 form.
             {"gbk_and_others", QString::fromUtf16(u"\u4E2D\U0001F600"), "\xD6\xD0\x94\x39\xFC\x36"},
-            {"lone_surrogate", QString::fromUtf16(u"a\xD83D" u"b", 3), "a?b"},
+            {"lone_surrogate",
+             QString::fromUtf16(u"a\xD83D"
+                                u"b",
+                                3),
+             "a?b"},
         };
         for (const auto& c : cases) {
             editor().load_text("[]");
@@ -398,7 +405,8 @@ private slots:
     }
 
     void select_all_and_copy_change_nothing() {
-        editor().load_text("\xD6\xD0" "a\r\nb");
+        editor().load_text("\xD6\xD0"
+                           "a\r\nb");
         window().set_modified(false);
         window().select_all();
         QCOMPARE(editor().selection().start, std::size_t{0});
@@ -444,7 +452,9 @@ private slots:
     // The character is its glyph on screen: no hex box where its bytes are, as there is for
     // half of one.
     void a_four_byte_character_shows_no_hex_box() {
-        editor().load_text("a\x94\x39\xFC\x36" "b\x94\x39" "c");
+        editor().load_text("a\x94\x39\xFC\x36"
+                           "b\x94\x39"
+                           "c");
         editor().set_caret(1);
         const QRect emoji = editor().caret_rect();
         const double box = memo()->advances().box_width();
@@ -456,7 +466,8 @@ private slots:
         const QColor ink = memo()->palette().color(QPalette::Text);
         QVERIFY(box_frame_at(shot, half, ink));
         for (int k = 0; k < 4; ++k)  // where each of its four boxes would start
-            QVERIFY2(!box_frame_at(shot, emoji.translated(static_cast<int>(k * box), 0), ink), qPrintable(QString::number(k)));
+            QVERIFY2(!box_frame_at(shot, emoji.translated(static_cast<int>(k * box), 0), ink),
+                     qPrintable(QString::number(k)));
         QVERIFY(std::abs(after - emoji.left() - 4 * box) > 1);  // and not their width either
     }
 
@@ -544,9 +555,8 @@ private slots:
         QCOMPARE(m_prompts.shown.last().kind, QStringLiteral("message"));
         QCOMPARE(m_prompts.shown.last().caption, QStringLiteral("Kelpo"));
         const kelpo::AppSettings defaults;
-        QCOMPARE(m_prompts.shown.last().text,
-                 QStringLiteral("    墨舟 v1.0     \n\rKelpo developers\n\r") +
-                     QString::fromUtf8(defaults.home_page));
+        QCOMPARE(m_prompts.shown.last().text, QStringLiteral("    墨舟 v1.0     \n\rKelpo developers\n\r") +
+                                                  QString::fromUtf8(defaults.home_page));
     }
 };
 

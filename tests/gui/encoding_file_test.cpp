@@ -23,7 +23,9 @@ using kelpo::MainWindow;
 class EncodingFileTest : public QObject, protected TempFolder {
     Q_OBJECT
 
-    static QByteArray fixture(const char* name) { return read(QStringLiteral(KELPO_CLI_FIXTURES "/") + name); }
+    static QByteArray fixture(const char* name) {
+        return read(QStringLiteral(KELPO_CLI_FIXTURES "/") + name);
+    }
     static QString note(MainWindow& w) { return w.status_bar()->note(); }
 
 private slots:
@@ -60,12 +62,14 @@ private slots:
     // UTF-8 and GB18030 both show their characters, the emoji and 𠮷 included, and hold the
     // same GB18030 bytes.
     void utf8_and_gb18030_show_the_same_text() {
-        const QString poem = QString::fromUtf8(fixture("poem_utf8.txt")).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QString poem =
+            QString::fromUtf8(fixture("poem_utf8.txt")).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         FakePrompts prompts;
         MainWindow utf8(prompts, {write("u.txt", fixture("poem_utf8.txt"))});
         MainWindow gb(prompts, {write("g.txt", fixture("poem_utf8.gb18030"))});
         const auto& shown = kelpo::DisplayCodec::instance();
-        QCOMPARE(shown.to_unicode(utf8.editor().text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), poem);
+        QCOMPARE(shown.to_unicode(utf8.editor().text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                 poem);
         QCOMPARE(utf8.editor().text(), gb.editor().text());
         QCOMPARE(QByteArray::fromStdString(utf8.editor().text()), fixture("poem_utf8.gb18030"));
     }
@@ -113,7 +117,8 @@ private slots:
         FakePrompts prompts;
         MainWindow w(prompts, {doc});
         w.editor().set_caret(0);
-        w.editor().replace_selection("\x94\x39\xFC\x36" "\xD6\xD0");  // 😀中
+        w.editor().replace_selection("\x94\x39\xFC\x36"
+                                     "\xD6\xD0");  // 😀中
         w.menu_item("n_quitsave")->trigger();
         QCOMPARE(read(doc), QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("😀中").toUtf8() +
                                 fixture("mark_utf8.txt").mid(3));
@@ -167,10 +172,8 @@ private slots:
             int choice;
             const char* said;
         } cases[] = {
-            {"utf16_odd.txt", 3, "UTF-16"},
-            {"utf16_lone_surrogate.txt", 3, "第 3 行"},
-            {"big5_invalid.txt", 4, "第 3 行"},
-            {"utf16.txt", 2, "UTF-16"},  // UTF-8 chosen for a UTF-16 file
+            {"utf16_odd.txt", 3, "UTF-16"},     {"utf16_lone_surrogate.txt", 3, "第 3 行"},
+            {"big5_invalid.txt", 4, "第 3 行"}, {"utf16.txt", 2, "UTF-16"},  // UTF-8 chosen for a UTF-16 file
             {"invalid_utf8.txt", 2, "UTF-8"},
         };
         for (const Case& c : cases) {
@@ -181,7 +184,8 @@ private slots:
             prompts.choices.push_back(c.choice);
             w.menu_item("n_open")->trigger();
             QCOMPARE(prompts.count("error"), 1);
-            QVERIFY2(prompts.shown.last().text.contains(QString::fromUtf8(c.said)), qPrintable(prompts.shown.last().text));
+            QVERIFY2(prompts.shown.last().text.contains(QString::fromUtf8(c.said)),
+                     qPrintable(prompts.shown.last().text));
             QCOMPARE(w.editor().text(), before);
             QCOMPARE(note(w), QStringLiteral("UTF-8"));
             QCOMPARE(w.current_path(), path("u.txt"));
@@ -209,7 +213,8 @@ private slots:
             prompts.paths.push_back(doc);
             prompts.choices.push_back(c.choice);
             w.menu_item("n_open")->trigger();
-            QCOMPARE(prompts.file_dialogs.last().choices, QStringList({"自动", "GBK", "UTF-8", "UTF-16", "Big5"}));
+            QCOMPARE(prompts.file_dialogs.last().choices,
+                     QStringList({"自动", "GBK", "UTF-8", "UTF-16", "Big5"}));
             QCOMPARE(prompts.file_dialogs.last().choice, 0);
             QCOMPARE(note(w), QString::fromLatin1(c.encoding));
             if (!c.document) {
@@ -255,7 +260,8 @@ private slots:
         w.editor().replace_selection("\xBC\xF2");  // 简, which Big5 lacks
         w.menu_item("n_quitsave")->trigger();
         QCOMPARE(prompts.count("error"), 1);
-        QVERIFY2(prompts.shown.last().text.contains(QStringLiteral("第 2 行")), qPrintable(prompts.shown.last().text));
+        QVERIFY2(prompts.shown.last().text.contains(QStringLiteral("第 2 行")),
+                 qPrintable(prompts.shown.last().text));
         QVERIFY(prompts.shown.last().text.contains(QStringLiteral("简")));
         QCOMPARE(read(doc), fixture("poem_big5.txt"));
         QVERIFY(w.is_modified());

@@ -68,15 +68,18 @@ class KillTest : public QObject, protected TempFolder {
     void spawn(Child& c) {
         int fds[2];
         QVERIFY(::pipe2(fds, O_CLOEXEC) == 0);
-        const QByteArray program = QFile::encodeName(QCoreApplication::applicationDirPath() + "/journal_child");
+        const QByteArray program =
+            QFile::encodeName(QCoreApplication::applicationDirPath() + "/journal_child");
         const QByteArray file = QFile::encodeName(c.file), seed = QByteArray::number(c.seed),
-                         whole = QByteArray::number(qulonglong(c.whole_every)), interval = QByteArray::number(kIntervalMs);
+                         whole = QByteArray::number(qulonglong(c.whole_every)),
+                         interval = QByteArray::number(kIntervalMs);
         QList<QByteArray> env = {"QT_QPA_PLATFORM=offscreen", "XDG_STATE_HOME=" + QFile::encodeName(c.state),
-                                 "XDG_RUNTIME_DIR=" + QFile::encodeName(c.runtime), "HOME=" + QFile::encodeName(c.state),
-                                 "PATH=/usr/bin:/bin"};
-        std::vector<char*> envp, argv = {const_cast<char*>(program.constData()), const_cast<char*>(file.constData()),
-                                         const_cast<char*>(seed.constData()), const_cast<char*>(whole.constData()),
-                                         const_cast<char*>(interval.constData()), nullptr};
+                                 "XDG_RUNTIME_DIR=" + QFile::encodeName(c.runtime),
+                                 "HOME=" + QFile::encodeName(c.state), "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp,
+            argv = {const_cast<char*>(program.constData()),  const_cast<char*>(file.constData()),
+                    const_cast<char*>(seed.constData()),     const_cast<char*>(whole.constData()),
+                    const_cast<char*>(interval.constData()), nullptr};
         for (QByteArray& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         c.pid = ::fork();
@@ -119,10 +122,12 @@ class KillTest : public QObject, protected TempFolder {
                     if (c.after_whole) {
                         // Right after a whole-text command, once a random time has passed.
                         if (!c.not_before)
-                            c.not_before = now + std::chrono::milliseconds(
-                                                     std::uniform_int_distribution<long>(0, latest.count())(m_rng));
+                            c.not_before =
+                                now + std::chrono::milliseconds(
+                                          std::uniform_int_distribution<long>(0, latest.count())(m_rng));
                         if (k % c.whole_every == 0 && now >= *c.not_before)
-                            c.kill_at = now + std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 30)(m_rng));
+                            c.kill_at = now + std::chrono::milliseconds(
+                                                  std::uniform_int_distribution<int>(0, 30)(m_rng));
                     } else {
                         c.kill_at = now + std::chrono::milliseconds(
                                               std::uniform_int_distribution<long>(0, latest.count())(m_rng));
@@ -169,7 +174,8 @@ class KillTest : public QObject, protected TempFolder {
                 QVERIFY2(WIFEXITED(c.status) && WEXITSTATUS(c.status) == 128 + c.signal,
                          qPrintable(QString::number(c.status)));
                 required = last;
-                QVERIFY2(QDir(c.runtime).entryList({"Kelpo-*"}, QDir::Dirs).isEmpty(), "temporary folder left");
+                QVERIFY2(QDir(c.runtime).entryList({"Kelpo-*"}, QDir::Dirs).isEmpty(),
+                         "temporary folder left");
             }
             EditScript script(c.seed, static_cast<unsigned>(c.whole_every));
             std::vector<kelpo::Bytes> texts = {base_text()};
@@ -179,9 +185,16 @@ class KillTest : public QObject, protected TempFolder {
             const kelpo::Bytes text = recovered(c, asked);
             std::size_t k = texts.size();
             while (k > 0 && texts[k - 1] != text) --k;
-            QVERIFY2(k > 0, qPrintable(QStringLiteral("seed %1: the recovered text is no state of the script").arg(c.seed)));
-            QVERIFY2(k - 1 >= required, qPrintable(QStringLiteral("seed %1: edit %2 lost (recovered up to %3, last %4)")
-                                                         .arg(c.seed).arg(required).arg(k - 1).arg(last)));
+            QVERIFY2(
+                k > 0,
+                qPrintable(
+                    QStringLiteral("seed %1: the recovered text is no state of the script").arg(c.seed)));
+            QVERIFY2(k - 1 >= required,
+                     qPrintable(QStringLiteral("seed %1: edit %2 lost (recovered up to %3, last %4)")
+                                    .arg(c.seed)
+                                    .arg(required)
+                                    .arg(k - 1)
+                                    .arg(last)));
             QVERIFY(asked || k == 1);
             if (c.signal == SIGKILL) {
                 // The killed run's folder waits for the next start, which removes it.
@@ -205,7 +218,8 @@ class KillTest : public QObject, protected TempFolder {
             c.runtime = path(dir + "/run");
             QDir().mkpath(c.state);
             QDir().mkpath(c.runtime);
-            QFile::setPermissions(c.runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(c.runtime,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
         for (Child& c : out) spawn(c);
         return out;
@@ -213,7 +227,9 @@ class KillTest : public QObject, protected TempFolder {
 
 private slots:
     void init() { clear(); }
-    void cleanupTestCase() { qInfo("kills with -9: %d, %d of them with edits over 2 s old", m_kills, m_late_kills); }
+    void cleanupTestCase() {
+        qInfo("kills with -9: %d, %d of them with edits over 2 s old", m_kills, m_late_kills);
+    }
 
     void killed_while_typing() {
         auto kids = children(12, 97, {SIGKILL});

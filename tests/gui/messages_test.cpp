@@ -26,7 +26,9 @@ private slots:
             QString text;
         } cases[] = {
             {path("missing.txt"), "无法打开文件“" + path("missing.txt") + "”：没有那个文件或目录。"},
-            {wide, "无法打开文件“" + wide + "”：这是 UTF-32 文本（以 UTF-32 字节顺序标记开头）；墨舟只读 GBK、UTF-8、UTF-16 和 Big5 文件。"},
+            {wide, "无法打开文件“" + wide +
+                       "”：这是 UTF-32 文本（以 UTF-32 字节顺序标记开头）；墨舟只读 GBK、UTF-8、UTF-16 和 "
+                       "Big5 文件。"},
             {zero, "无法打开文件“" + zero + "”：偏移 2 处有一个零字节，这不是文本文件。"},
             {m_dir.path(), "无法打开文件“" + m_dir.path() + "”：这是一个目录。"},
         };

@@ -28,8 +28,8 @@
 #include "app/window_frame.h"
 #include "editor/editor_adapter.h"
 
-using kelpo::QtPrompts;
 using kelpo::MainWindow;
+using kelpo::QtPrompts;
 
 namespace {
 
@@ -96,12 +96,12 @@ private slots:
             QPoint frame_at;
             QRect placed;  // the client rectangle
         } cases[] = {
-            {"not framed yet: the reference's frame stands in", QRect(0, 0, 282, 117),
-             QRect(0, 0, 282, 117), QRect(244, 163, 696, 480), QRect(248, 189, 688, 450),
-             QPoint(470, 322), QRect(474, 348, 282, 117)},
-            {"not created yet: a frame one pixel short", QRect(0, 0, 281, 116),
-             QRect(0, 0, 282, 117), QRect(244, 163, 696, 480), QRect(248, 189, 688, 450),
-             QPoint(470, 322), QRect(474, 348, 282, 117)},
+            {"not framed yet: the reference's frame stands in", QRect(0, 0, 282, 117), QRect(0, 0, 282, 117),
+             QRect(244, 163, 696, 480), QRect(248, 189, 688, 450), QPoint(470, 322),
+             QRect(474, 348, 282, 117)},
+            {"not created yet: a frame one pixel short", QRect(0, 0, 281, 116), QRect(0, 0, 282, 117),
+             QRect(244, 163, 696, 480), QRect(248, 189, 688, 450), QPoint(470, 322),
+             QRect(474, 348, 282, 117)},
             {"framed: its own frame", QRect(10, 10, 290, 149), QRect(13, 30, 284, 126),
              QRect(244, 163, 696, 480), QRect(248, 189, 688, 450), QPoint(470, 322),
              QRect(473, 342, 284, 126)},
@@ -110,8 +110,8 @@ private slots:
         };
         QCOMPARE(kelpo::frame_margins(QRect(244, 163, 696, 480), QRect(248, 189, 688, 450)), decorated);
         for (const auto& c : cases) {
-            const QMargins m = kelpo::expected_frame_margins(c.frame, c.client, c.reference_frame,
-                                                             c.reference_client);
+            const QMargins m =
+                kelpo::expected_frame_margins(c.frame, c.client, c.reference_frame, c.reference_client);
             const QRect placed = kelpo::client_rect_for_frame(c.frame_at, c.client.size(), m);
             QVERIFY2(placed == c.placed, c.name);
             // The frame around the placed client starts where it was asked to.

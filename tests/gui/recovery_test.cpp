@@ -142,8 +142,9 @@ private slots:
         QTest::qWait(0);
         QCOMPARE(m_prompts.shown.size(), 1);
         QCOMPARE(m_prompts.shown[0].kind, QStringLiteral("warning"));
-        QCOMPARE(m_prompts.shown[0].text, QStringLiteral("无法在“/proc/no-journal-here/kelpo/recovery”中保存恢复记录："
-                                                         "程序意外退出时，未保存的修改将会丢失。请及时保存。"));
+        QCOMPARE(m_prompts.shown[0].text,
+                 QStringLiteral("无法在“/proc/no-journal-here/kelpo/recovery”中保存恢复记录："
+                                "程序意外退出时，未保存的修改将会丢失。请及时保存。"));
         w->set_modified(false);
         w.reset();
         qputenv("XDG_STATE_HOME", m_state.toLocal8Bit());
@@ -269,12 +270,13 @@ private slots:
                 next = window({doc});
             }
             QCOMPARE(questions().size(), 1);
-            QCOMPARE(questions()[0].text.left(4 + doc.size()), QStringLiteral("发现“") + doc + QStringLiteral("”"));
+            QCOMPARE(questions()[0].text.left(4 + doc.size()),
+                     QStringLiteral("发现“") + doc + QStringLiteral("”"));
             QCOMPARE(next->editor().text(), Bytes(">line! one\r\nline two"));
             QVERIFY(next->is_modified());
             QCOMPARE(next->current_path(), doc);
             // the file waits for a save
-        QCOMPARE(read(doc), QByteArray("line one\r\nline two"));
+            QCOMPARE(read(doc), QByteArray("line one\r\nline two"));
             next->set_modified(false);
         }
     }
@@ -290,7 +292,8 @@ private slots:
             Bytes text;
         } cases[] = {
             {"big5.txt", QByteArray("\xA4\xA4\xA4\xE5"), 4, kelpo::TextEncoding::big5, "\xD6\xD0\xCE\xC4"},
-            {"utf16.txt", QByteArray("\xFF\xFE\x2D\x4E\x87\x65"), 3, kelpo::TextEncoding::utf16le, "\xD6\xD0\xCE\xC4"},
+            {"utf16.txt", QByteArray("\xFF\xFE\x2D\x4E\x87\x65"), 3, kelpo::TextEncoding::utf16le,
+             "\xD6\xD0\xCE\xC4"},
         };
         for (const auto& c : cases) {
             m_prompts = FakePrompts{};
@@ -330,7 +333,8 @@ private slots:
         QVERIFY(next->is_untitled());
         QCOMPARE(next->current_path(), kelpo::kNewFileName);
         QCOMPARE(m_prompts.shown.last().kind, QStringLiteral("warning"));
-        QVERIFY(m_prompts.shown.last().text.contains(QStringLiteral("已被其他程序修改，恢复的文本作为新文件打开")));
+        QVERIFY(m_prompts.shown.last().text.contains(
+            QStringLiteral("已被其他程序修改，恢复的文本作为新文件打开")));
         QCOMPARE(read(doc), QByteArray("someone else wrote this"));
         next->set_modified(false);
     }
@@ -346,7 +350,8 @@ private slots:
         m_prompts.answers = {Answer::Yes};
         auto next = window({doc});
         QCOMPARE(questions().size(), 1);
-        QVERIFY(questions()[0].text.startsWith(QStringLiteral("发现“") + doc + QStringLiteral("”上次未保存的修改")));
+        QVERIFY(questions()[0].text.startsWith(QStringLiteral("发现“") + doc +
+                                               QStringLiteral("”上次未保存的修改")));
         QCOMPARE(next->editor().text(), Bytes("short text, edited"));
         QVERIFY(next->is_modified());
         QVERIFY(next->is_untitled());

@@ -29,9 +29,7 @@ class ReshapeTest : public QObject, protected WindowFixture {
     }
 
 private slots:
-    void init() {
-        QVERIFY(open_window());
-    }
+    void init() { QVERIFY(open_window()); }
     void cleanup() { close_window(); }
 
     void menu_commands_set_their_glyphs() {
@@ -40,9 +38,8 @@ private slots:
             int panel;
             QString glyph;
         } cases[] = {
-            {"n_h2v_txt", 0, "→"},          {"n_v2h_txt", 0, "↓"},
-            {"n_add_empty_line", 1, "◎"},   {"n_dec_empty_line", 1, "○"},
-            {"n_add_empty_list", 2, "◆"},   {"n_dec_empty_space", 2, "◇"},
+            {"n_h2v_txt", 0, "→"},        {"n_v2h_txt", 0, "↓"},        {"n_add_empty_line", 1, "◎"},
+            {"n_dec_empty_line", 1, "○"}, {"n_add_empty_list", 2, "◆"}, {"n_dec_empty_space", 2, "◇"},
         };
         window().editor().load_text("ab\r\ncd\r\n");
         for (const auto& c : cases) {
@@ -54,13 +51,13 @@ private slots:
     void quick_buttons_answer_only_inside_their_zones() {
         struct Case {
             int x;
-            int panel;        // the panel whose text changes, -1 none
+            int panel;  // the panel whose text changes, -1 none
             QString glyph;
             bool text_changes;
         } cases[] = {
-            {1, 0, "→", true},   {25, -1, "", false}, {26, 1, "○", false}, {50, -1, "", false},
-            {75, -1, "", false}, {100, -1, "", false}, {101, -1, "", true}, {124, -1, "", true},
-            {125, -1, "", false},
+            {1, 0, "→", true},   {25, -1, "", false}, {26, 1, "○", false},
+            {50, -1, "", false}, {75, -1, "", false}, {100, -1, "", false},
+            {101, -1, "", true}, {124, -1, "", true}, {125, -1, "", false},
         };
         for (const auto& c : cases) {
             init();
@@ -103,7 +100,7 @@ private slots:
         kelpo::MainWindow small(m_prompts, {}, settings);
         small.editor().load_text("earlier");
         small.menu_item("n_dec_empty_space")->trigger();  // backs "earlier" up
-        const Bytes text = lines(8, "abc");  // 40 bytes; with empty columns 88
+        const Bytes text = lines(8, "abc");               // 40 bytes; with empty columns 88
         small.editor().load_text(text);
         small.menu_item("n_add_empty_list")->trigger();
         QCOMPARE(m_prompts.count("error"), 1);
@@ -124,8 +121,8 @@ private slots:
         } cases[] = {
             {"n_h2v_txt", "abcdefghijklmnopqrstuvwxyz0123456789"},  // 18 rows of 4 bytes
             {"n_v2h_txt", "abcdefghijklmnopqrstuvwxyz0123456789"},
-            {"n_mirr_txt", "a\r\nb\r\nc\r\n" + Bytes(30, 'x')},       // each row 30 wide
-            {"n_add_empty_line", lines(12, "ab")},                       // 48 bytes, then 70
+            {"n_mirr_txt", "a\r\nb\r\nc\r\n" + Bytes(30, 'x')},  // each row 30 wide
+            {"n_add_empty_line", lines(12, "ab")},               // 48 bytes, then 70
             {"n_add_empty_list", lines(8, "abc")},
         };
         close_window();
@@ -254,7 +251,8 @@ private slots:
         } cases[] = {
             {"n_dec_empty_space", [&](const kelpo::ByteLines&) { return without_blanks(text); }, 3},
             {"n_dec_empty_line", [&](const kelpo::ByteLines&) { return para + "\r\nab cd\r\n"; }, 2},
-            {"n_add_empty_list", [&](const kelpo::ByteLines& rows) { return per_row(rows, columns, false); }, 3},
+            {"n_add_empty_list", [&](const kelpo::ByteLines& rows) { return per_row(rows, columns, false); },
+             3},
             {"n_add_empty_line", [&](const kelpo::ByteLines& rows) { return per_row(rows, same, true); }, -1},
         };
         for (const auto& c : cases) {

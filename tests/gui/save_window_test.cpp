@@ -87,9 +87,10 @@ private slots:
             prompts.answers = {a};
             MainWindow w(prompts, {file});
             QCOMPARE(prompts.shown.size(), 1);
-            QCOMPARE(prompts.shown[0].text, QStringLiteral("发现上次保存中断时留下的原文副本“") + copy +
-                                                QStringLiteral("”，“") + file +
-                                                QStringLiteral("”可能没有保存完整。是否用副本恢复原文？选择“否”将删除副本。"));
+            QCOMPARE(prompts.shown[0].text,
+                     QStringLiteral("发现上次保存中断时留下的原文副本“") + copy + QStringLiteral("”，“") +
+                         file +
+                         QStringLiteral("”可能没有保存完整。是否用副本恢复原文？选择“否”将删除副本。"));
             const QByteArray expected = a == Answer::Yes ? "old bytes" : "half of the ne";
             QCOMPARE(read(file), expected);
             QCOMPARE(read(path("b.txt")), expected);

@@ -35,9 +35,7 @@ class ScrambleTest : public QObject, protected WindowFixture {
     }
 
 private slots:
-    void init() {
-        QVERIFY(open_window());
-    }
+    void init() { QVERIFY(open_window()); }
     void cleanup() { close_window(); }
 
     void dialog_opens_halfway_to_the_main_windows_far_corner() {
@@ -52,17 +50,22 @@ private slots:
     }
 
     void dialog_texts_per_command() {
-        const QString scramble_prompt = QStringLiteral("密码必须为数字,请牢记密码，否则文章无法复原.    (建议设密码前先存盘)");
+        const QString scramble_prompt =
+            QStringLiteral("密码必须为数字,请牢记密码，否则文章无法复原.    (建议设密码前先存盘)");
         const QString unscramble_prompt = QStringLiteral("请输入解压密码,请确保密码正确，否则文章无法复原。");
         struct Case {
             const char* item;
             QString caption, prompt, box;
             bool checked;  // an empty editor has no marked rows to preset an unscramble's box
         } cases[] = {
-            {"N_break_list", QStringLiteral("设定加密密码"), scramble_prompt, QStringLiteral("加入标记符"), true},
-            {"N_break_array", QStringLiteral("设定加密密码"), scramble_prompt, QStringLiteral("加入标记符"), true},
-            {"N_unbreak_list", QStringLiteral("输入加密密码"), unscramble_prompt, QStringLiteral("检验标记符"), false},
-            {"N_unbreak_array", QStringLiteral("输入加密密码"), unscramble_prompt, QStringLiteral("检验标记符"), false},
+            {"N_break_list", QStringLiteral("设定加密密码"), scramble_prompt, QStringLiteral("加入标记符"),
+             true},
+            {"N_break_array", QStringLiteral("设定加密密码"), scramble_prompt, QStringLiteral("加入标记符"),
+             true},
+            {"N_unbreak_list", QStringLiteral("输入加密密码"), unscramble_prompt,
+             QStringLiteral("检验标记符"), false},
+            {"N_unbreak_array", QStringLiteral("输入加密密码"), unscramble_prompt,
+             QStringLiteral("检验标记符"), false},
         };
         for (const auto& c : cases) {
             QString caption, prompt, box;
@@ -88,26 +91,34 @@ private slots:
             int messages;
         } cases[] = {
             {"digits", [](QLineEdit* e) { QTest::keyClicks(e, "0123"); }, "0123", 0},
-            {"keypad digits", [](QLineEdit* e) {
+            {"keypad digits",
+             [](QLineEdit* e) {
                  QTest::keyClick(e, Qt::Key_7, Qt::KeypadModifier);
                  QTest::keyClick(e, Qt::Key_8, Qt::KeypadModifier);
-             }, "78", 0},
-            {"arrows, backspace, delete", [](QLineEdit* e) {
+             },
+             "78", 0},
+            {"arrows, backspace, delete",
+             [](QLineEdit* e) {
                  QTest::keyClicks(e, "12");
                  QTest::keyClick(e, Qt::Key_Left);
                  QTest::keyClick(e, Qt::Key_Backspace);
                  QTest::keyClick(e, Qt::Key_Delete);
                  QTest::keyClick(e, Qt::Key_Right);
-             }, "", 0},
+             },
+             "", 0},
             {"a letter", [](QLineEdit* e) { QTest::keyClicks(e, "12a"); }, "", 1},
-            {"shift alone", [](QLineEdit* e) {
+            {"shift alone",
+             [](QLineEdit* e) {
                  QTest::keyClicks(e, "12");
                  QTest::keyClick(e, Qt::Key_Shift);
-             }, "", 1},
-            {"escape", [](QLineEdit* e) {
+             },
+             "", 1},
+            {"escape",
+             [](QLineEdit* e) {
                  QTest::keyClicks(e, "5");
                  QTest::keyClick(e, Qt::Key_Escape);
-             }, "", 1},
+             },
+             "", 1},
             {"a tenth digit", [](QLineEdit* e) { QTest::keyClicks(e, "1234567890"); }, "123456789", 0},
         };
         for (const auto& c : cases) {
@@ -136,35 +147,48 @@ private slots:
             QString box;  // kind:text of the one box expected, or empty
         } cases[] = {
             {"enter", [](PasswordDialog& d) { type_password(d, "0042"); }, 42, true, ""},
-            {"ok button", [](PasswordDialog& d) {
+            {"ok button",
+             [](PasswordDialog& d) {
                  QTest::keyClicks(d.password_edit(), "7");
                  QTest::mouseClick(d.ok_button(), Qt::LeftButton);
-             }, 7, true, ""},
+             },
+             7, true, ""},
             {"zeros", [](PasswordDialog& d) { type_password(d, "000"); }, 0, true, ""},
             {"empty", [](PasswordDialog& d) { QTest::keyClick(d.password_edit(), Qt::Key_Return); }, 5, false,
              "message:请输入密码！"},
-            {"no integer", [](PasswordDialog& d) {
+            {"no integer",
+             [](PasswordDialog& d) {
                  d.password_edit()->setText("12a");
                  d.accept_password();
-             }, 5, false, "error:'12a' is not a valid integer value"},
+             },
+             5, false, "error:'12a' is not a valid integer value"},
             // Decimal only: hexadecimal forms are no integer here (go to line takes them).
-            {"dollar hexadecimal", [](PasswordDialog& d) {
+            {"dollar hexadecimal",
+             [](PasswordDialog& d) {
                  d.password_edit()->setText("$3");
                  d.accept_password();
-             }, 5, false, "error:'$3' is not a valid integer value"},
-            {"0x hexadecimal", [](PasswordDialog& d) {
+             },
+             5, false, "error:'$3' is not a valid integer value"},
+            {"0x hexadecimal",
+             [](PasswordDialog& d) {
                  d.password_edit()->setText("0x3");
                  QTest::keyClick(d.password_edit(), Qt::Key_Return);
-             }, 5, false, "error:'0x3' is not a valid integer value"},
-            {"signed", [](PasswordDialog& d) {
+             },
+             5, false, "error:'0x3' is not a valid integer value"},
+            {"signed",
+             [](PasswordDialog& d) {
                  d.password_edit()->setText("+8");
                  d.accept_password();
-             }, 8, true, ""},
-            {"cancel", [](PasswordDialog& d) { QTest::mouseClick(d.cancel_button(), Qt::LeftButton); }, 0, true, ""},
-            {"enter on cancel", [](PasswordDialog& d) {
+             },
+             8, true, ""},
+            {"cancel", [](PasswordDialog& d) { QTest::mouseClick(d.cancel_button(), Qt::LeftButton); }, 0,
+             true, ""},
+            {"enter on cancel",
+             [](PasswordDialog& d) {
                  d.cancel_button()->setFocus();
                  QTest::keyClick(d.cancel_button(), Qt::Key_Return);
-             }, 0, true, ""},
+             },
+             0, true, ""},
             {"close box", [](PasswordDialog& d) { d.close(); }, 0, true, ""},
         };
         for (const auto& c : cases) {
@@ -199,7 +223,8 @@ private slots:
 
     void column_scramble_and_unscramble_give_the_text_back() {
         window().toggle_word_wrap();  // rows are hard lines
-        const Bytes text = "\xD6\xD0\xCE\xC4\xD7\xD6" "abc\r\n\r\nx\xD6\xD0\r\n";
+        const Bytes text = "\xD6\xD0\xCE\xC4\xD7\xD6"
+                           "abc\r\n\r\nx\xD6\xD0\r\n";
         window().editor().load_text(text);
         run_with_password("N_break_list", "31415");
         const Bytes scrambled = window().editor().text();
@@ -213,8 +238,8 @@ private slots:
         });
         QVERIFY(preset);  // every row carries a marker
         // pad_wide's alignment spaces stay: "中文字abc" gains one at its end, "x中" one inside.
-        QCOMPARE(window().editor().text(),
-                 Bytes("\xD6\xD0\xCE\xC4\xD7\xD6" "abc \r\n\r\nx \xD6\xD0\r\n"));
+        QCOMPARE(window().editor().text(), Bytes("\xD6\xD0\xCE\xC4\xD7\xD6"
+                                                 "abc \r\n\r\nx \xD6\xD0\r\n"));
         QVERIFY(m_prompts.shown.isEmpty());
         // Each command is one undo step.
         QTest::keyClick(window().memo(), Qt::Key_Z, Qt::ControlModifier);

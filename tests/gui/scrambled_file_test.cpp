@@ -21,8 +21,8 @@
 #include "text/line_routines.h"
 #include "window_fixture.h"
 
-using kelpo::Bytes;
 using kelpo::ByteLines;
+using kelpo::Bytes;
 using kelpo::RowIndex;
 
 namespace {
@@ -87,7 +87,8 @@ private slots:
                     for (const bool wrap_unscramble : {true, false}) {
                         std::vector<Bytes> rows;
                         for (const std::size_t n : fixed) rows.push_back(kelpo::test::random_gbk_row(rng, n));
-                        for (int i = 0; i < 12; ++i) rows.push_back(kelpo::test::random_gbk_row(rng, length(rng)));
+                        for (int i = 0; i < 12; ++i)
+                            rows.push_back(kelpo::test::random_gbk_row(rng, length(rng)));
                         std::shuffle(rows.begin(), rows.end(), rng);
                         const QString file = write(QStringLiteral("t%1.txt").arg(run_no++), join(rows));
                         std::vector<Bytes> expected = rows;
@@ -96,8 +97,11 @@ private slots:
                         const Bytes back =
                             round_trip(file, by_columns, marker, wrap_scramble, wrap_unscramble, "271828");
                         const QByteArray what = QStringLiteral("columns %1 marker %2 wrap %3/%4")
-                                                    .arg(by_columns).arg(marker).arg(wrap_scramble)
-                                                    .arg(wrap_unscramble).toUtf8();
+                                                    .arg(by_columns)
+                                                    .arg(marker)
+                                                    .arg(wrap_scramble)
+                                                    .arg(wrap_unscramble)
+                                                    .toUtf8();
                         QVERIFY2(back == join(expected), what.constData());
                     }
                 }
@@ -189,7 +193,8 @@ private slots:
         for (const auto& [at, from, right] : boxes) {
             const int width = (at == 7 ? memo()->viewport()->width() / 4 : right - from.left());
             QVERIFY(width > 4);
-            QVERIFY2(box_frame_at(shot, from, memo()->palette().color(QPalette::Text)), qPrintable(QString::number(at)));
+            QVERIFY2(box_frame_at(shot, from, memo()->palette().color(QPalette::Text)),
+                     qPrintable(QString::number(at)));
         }
     }
 };

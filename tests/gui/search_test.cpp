@@ -21,12 +21,12 @@
 #include "editor/editor_adapter.h"
 #include "window_fixture.h"
 
+using kelpo::Answer;
 using kelpo::Bytes;
 using kelpo::ByteSelection;
-using kelpo::SearchDialog;
-using kelpo::MemoSearch;
 using kelpo::MainWindow;
-using kelpo::Answer;
+using kelpo::MemoSearch;
+using kelpo::SearchDialog;
 
 namespace {
 
@@ -104,13 +104,17 @@ private slots:
             const char* name;
             QVariant value;
         } cases[] = {
-            {"SearchKey", 16454},    {"ReplaceKey", 16466},        {"SearchAgainKey", 114},
-            {"HideAfterSearch", true}, {"Options", int(kelpo::frDown)}, {"PromptReplace", false},
-            {"ShowReplaceCount", false}, {"HelpContext", 0},
+            {"SearchKey", 16454},
+            {"ReplaceKey", 16466},
+            {"SearchAgainKey", 114},
+            {"HideAfterSearch", true},
+            {"Options", int(kelpo::frDown)},
+            {"PromptReplace", false},
+            {"ShowReplaceCount", false},
+            {"HelpContext", 0},
         };
         for (MemoSearch* s : {&fresh, &search()}) {
-            for (const auto& c : cases)
-                QVERIFY2(s->property(c.name).toInt() == c.value.toInt(), c.name);
+            for (const auto& c : cases) QVERIFY2(s->property(c.name).toInt() == c.value.toInt(), c.name);
             QVERIFY(s->search_string().empty());
             QCOMPARE(s->match_pos(), -1);
             QCOMPARE(s->start_pos(), -1);
@@ -142,7 +146,8 @@ private slots:
     // The search matches bytes: a digit inside a four-byte character is found, the selection
     // covers that character whole, and the next search goes on past it, down and up.
     void a_match_inside_a_four_byte_character_selects_it_and_the_search_goes_on() {
-        editor().load_text("a\x94\x39\xFC\x36" "9\x94\x39\xFC\x36");
+        editor().load_text("a\x94\x39\xFC\x36"
+                           "9\x94\x39\xFC\x36");
         open_find("9");
         click(dlg()->find_next_button());
         expect_selection(1, 4);
@@ -157,7 +162,8 @@ private slots:
     }
 
     void find_up_starts_at_the_end_and_stays_before_the_selection() {
-        editor().load_text("aaa \xD6\xD0" "aa");
+        editor().load_text("aaa \xD6\xD0"
+                           "aa");
         editor().set_caret(0);
         open_find("aa", false);
         click(dlg()->find_next_button());
@@ -207,13 +213,33 @@ private slots:
             Bytes after;
             QStringList boxes;
         } cases[] = {
-            {"count shown", "ab ab ab", "ab", "x", true, "x x x",
+            {"count shown",
+             "ab ab ab",
+             "ab",
+             "x",
+             true,
+             "x x x",
              {"result|Replace Results|Replaced 3 instances of \"ab\"."}},
             {"as in the window", "ab ab ab", "ab", "x", false, "x x x", {}},
-            {"a by aa", "a\xD6\xD0" "a a", "a", "aa", true, "aa\xD6\xD0" "aa aa",
+            {"a by aa",
+             "a\xD6\xD0"
+             "a a",
+             "a",
+             "aa",
+             true,
+             "aa\xD6\xD0"
+             "aa aa",
              {"result|Replace Results|Replaced 3 instances of \"a\"."}},
             {"empty replacement deletes", "ab cab", "ab", "", false, " c", {}},
-            {"not a trail byte", "\xD6\x61" "a", "a", "b", false, "\xD6\x61" "b", {}},
+            {"not a trail byte",
+             "\xD6\x61"
+             "a",
+             "a",
+             "b",
+             false,
+             "\xD6\x61"
+             "b",
+             {}},
         };
         for (const auto& c : cases) {
             init();
@@ -303,18 +329,15 @@ private slots:
             QPoint at;
             QPoint placed;
         } cases[] = {
-            {{-1, -1}, {250, 240}},   // centred on the screen
+            {{-1, -1}, {250, 240}},    // centred on the screen
             {{100, 200}, {100, 218}},  // 13 + 5 below the match's top
             {{700, 200}, {500, 218}},  // pulled back from the right edge
             {{100, 500}, {100, 375}},  // no room below: above the match
         };
-        for (const auto& c : cases)
-            QCOMPARE(kelpo::confirm_box_position(c.at, 13, box, screen), c.placed);
+        for (const auto& c : cases) QCOMPARE(kelpo::confirm_box_position(c.at, 13, box, screen), c.placed);
         // A second screen to the right: its own right edge.
-        QCOMPARE(kelpo::confirm_box_position({900, 0}, 13, box, QRect(800, 0, 800, 600)),
-                 QPoint(900, 18));
-        QCOMPARE(kelpo::confirm_box_position({1500, 0}, 13, box, QRect(800, 0, 800, 600)),
-                 QPoint(1300, 18));
+        QCOMPARE(kelpo::confirm_box_position({900, 0}, 13, box, QRect(800, 0, 800, 600)), QPoint(900, 18));
+        QCOMPARE(kelpo::confirm_box_position({1500, 0}, 13, box, QRect(800, 0, 800, 600)), QPoint(1300, 18));
 
         // In the window: at the match's character, below its line unless the screen ends.
         search().setPromptReplace(true);
@@ -331,10 +354,8 @@ private slots:
             const QPoint at = memo()->viewport()->mapToGlobal(editor().point_of(4));
             const QPoint placed = m_prompts.placed[0];
             QCOMPARE(placed.x(), at.x());
-            if (y == 0)
-                QCOMPARE(placed.y(), at.y() + h + 5);
-            else
-                QCOMPARE(placed.y(), at.y() - m_prompts.box_size.height() - 5);
+            if (y == 0) QCOMPARE(placed.y(), at.y() + h + 5);
+            else QCOMPARE(placed.y(), at.y() - m_prompts.box_size.height() - 5);
         }
     }
 
@@ -362,9 +383,8 @@ private slots:
                 QTRY_VERIFY((box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())));
                 at = box->frameGeometry().topLeft();
                 outer = box->frameGeometry().size();
-                seen << box->windowTitle() << box->text()
-                     << box->button(QMessageBox::Yes)->text() << box->button(QMessageBox::No)->text()
-                     << box->button(QMessageBox::YesToAll)->text();
+                seen << box->windowTitle() << box->text() << box->button(QMessageBox::Yes)->text()
+                     << box->button(QMessageBox::No)->text() << box->button(QMessageBox::YesToAll)->text();
                 QCOMPARE(box->icon(), QMessageBox::Question);
                 c.act(box);
             });
@@ -376,8 +396,7 @@ private slots:
             QCOMPARE(at, QPoint(40, 50));  // the frame, title bar included, starts there
             QVERIFY(sized.width() > 0 && sized.height() > 0);
             QCOMPARE(sized, outer);  // the placer is given the outer size
-            QCOMPARE(seen, (QStringList{"Confirm", "Replace current text?", "&Yes", "&No",
-                                        "Yes to &All"}));
+            QCOMPARE(seen, (QStringList{"Confirm", "Replace current text?", "&Yes", "&No", "Yes to &All"}));
         }
         // A result box quotes the search text as typed, tags and all.
         QStringList shown;
@@ -427,7 +446,10 @@ private slots:
             Bytes preset;
         } cases[] = {
             {Bytes(254, 'x') + "\xD6\xD0", {0, 256}, Bytes(254, 'x')},
-            {Bytes(253, 'x') + "\xD6\xD0" "y", {0, 256}, Bytes(253, 'x') + "\xD6\xD0"},
+            {Bytes(253, 'x') + "\xD6\xD0"
+                               "y",
+             {0, 256},
+             Bytes(253, 'x') + "\xD6\xD0"},
             {"a\r\nb c", {0, 4}, "a\r\nb"},
             {"abc", {1, 0}, ""},
         };
@@ -471,8 +493,7 @@ private slots:
             QTest::keyClicks(edit, "yz");  // one does
             QCOMPARE(edit->text(), "y" + QString(254, 'x'));
             edit->clear();
-            QApplication::clipboard()->setText(QString(100, 'a') + gbk("\xD6\xD0") +
-                                               QString(200, 'b'));
+            QApplication::clipboard()->setText(QString(100, 'a') + gbk("\xD6\xD0") + QString(200, 'b'));
             QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
             QCOMPARE(edit->text(), QString(100, 'a') + gbk("\xD6\xD0") + QString(153, 'b'));
         }
@@ -674,7 +695,10 @@ private slots:
     // undo step, the last replacement selected.
     void replace_all_far_apart_is_one_undo_step() {
         const Bytes gap(100000, '-');
-        const Bytes text = "ab" + gap + "\xD6\xD0" "ab" + gap + "ab";
+        const Bytes text = "ab" + gap +
+                           "\xD6\xD0"
+                           "ab" +
+                           gap + "ab";
         editor().load_text(text);
         editor().replace_range({1000, 0}, "+");  // the text is now in pieces
         const Bytes edited = editor().text();

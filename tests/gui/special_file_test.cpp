@@ -37,7 +37,8 @@ private slots:
             QCOMPARE(prompts.shown.size(), 2);
             QCOMPARE(prompts.shown[0].kind, QStringLiteral("open"));
             QCOMPARE(prompts.shown[1].kind, QStringLiteral("error"));
-            QCOMPARE(prompts.shown[1].text, QStringLiteral("无法打开“") + c.path + QStringLiteral("”：它是") + c.what +
+            QCOMPARE(prompts.shown[1].text, QStringLiteral("无法打开“") + c.path + QStringLiteral("”：它是") +
+                                                c.what +
                                                 QStringLiteral("，不是普通文件。墨舟只打开普通文本文件。"));
             QCOMPARE(w.editor().text(), Bytes("kept"));
             QCOMPARE(w.current_path(), doc);

@@ -62,7 +62,8 @@ private slots:
         kelpo::start_early_read(a, 4);
         QVERIFY_THROWS_EXCEPTION(kelpo::CapacityError, kelpo::take_early_read(a, 4));
         kelpo::start_early_read(path("gone.txt").toStdString(), cap);
-        QVERIFY_THROWS_EXCEPTION(kelpo::FileError, kelpo::take_early_read(path("gone.txt").toStdString(), cap));
+        QVERIFY_THROWS_EXCEPTION(kelpo::FileError,
+                                 kelpo::take_early_read(path("gone.txt").toStdString(), cap));
 
         // The window opened on the path takes it.
         kelpo::start_early_read(a, cap);

@@ -13,7 +13,6 @@
 #include <QTest>
 #include <functional>
 
-
 #include "app/gbk_codec.h"
 #include "app/memo_search.h"
 #include "app/num.h"
@@ -34,9 +33,7 @@ class WindowTest : public QObject, protected WindowFixture {
     }
 
 private slots:
-    void init() {
-        QVERIFY(open_window());
-    }
+    void init() { QVERIFY(open_window()); }
     void cleanup() { close_window(); }
 
     void menu_captions_and_shortcuts() {
@@ -46,23 +43,25 @@ private slots:
             QStringList items;
         };
         const Row rows[] = {
-            {"文件 (&F)", {"n_new|新建 (&N)|Ctrl+N", "n_open|打开 (&O)|Ctrl+O",
-                           "n_quitsave|保存 (&S)|Ctrl+S", "n_save|另存为 (&A)|", "-",
-                           "n_print|打印 (&P)|Ctrl+P", "-", "n_exit|退出(&X)|"}},
-            {"编辑 (&E)", {"N_undo|撤销 (&U)|Ctrl+Z", "-", "N_cut|剪切 (&T)|Ctrl+X",
-                           "N_copy|复制 (&C)|Ctrl+C", "N_paste|粘贴 (&P)|Ctrl+V",
-                           "N_delect|删除 (&L)|Del", "-", "N_search|查找 (&F)|Ctrl+F",
-                           "N_next|查找下一个(&N)|F3", "N_replace|替换 (&R)|Ctrl+H",
-                           "N_turnto|转到(&G)|Ctrl+G", "-", "N_selectall|全选 (&A)|Ctrl+A"}},
+            {"文件 (&F)",
+             {"n_new|新建 (&N)|Ctrl+N", "n_open|打开 (&O)|Ctrl+O", "n_quitsave|保存 (&S)|Ctrl+S",
+              "n_save|另存为 (&A)|", "-", "n_print|打印 (&P)|Ctrl+P", "-", "n_exit|退出(&X)|"}},
+            {"编辑 (&E)",
+             {"N_undo|撤销 (&U)|Ctrl+Z", "-", "N_cut|剪切 (&T)|Ctrl+X", "N_copy|复制 (&C)|Ctrl+C",
+              "N_paste|粘贴 (&P)|Ctrl+V", "N_delect|删除 (&L)|Del", "-", "N_search|查找 (&F)|Ctrl+F",
+              "N_next|查找下一个(&N)|F3", "N_replace|替换 (&R)|Ctrl+H", "N_turnto|转到(&G)|Ctrl+G", "-",
+              "N_selectall|全选 (&A)|Ctrl+A"}},
             {"格式 (&0)", {"word_wrap|自动换行(&W)|", "N1|字体 (&F)|"}},
-            {"特别处理 (&X)", {"n_h2v_txt|横读变竖读 |", "n_v2h_txt|竖读变横读|",
-                               "n_mirr_txt|左右置换 |", "-", "n_add_empty_line|加空行|",
-                               "n_add_empty_list|加空列|", "n_dec_empty_line|去空行|",
-                               "n_dec_empty_space|去空格|", "-", "n_undo_txt|恢复特别处理|"}},
-            {"文本加密(&m)", {"N_break_list|列序加密|", "N_break_array|行序加密|", "-",
-                              "N_unbreak_list|列序解密|", "N_unbreak_array|行序解密|"}},
-            {"关于 (&H)", {"n_homepage|访问主页|F2", "n_my_email|给我Email|F11", "-",
-                           "n_about|(&A) 关于|F1", "n_update|关于加密解密|"}},
+            {"特别处理 (&X)",
+             {"n_h2v_txt|横读变竖读 |", "n_v2h_txt|竖读变横读|", "n_mirr_txt|左右置换 |", "-",
+              "n_add_empty_line|加空行|", "n_add_empty_list|加空列|", "n_dec_empty_line|去空行|",
+              "n_dec_empty_space|去空格|", "-", "n_undo_txt|恢复特别处理|"}},
+            {"文本加密(&m)",
+             {"N_break_list|列序加密|", "N_break_array|行序加密|", "-", "N_unbreak_list|列序解密|",
+              "N_unbreak_array|行序解密|"}},
+            {"关于 (&H)",
+             {"n_homepage|访问主页|F2", "n_my_email|给我Email|F11", "-", "n_about|(&A) 关于|F1",
+              "n_update|关于加密解密|"}},
         };
         const QList<QAction*> top = window().menuBar()->actions();
         QCOMPARE(top.size(), int(std::size(rows)));
@@ -93,7 +92,8 @@ private slots:
         QCOMPARE(window().findChild<QWidget*>(QStringLiteral("source_memo")), static_cast<QWidget*>(memo()));
         QCOMPARE(window().findChild<QWidget*>(QStringLiteral("StatusBar1")),
                  static_cast<QWidget*>(window().status_bar()));
-        QCOMPARE(window().findChild<QWidget*>(QStringLiteral("MainMenu1")), static_cast<QWidget*>(window().menuBar()));
+        QCOMPARE(window().findChild<QWidget*>(QStringLiteral("MainMenu1")),
+                 static_cast<QWidget*>(window().menuBar()));
         QCOMPARE(window().findChild<QObject*>(QStringLiteral("MemoSearch1")),
                  static_cast<QObject*>(window().memo_search()));
         auto* password = window().findChild<QDialog*>(QStringLiteral("password"));
@@ -135,16 +135,11 @@ private slots:
             int key;
             Qt::KeyboardModifiers mods;
         } cases[] = {
-            {"N_selectall", Qt::Key_A, Qt::ControlModifier},
-            {"N_copy", Qt::Key_C, Qt::ControlModifier},
-            {"N_cut", Qt::Key_X, Qt::ControlModifier},
-            {"N_paste", Qt::Key_V, Qt::ControlModifier},
-            {"N_undo", Qt::Key_Z, Qt::ControlModifier},
-            {"N_delect", Qt::Key_Delete, Qt::NoModifier},
-            {"N_search", Qt::Key_F, Qt::ControlModifier},
-            {"N_next", Qt::Key_F3, Qt::NoModifier},
-            {"N_replace", Qt::Key_H, Qt::ControlModifier},
-            {"n_new", Qt::Key_N, Qt::ControlModifier},
+            {"N_selectall", Qt::Key_A, Qt::ControlModifier}, {"N_copy", Qt::Key_C, Qt::ControlModifier},
+            {"N_cut", Qt::Key_X, Qt::ControlModifier},       {"N_paste", Qt::Key_V, Qt::ControlModifier},
+            {"N_undo", Qt::Key_Z, Qt::ControlModifier},      {"N_delect", Qt::Key_Delete, Qt::NoModifier},
+            {"N_search", Qt::Key_F, Qt::ControlModifier},    {"N_next", Qt::Key_F3, Qt::NoModifier},
+            {"N_replace", Qt::Key_H, Qt::ControlModifier},   {"n_new", Qt::Key_N, Qt::ControlModifier},
         };
         for (const auto& c : cases) {
             QSignalSpy spy(window().menu_item(c.item), &QAction::triggered);
@@ -292,7 +287,8 @@ private slots:
         const kelpo::ByteLines lines = kelpo::ByteLines::from_text(Bytes(text));
         for (kelpo::RowIndex i = 0; i < lines.rows(); ++i) {
             const Bytes line(lines.row(i));
-            const auto starts = kelpo::wrap_row_starts(line, memo()->wrap_room(), memo()->advances().widths());
+            const auto starts =
+                kelpo::wrap_row_starts(line, memo()->wrap_room(), memo()->advances().widths());
             for (std::size_t k = 0; k < starts.size(); ++k) {
                 const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : line.size();
                 expected << codec.decode(line.substr(starts[k], end - starts[k]));

@@ -86,7 +86,7 @@ TEST(JournalFormat, RefusesWhatIsNoJournal) {
 TEST(JournalFormat, ReplayStopsAtAnEditOutsideTheTextOrWithAZeroByte) {
     Bytes j;
     append_journal_start(j, sample_header());
-    append_edit(j, 0, 1, "X");    // "Xbc"
+    append_edit(j, 0, 1, "X");     // "Xbc"
     append_edit(j, 2, 5, "oops");  // past the end
     append_edit(j, 0, 0, "never");
     std::size_t applied = 0;

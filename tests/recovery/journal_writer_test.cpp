@@ -144,7 +144,10 @@ TEST_F(JournalWriterTest, FindsOnlyJournalsWhoseWriterIsGone) {
         JournalWriter newer(m_dir + "/newer.journal", header(gone));
         newer.add_edit(0, 0, "new");
     }
-    { JournalWriter own(m_dir + "/own.journal", header()); own.add_edit(0, 0, "mine"); }
+    {
+        JournalWriter own(m_dir + "/own.journal", header());
+        own.add_edit(0, 0, "mine");
+    }
     JournalWriter live(m_dir + "/live.journal", header(gone));  // locked: its writer lives
     live.add_edit(0, 0, "live");
     live.flush();
@@ -167,7 +170,8 @@ TEST_F(JournalWriterTest, TheFolderFollowsXdgStateHome) {
     EXPECT_EQ(recovery_folder(), m_dir + "/kelpo/recovery");
     ::setenv("XDG_STATE_HOME", "relative/path", 1);
     EXPECT_EQ(recovery_folder(), std::string(std::getenv("HOME")) + "/.local/state/kelpo/recovery");
-    if (saved) ::setenv("XDG_STATE_HOME", keep.c_str(), 1); else ::unsetenv("XDG_STATE_HOME");
+    if (saved) ::setenv("XDG_STATE_HOME", keep.c_str(), 1);
+    else ::unsetenv("XDG_STATE_HOME");
 
     const std::string folder = m_dir + "/x/y/recovery";
     ASSERT_TRUE(make_private_folder(folder));

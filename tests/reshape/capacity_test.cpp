@@ -27,23 +27,28 @@ struct Command {
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> all = {
-        {"h2v", [](ByteLines& t, std::size_t cap) {
+        {"h2v",
+         [](ByteLines& t, std::size_t cap) {
              ByteLines txt, pop;
              h2v_txt(t, txt, pop, EditorView{}, cap);
          }},
-        {"v2h", [](ByteLines& t, std::size_t cap) {
+        {"v2h",
+         [](ByteLines& t, std::size_t cap) {
              ByteLines txt, pop;
              v2h_txt(t, txt, pop, EditorView{}, cap);
          }},
-        {"mirror", [](ByteLines& t, std::size_t cap) {
+        {"mirror",
+         [](ByteLines& t, std::size_t cap) {
              ByteLines txt;
              mirror_txt_within(t, txt, cap);
          }},
-        {"add_lines", [](ByteLines& t, std::size_t cap) {
+        {"add_lines",
+         [](ByteLines& t, std::size_t cap) {
              ByteLines txt;
              add_empty_lines_within(t, txt, cap);
          }},
-        {"add_columns", [](ByteLines& t, std::size_t cap) {
+        {"add_columns",
+         [](ByteLines& t, std::size_t cap) {
              ByteLines txt;
              add_empty_columns_within(t, txt, cap);
          }},
@@ -72,10 +77,10 @@ TEST(GrowthCapacity, AResultOneBytePastTheCapacityIsRefused) {
     const Bytes texts[] = {
         "ab\r\ncd",
         "\xD6\xD0\xCE\xC4\r\n\r\n\tx\r\n",
-        "    \xA6\xE3\r\n\xA6\xE3",          // a cell whose other form ends in a space
-        "\t \t\xD6\xD0[\r\n a\r\n",          // leading tabs and spaces before a wide byte
-        "  \"\r\n   [\r\n\r\n",              // single-byte marks sharing a cell with a space
-        "a\r\n  \r\n\t\r\nb\r\n",            // blank rows
+        "    \xA6\xE3\r\n\xA6\xE3",  // a cell whose other form ends in a space
+        "\t \t\xD6\xD0[\r\n a\r\n",  // leading tabs and spaces before a wide byte
+        "  \"\r\n   [\r\n\r\n",      // single-byte marks sharing a cell with a space
+        "a\r\n  \r\n\t\r\nb\r\n",    // blank rows
         "\xA1\xB0x  \r\n",
         "\r\n\r\n",
     };
@@ -93,8 +98,16 @@ TEST(GrowthCapacity, RandomTextsAgreeWithTheirResultsSize) {
 
 TEST(GrowthCapacity, NormalisedLengthsAreThoseOfTheNormalisedRows) {
     std::mt19937 rng(7);
-    std::vector<Bytes> rows = {"", "\t", "a\t", "a\xD6\xD0", "\xD6\xD0" "a", "a\t\xD6", " \x80 \x80"};
-    for (int i = 0; i < 500; ++i) rows.push_back(testing_text::join_rows(testing_text::random_rows(rng, 1, 12), false));
+    std::vector<Bytes> rows = {"",
+                               "\t",
+                               "a\t",
+                               "a\xD6\xD0",
+                               "\xD6\xD0"
+                               "a",
+                               "a\t\xD6",
+                               " \x80 \x80"};
+    for (int i = 0; i < 500; ++i)
+        rows.push_back(testing_text::join_rows(testing_text::random_rows(rng, 1, 12), false));
     for (const Bytes& r : rows) {
         EXPECT_EQ(pad_wide_length(r), pad_wide(r).size()) << ::testing::PrintToString(r);
         EXPECT_EQ(normalised_length(r), pad_wide(expand_tabs(r)).size()) << ::testing::PrintToString(r);
@@ -114,7 +127,9 @@ TEST(GrowthCapacity, AHugeTransposeIsRefusedBeforeItsMemoryIsTaken) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        struct rlimit lim {std::size_t{1} << 30, std::size_t{1} << 30};
+        struct rlimit lim {
+            std::size_t{1} << 30, std::size_t{1} << 30
+        };
         ::setrlimit(RLIMIT_AS, &lim);
         Bytes text;
         for (int i = 0; i < 255; ++i) text += "\r\n";

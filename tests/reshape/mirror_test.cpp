@@ -61,8 +61,8 @@ TEST(MirrorMark, HoldsTheEntriesInTheirOrderWithEveryAlternative) {
 }
 
 TEST(MirrorMark, LeavesCellsListedNowhere) {
-    const Bytes other[] = {"\xD6\xD0", "ab", "  ", "()", "[]", "\"'", "\xA1\xB2", "\xA6\xE0",
-                           "\xA1\xA1", "(", "[", " ", ""};
+    const Bytes other[] = {"\xD6\xD0", "ab",       "  ", "()", "[]", "\"'", "\xA1\xB2",
+                           "\xA6\xE0", "\xA1\xA1", "(",  "[",  " ",  ""};
     for (const Bytes& cell : other) EXPECT_EQ(mirror_mark(cell), cell) << cell;
 }
 
@@ -87,7 +87,9 @@ TEST(MirrorTxt, ReversesCellsAndRightAlignsToTheWidestRow) {
         {"square_brackets_stay_single_byte", "[ ] x", "x  []"},
         {"final_break_kept_or_not", "ab\r\ncd", "ab\r\ncd"},
         {"all_rows_empty_stay_empty", "\r\n\r\n", "\r\n\r\n"},
-        {"aligned_by_normalisation", "a\xD6\xD0", "\xD6\xD0" "a"},
+        {"aligned_by_normalisation", "a\xD6\xD0",
+         "\xD6\xD0"
+         "a"},
     };
     for (const auto& c : cases) EXPECT_EQ(mirrored(c.in), c.out) << c.name;
 }
@@ -172,8 +174,7 @@ std::vector<Bytes> expected_twice(const std::vector<Bytes>& in) {
         }
         Bytes twice;
         const auto cells = cells_of(r);
-        for (std::size_t k = common_lead; k < cells.size(); ++k)
-            twice += mirror_mark(mirror_mark(cells[k]));
+        for (std::size_t k = common_lead; k < cells.size(); ++k) twice += mirror_mark(mirror_mark(cells[k]));
         r = trim_right_space(twice);
     }
     return norm;

@@ -12,12 +12,13 @@ namespace kelpo::testing_text {
 
 inline Bytes random_piece(std::mt19937& rng) {
     static const char* const kMarks[] = {
-        "\xA1\xB7", "\xA1\xB6", "\xA1\xAF", "\xA1\xAE", "\xA1\xB0", "\xA1\xB1", "\xA3\xBF",
-        "\xA3\xA1", "\xA1\xA3", "\xA1\xA4", "\xA3\xAC", "\xA1\xB4", "\xA1\xB5", "\xA3\xA8",
-        "\xA9\x76", "\xA3\xA9", "\xA9\x77", "\xA3\xFB", "\xA3\xFD", "\xA1\xC3", "\xA1\xAA",
-        "\xA1\xAB", "\xA1\xBE", "\xA1\xBF", "\xA1\xAD", "\xA1\xA1", "\xA6\xEA", "\xA6\xE0",
-        "\xA6\xE2", "\xA6\xE3", "\xA6\xF4", "\xA1\xA7", "\xA9\x71", "\xA1\xB2", "'", "\"",
-        "?", "!", ".", ",", "<", ">", "(", ")", "{", "}", ":", "[", "]", "_",
+        "\xA1\xB7", "\xA1\xB6", "\xA1\xAF", "\xA1\xAE", "\xA1\xB0", "\xA1\xB1", "\xA3\xBF", "\xA3\xA1",
+        "\xA1\xA3", "\xA1\xA4", "\xA3\xAC", "\xA1\xB4", "\xA1\xB5", "\xA3\xA8", "\xA9\x76", "\xA3\xA9",
+        "\xA9\x77", "\xA3\xFB", "\xA3\xFD", "\xA1\xC3", "\xA1\xAA", "\xA1\xAB", "\xA1\xBE", "\xA1\xBF",
+        "\xA1\xAD", "\xA1\xA1", "\xA6\xEA", "\xA6\xE0", "\xA6\xE2", "\xA6\xE3", "\xA6\xF4", "\xA1\xA7",
+        "\xA9\x71", "\xA1\xB2", "'",        "\"",       "?",        "!",        ".",        ",",
+        "<",        ">",        "(",        ")",        "{",        "}",        ":",        "[",
+        "]",        "_",
     };
     std::uniform_int_distribution<int> kind(0, 9);
     switch (kind(rng)) {

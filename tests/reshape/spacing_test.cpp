@@ -80,7 +80,10 @@ TEST(RemoveSpaces, DropsEverySpaceAndTabAndKeepsTheRows) {
     const Case cases[] = {
         {"spaces_and_tab", "a b\tc", "abc", true},
         {"blank_row_becomes_empty", "x\r\n   \r\ny", "x\r\n\r\ny", true},
-        {"full_width_space_stays", "\xA1\xA1 a", "\xA1\xA1" "a", true},
+        {"full_width_space_stays", "\xA1\xA1 a",
+         "\xA1\xA1"
+         "a",
+         true},
         {"carriage_return_stays", "a\r b", "a\rb", true},
         {"nothing_to_remove_still_puts", "ab", "ab", true},
         {"empty_editor", "", "", false},

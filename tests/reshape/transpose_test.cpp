@@ -30,8 +30,8 @@ struct Turned {
 };
 Turned turn(const Bytes& text, bool to_horizontal, EditorView view = {}) {
     ByteLines editor(text), txt, pop;
-    const ReshapeResult fx = to_horizontal ? v2h_txt(editor, txt, pop, view)
-                                            : h2v_txt(editor, txt, pop, view);
+    const ReshapeResult fx =
+        to_horizontal ? v2h_txt(editor, txt, pop, view) : h2v_txt(editor, txt, pop, view);
     return {rows_of(editor), fx};
 }
 std::vector<Bytes> h2v(const Bytes& text) { return turn(text, false).rows; }
@@ -47,10 +47,12 @@ TEST(Transpose, TurnsTheCellGridBothWays) {
     } cases[] = {
         // The missing cell of the short row gave two spaces, trimmed away.
         {"zhongwen_ab", kZhong + kWen + "\r\nab", {kZhong + "ab", kWen}, {kZhong + kWen, "ab"}},
-        {"nihao", "\xC4\xE3\xBA\xC3\xA1\xA3",
+        {"nihao",
+         "\xC4\xE3\xBA\xC3\xA1\xA3",
          {"\xC4\xE3", "\xBA\xC3", "\xA9\x71"},  // 你 好 ﹒
          {"\xC4\xE3\xBA\xC3\xA1\xA3"}},
-        {"note_in_brackets", "\xA3\xA8\xD7\xA2\xA3\xA9",  // （注）
+        {"note_in_brackets",
+         "\xA3\xA8\xD7\xA2\xA3\xA9",  // （注）
          {"\xA6\xE0", "\xD7\xA2", "\xA6\xE1"},
          {"\xA1\xB2\xD7\xA2\xA1\xB3"}},  // 〔注〕
         {"empty_row_between", "ab\r\n\r\ncd", {"ab  cd"}, {"ab", " ", "cd"}},
@@ -107,7 +109,7 @@ TEST(Transpose, Accepts256RowsAndRefuses257LeavingTheRowsAlone) {
         const auto before = editor.change_count();
         const ReshapeResult fx = h2v_txt(editor, txt, pop, {688, true});
         EXPECT_EQ(fx.mark, ReshapeMark::turned_vertical);  // refused or not
-        EXPECT_EQ(txt.text(), text);  // refreshed before the check
+        EXPECT_EQ(txt.text(), text);                       // refreshed before the check
         EXPECT_EQ(pop.text(), "");
         if (n == 256) {
             EXPECT_FALSE(fx.refused);
@@ -125,8 +127,8 @@ TEST(TurnWrapLimit, IsWidthOverEightLessFourRoundedHalfToEven) {
     struct Case {
         int width;
         std::int64_t limit;
-    } cases[] = {{688, 82}, {36, 0}, {44, 2}, {52, 2}, {60, 4}, {32, 0}, {0, -4}, {691, 82},
-                 {692, 82}, {693, 83}};
+    } cases[] = {{688, 82}, {36, 0}, {44, 2},   {52, 2},   {60, 4},
+                 {32, 0},   {0, -4}, {691, 82}, {692, 82}, {693, 83}};
     for (const auto& c : cases) EXPECT_EQ(turn_wrap_limit(c.width), c.limit) << c.width;
 }
 
@@ -159,10 +161,8 @@ std::vector<Bytes> plain_transpose(std::vector<Bytes> rows, TurnMode mode) {
     for (std::size_t k = 0; k < widest / 2; ++k) {
         Bytes line;
         for (const Bytes& r : rows) {
-            if (2 * k >= r.size())
-                line += "  ";
-            else
-                line += r.substr(2 * k, 2);
+            if (2 * k >= r.size()) line += "  ";
+            else line += r.substr(2 * k, 2);
         }
         out.push_back(trim_right_space(turn_marks(line, mode)));
     }
@@ -198,8 +198,8 @@ std::vector<Bytes> expected_round_trip(const std::vector<Bytes>& in) {
     if (!any_bytes) return {};
     std::vector<Bytes> out;
     for (std::size_t i = 0; i < std::max<std::size_t>(filled, 1); ++i) {
-        Bytes r = trim_right_space(turn_marks(turn_marks(norm[i], TurnMode::to_vertical),
-                                              TurnMode::to_horizontal));
+        Bytes r =
+            trim_right_space(turn_marks(turn_marks(norm[i], TurnMode::to_vertical), TurnMode::to_horizontal));
         out.push_back(r.empty() ? " " : r);
     }
     return out;

@@ -97,11 +97,11 @@ TEST_P(TurnMarksTable, ListsNoCellTwiceAndNoBlankCell) {
 TEST_P(TurnMarksTable, LeavesCellsListedNowhere) {
     const Bytes other[] = {
         "\xD6\xD0",  // 中
-        "ab", "  ", "((", "[]", "'\"", "::", "\xA1\xA1",
-        "\xA1\xA2",  // 、
-        "\xA3\xBA",  // ：, not ∶
-        "\xA1\xB2",  // 〔: the mode 1 result of ︵, listed in neither table
-        "(", " ", "\xA1",  // half cells
+        "ab",       "  ", "((",   "[]", "'\"", "::", "\xA1\xA1",
+        "\xA1\xA2",                // 、
+        "\xA3\xBA",                // ：, not ∶
+        "\xA1\xB2",                // 〔: the mode 1 result of ︵, listed in neither table
+        "(",        " ",  "\xA1",  // half cells
     };
     for (const Bytes& cell : other) EXPECT_EQ(turn_marks(cell, GetParam()), cell) << cell;
 }
@@ -109,8 +109,7 @@ TEST_P(TurnMarksTable, LeavesCellsListedNowhere) {
 INSTANTIATE_TEST_SUITE_P(BothModes, TurnMarksTable,
                          ::testing::Values(TurnMode::to_horizontal, TurnMode::to_vertical),
                          [](const auto& test) {
-                             return test.param == TurnMode::to_horizontal ? "ToHorizontal"
-                                                                          : "ToVertical";
+                             return test.param == TurnMode::to_horizontal ? "ToHorizontal" : "ToVertical";
                          });
 
 TEST(TurnMarks, EachModeLeavesTheOtherModesForms) {
@@ -124,8 +123,7 @@ TEST(TurnMarks, LooksAtCellsOnlyFromOddPositions) {
     EXPECT_EQ(turn_marks("a( b", TurnMode::to_vertical), "a( b");
     // A byte at an even position travels with the byte before it.
     EXPECT_EQ(turn_marks("x\xA1\xB7\xA1", TurnMode::to_vertical), "x\xA1\xB7\xA1");
-    EXPECT_EQ(turn_marks("\xA1\xB7\xA1\xB6( ", TurnMode::to_vertical),
-              "\xA6\xE7\xA6\xE6\xA6\xE0");
+    EXPECT_EQ(turn_marks("\xA1\xB7\xA1\xB6( ", TurnMode::to_vertical), "\xA6\xE7\xA6\xE6\xA6\xE0");
     // A last odd byte is a half cell and stays.
     EXPECT_EQ(turn_marks("\xA6\xEA(", TurnMode::to_horizontal), "\xA1\xB0(");
     EXPECT_EQ(turn_marks("", TurnMode::to_vertical), "");
@@ -134,8 +132,7 @@ TEST(TurnMarks, LooksAtCellsOnlyFromOddPositions) {
 TEST(TurnMarks, RoundBracketsComeBackAsTortoiseShellOnes) {
     const Bytes opened[] = {"\xA3\xA8", "\xA9\x76", "( ", " ("};
     for (const Bytes& c : opened)
-        EXPECT_EQ(turn_marks(turn_marks(c, TurnMode::to_vertical), TurnMode::to_horizontal),
-                  "\xA1\xB2");
+        EXPECT_EQ(turn_marks(turn_marks(c, TurnMode::to_vertical), TurnMode::to_horizontal), "\xA1\xB2");
     EXPECT_EQ(turn_marks(turn_marks("[ ", TurnMode::to_vertical), TurnMode::to_horizontal), " [");
     EXPECT_EQ(turn_marks(turn_marks(" ]", TurnMode::to_vertical), TurnMode::to_horizontal), "] ");
 }

@@ -33,13 +33,12 @@ TEST(BreakLine, GoldenRows) {
         {"ABCDEFGH", 4, false, "ABCDGHEF"},  // a multiple of the cells starts at cell 1
         {"ABCDEFGH", kMaxPassword, false, "GHEFABCD"},
         {"\xD6\xD0\xCE\xC4", 1, true, "\xCE\xC4\xD6\xD0\x04"},  // characters move whole
-        {"0123456789", 3, true, "6723014589\n"},  // a 10-byte text: the marker is LF
+        {"0123456789", 3, true, "6723014589\n"},                // a 10-byte text: the marker is LF
         {"", 7, false, ""},
         {"", 7, true, zero()},
         {"X", 7, true, zero()},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(break_line(c.row, c.p, c.marker), c.out) << c.row << " p " << c.p;
+    for (const auto& c : cases) EXPECT_EQ(break_line(c.row, c.p, c.marker), c.out) << c.row << " p " << c.p;
 }
 
 TEST(BreakLine, MarkerIsTheScrambledLengthModulo256) {
@@ -58,11 +57,11 @@ TEST(HasMark, OddLengthWithTheMarkerByteOrADroppedZeroMarker) {
         bool marked;
     } cases[] = {
         {"", true},
-        {"A", false},      // one byte is marked only by a zero
+        {"A", false},  // one byte is marked only by a zero
         {zero(), true},
         {"AB\x02", true},
         {"ABC", false},
-        {"A\x01", false},  // even rows never carry a marker
+        {"A\x01", false},                 // even rows never carry a marker
         {row_ending_in(50, '1'), false},  // byte 49 on a 50-byte row
         {row_ending_in(255, 254), true},
         {row_ending_in(257, 0), true},
@@ -135,8 +134,7 @@ TEST(LineScramble, RoundTripsOverRandomRowsAndPasswords) {
     std::mt19937 rng(42);
     std::uniform_int_distribution<std::int32_t> password(1, kMaxPassword);
     std::uniform_int_distribution<std::size_t> length(0, 600);
-    std::vector<std::size_t> lengths = {0,   1,   2,    3,    254,  255,   256,
-                                        257, 258, 512,  513,  4096, 4097, 100000};
+    std::vector<std::size_t> lengths = {0, 1, 2, 3, 254, 255, 256, 257, 258, 512, 513, 4096, 4097, 100000};
     for (int i = 0; i < 300; ++i) lengths.push_back(length(rng));
     for (const std::size_t n : lengths) {
         const Bytes row = test::random_gbk_row(rng, n);

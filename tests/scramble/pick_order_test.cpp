@@ -175,8 +175,8 @@ TEST(PickOrder, MatchesTheListRuleForEveryCountUpTo300) {
     std::mt19937 rng(20261220);
     std::uniform_int_distribution<std::int32_t> any(1, kMaxPassword);
     for (std::uint32_t n = 0; n <= 300; ++n) {
-        std::vector<std::int32_t> passwords = {1, 2, 3, 7, 64, 255, 256, 4096, kMaxPassword,
-                                               kMaxPassword - 1};
+        std::vector<std::int32_t> passwords = {
+            1, 2, 3, 7, 64, 255, 256, 4096, kMaxPassword, kMaxPassword - 1};
         for (const std::int64_t near : {std::int64_t{n} - 1, std::int64_t{n}, std::int64_t{n} + 1,
                                         2 * std::int64_t{n}, 3 * std::int64_t{n} + 1})
             if (near >= 1) passwords.push_back(static_cast<std::int32_t>(near));
@@ -184,21 +184,19 @@ TEST(PickOrder, MatchesTheListRuleForEveryCountUpTo300) {
         for (const std::int32_t p : passwords) {
             ASSERT_EQ(one_based(column_pick_order(n, p)), reference_column_order(n, p))
                 << "n " << n << " p " << p;
-            ASSERT_EQ(one_based(row_pick_order(n, p)), reference_row_order(n, p))
-                << "n " << n << " p " << p;
+            ASSERT_EQ(one_based(row_pick_order(n, p)), reference_row_order(n, p)) << "n " << n << " p " << p;
         }
     }
 }
 
 // Counts on both sides of the 64- and 512-element blocks of the fast version.
 TEST(PickOrder, MatchesTheListRuleAcrossBlockBoundaries) {
-    for (const std::uint32_t n : {511u, 512u, 513u, 575u, 576u, 577u, 1023u, 1024u, 1025u,
-                                  1536u, 4097u, 6000u}) {
+    for (const std::uint32_t n :
+         {511u, 512u, 513u, 575u, 576u, 577u, 1023u, 1024u, 1025u, 1536u, 4097u, 6000u}) {
         for (const std::int32_t p : {1, 2, 511, 512, 513, 100003, kMaxPassword}) {
             ASSERT_EQ(one_based(column_pick_order(n, p)), reference_column_order(n, p))
                 << "n " << n << " p " << p;
-            ASSERT_EQ(one_based(row_pick_order(n, p)), reference_row_order(n, p))
-                << "n " << n << " p " << p;
+            ASSERT_EQ(one_based(row_pick_order(n, p)), reference_row_order(n, p)) << "n " << n << " p " << p;
         }
     }
 }
@@ -207,9 +205,9 @@ TEST(PickOrder, MatchesTheListRuleAcrossBlockBoundaries) {
 TEST(ColumnPickOrders, GivesTheSameOrdersAsBuildingThemAfresh) {
     ColumnPickOrders orders(7777);
     EXPECT_EQ(orders.password(), 7777);
-    for (const std::size_t n : {std::size_t{0}, std::size_t{40}, std::size_t{41}, std::size_t{40},
-                                ColumnPickOrders::kMaxKept + 1, std::size_t{41},
-                                ColumnPickOrders::kMaxKept + 1})
+    for (const std::size_t n :
+         {std::size_t{0}, std::size_t{40}, std::size_t{41}, std::size_t{40}, ColumnPickOrders::kMaxKept + 1,
+          std::size_t{41}, ColumnPickOrders::kMaxKept + 1})
         EXPECT_EQ(orders.get(n), column_pick_order(n, 7777)) << n;
 }
 

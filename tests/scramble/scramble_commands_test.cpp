@@ -53,8 +53,8 @@ TEST(ScrambleText, ColumnsScrambleEveryAlignedRowAndKeepTheBackup) {
 }
 
 TEST(ScrambleText, WidthLimitRoundsHalvesToEven) {
-    const std::pair<int, std::int64_t> cases[] = {
-        {688, 42}, {696, 43}, {8, 0}, {16, 0}, {24, 1}, {32, 2}, {40, 2}, {0, 0}};
+    const std::pair<int, std::int64_t> cases[] = {{688, 42}, {696, 43}, {8, 0},  {16, 0},
+                                                  {24, 1},   {32, 2},   {40, 2}, {0, 0}};
     for (const auto& [width, limit] : cases) EXPECT_EQ(scramble_width_limit(width), limit) << width;
 }
 
@@ -66,9 +66,9 @@ TEST(ScrambleText, WordWrapGoesOffOnlyForARowLongerThanTheLimit) {
         bool off;
     } cases[] = {
         {row42 + "\r\nshort", false, false},
-        {row42 + "\r\nshort", true, true},             // 43 bytes with the marker
-        {Bytes(41, 'w'), false, false},                // padded to 42
-        {Bytes(41, 'w') + "\xD6\xD0", false, true},    // padded to 44
+        {row42 + "\r\nshort", true, true},           // 43 bytes with the marker
+        {Bytes(41, 'w'), false, false},              // padded to 42
+        {Bytes(41, 'w') + "\xD6\xD0", false, true},  // padded to 44
     };
     for (const auto& c : cases) {
         Buffers b(c.text);
@@ -128,8 +128,8 @@ TEST(MarkerPreset, MoreMarkedRowsThanHalfTheCountRoundedToEven) {
     struct Case {
         int rows, marked;
         bool checked;
-    } cases[] = {{5, 3, true}, {5, 2, false}, {4, 2, false}, {4, 3, true}, {1, 1, true},
-                 {1, 0, false}, {7, 4, false}, {7, 5, true}, {0, 0, false}};
+    } cases[] = {{5, 3, true},  {5, 2, false}, {4, 2, false}, {4, 3, true}, {1, 1, true},
+                 {1, 0, false}, {7, 4, false}, {7, 5, true},  {0, 0, false}};
     for (const auto& c : cases) {
         std::vector<Bytes> rows;
         for (int i = 0; i < c.rows; ++i) rows.push_back(i < c.marked ? "AB\x02" : "ABCD");
@@ -171,8 +171,8 @@ TEST(ScrambleText, NothingChangesWithoutAPasswordOrForRowsOfAnEmptyEditor) {
     for (const auto& c : cases) {
         for (const bool unscramble : {false, true}) {
             Buffers b(c.text);
-            const ScrambleResult r = unscramble ? b.unscramble(c.mode, c.p, true)
-                                                : b.scramble(c.mode, c.p, true);
+            const ScrambleResult r =
+                unscramble ? b.unscramble(c.mode, c.p, true) : b.scramble(c.mode, c.p, true);
             EXPECT_FALSE(r.replaced);
             EXPECT_EQ(b.editor.text(), c.text);
             EXPECT_EQ(b.txt.text(), "old backup\r\n");

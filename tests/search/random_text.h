@@ -32,8 +32,9 @@ public:
     }
 
     Bytes piece() {
-        if (m_single) return Bytes(1, kBytes[m_kinds.empty() ? below(std::size(kBytes) - 1)
-                                                             : m_kinds[below(m_kinds.size())]]);
+        if (m_single)
+            return Bytes(
+                1, kBytes[m_kinds.empty() ? below(std::size(kBytes) - 1) : m_kinds[below(m_kinds.size())]]);
         if (!m_kinds.empty()) return kPieces[m_kinds[below(m_kinds.size())]];
         return kPieces[below(std::size(kPieces))];
     }
@@ -55,12 +56,36 @@ public:
 
 private:
     static constexpr const char* kPieces[] = {
-        "\xD6\xD0", "\xCE\xC4", "\xB0\xA1", "\x81" "a", "\x81" "A", "\xD6" "a", "\x81",
-        "\xD6",     "a",        "A",        "b",        "B",        " ",   "\r\n",
-        "_",        "1",        "\x80",     "\xFF",     "ab",       "a a", "\xD6\xD0",
+        "\xD6\xD0",
+        "\xCE\xC4",
+        "\xB0\xA1",
+        "\x81"
+        "a",
+        "\x81"
+        "A",
+        "\xD6"
+        "a",
+        "\x81",
+        "\xD6",
+        "a",
+        "A",
+        "b",
+        "B",
+        " ",
+        "\r\n",
+        "_",
+        "1",
+        "\x80",
+        "\xFF",
+        "ab",
+        "a a",
+        "\xD6\xD0",
     };
 
-    static constexpr char kBytes[] = "\xD6\x81" "aA_" "1 \r\n" "\x80\xFF@";
+    static constexpr char kBytes[] = "\xD6\x81"
+                                     "aA_"
+                                     "1 \r\n"
+                                     "\x80\xFF@";
 
     std::mt19937 m_rng;
     std::vector<std::size_t> m_kinds;

@@ -15,8 +15,8 @@ using reference::Editor;
 
 // The component's handlers as MemoSearch runs them, over a plain editor.
 void run_find(Component& c, const Dialog& d, Editor& e) {
-    const FindStep step = kelpo::do_find(c.state, {d.find_text, d.replace_text, d.options},
-                                         {e.text, e.selection});
+    const FindStep step =
+        kelpo::do_find(c.state, {d.find_text, d.replace_text, d.options}, {e.text, e.selection});
     if (step.select) e.selection = *step.select;
     if (step.message) c.boxes.push_back(*step.message);
 }
@@ -53,9 +53,9 @@ void run_replace(Component& c, const Dialog& d, Editor& e) {
 
 void run_find_again(Component& c, const Dialog& d, Editor& e) {
     switch (kelpo::find_again(c.state)) {
-    case FindAgainStep::Nothing: break;
-    case FindAgainStep::Find: run_find(c, d, e); break;
-    case FindAgainStep::Replace: run_replace(c, d, e); break;
+        case FindAgainStep::Nothing: break;
+        case FindAgainStep::Find: run_find(c, d, e); break;
+        case FindAgainStep::Replace: run_replace(c, d, e); break;
     }
 }
 
@@ -166,7 +166,9 @@ TEST_F(Steps, ReplaceMessagesWhenNothingIsFound) {
 }
 
 TEST_F(Steps, ReplaceAllWithEmptyReplacementDeletes) {
-    e = {"a\xD6\xD0" "a a", {}};
+    e = {"a\xD6\xD0"
+         "a a",
+         {}};
     open_dialog("a", "", frReplaceAll);  // upward
     run_replace(c, d, e);
     EXPECT_EQ(e.text, "\xD6\xD0 ");
@@ -207,7 +209,12 @@ TEST_F(Steps, FindAgainBeforeAnyStepDoesNothing) {
 TEST_F(Steps, PromptNoSkipsAndYesToAllStopsAsking) {
     std::deque<ReplaceAnswer> answers = {ReplaceAnswer::No, ReplaceAnswer::YesToAll};
     int asked = 0;
-    c.ask = [&] { ++asked; auto a = answers.front(); answers.pop_front(); return a; };
+    c.ask = [&] {
+        ++asked;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    };
     c.prompt_replace = true;
     c.show_replace_count = true;
     e = {"ab ab ab ab", {}};
@@ -234,8 +241,7 @@ TEST(ReplaceAllDifferential, AgreesWithTheStepByStepRun) {
         const Bytes with = rnd.coin() ? rnd.text(2) : rnd.pattern(start.text);
         const bool again = rnd.coin();  // the same text again: from the selection
         for (FindOptions flags = 0; flags < 8; ++flags) {
-            const FindOptions options = ((flags & 1) ? frDown : 0) |
-                                        ((flags & 2) ? frMatchCase : 0) |
+            const FindOptions options = ((flags & 1) ? frDown : 0) | ((flags & 2) ? frMatchCase : 0) |
                                         ((flags & 4) ? frWholeWord : 0) | frReplaceAll;
             const Dialog d{find, with, options};
             Component fast, slow;
@@ -274,23 +280,29 @@ TEST_P(ReplaceAllShortTexts, ExhaustiveOnShortTexts) {
     std::vector<Bytes> all = {""};
     for (std::size_t i = 0; i < all.size() && all[i].size() < 5; ++i)
         for (const char b : alphabet) all.push_back(all[i] + b);
-    const Bytes replacements[] = {"", "a", "\xD6", " ", "\xD6" "a", "a\xD6", "1", "A "};
+    const Bytes replacements[] = {"",
+                                  "a",
+                                  "\xD6",
+                                  " ",
+                                  "\xD6"
+                                  "a",
+                                  "a\xD6",
+                                  "1",
+                                  "A "};
     for (std::size_t t = GetParam(); t < all.size(); t += kShortTextParts) {
         const Bytes& text = all[t];
         for (const Bytes& find : all) {
             if (find.empty() || find.size() > 2) continue;
             for (const Bytes& with : replacements) {
                 for (FindOptions flags = 0; flags < 8; ++flags) {
-                    const FindOptions options = ((flags & 1) ? frDown : 0) |
-                                                ((flags & 2) ? frMatchCase : 0) |
+                    const FindOptions options = ((flags & 1) ? frDown : 0) | ((flags & 2) ? frMatchCase : 0) |
                                                 ((flags & 4) ? frWholeWord : 0) | frReplaceAll;
                     const Dialog d{find, with, options};
                     Component fast, slow;
                     Editor ef{text, {}}, es{text, {}};
                     run_replace(fast, d, ef);
                     reference::do_replace(slow, d, es);
-                    ASSERT_EQ(ef.text, es.text) << text << " / " << find << " / " << with << " "
-                                                << flags;
+                    ASSERT_EQ(ef.text, es.text) << text << " / " << find << " / " << with << " " << flags;
                     ASSERT_EQ(ef.selection, es.selection) << text << " / " << find;
                 }
             }
@@ -314,10 +326,8 @@ TEST(StepsDifferential, AgreeWithTheStepByStepModel) {
         ef.selection = {s, rnd.below(ef.text.size() - s + 1)};
         es = ef;
         Dialog d{rnd.pattern(ef.text), rnd.coin() ? rnd.text(2) : rnd.pattern(ef.text),
-                 static_cast<FindOptions>((rnd.coin() ? frDown : 0) |
-                                          (rnd.coin() ? frMatchCase : 0) |
-                                          (rnd.coin() ? frWholeWord : 0) |
-                                          (rnd.coin() ? frReplaceAll : 0))};
+                 static_cast<FindOptions>((rnd.coin() ? frDown : 0) | (rnd.coin() ? frMatchCase : 0) |
+                                          (rnd.coin() ? frWholeWord : 0) | (rnd.coin() ? frReplaceAll : 0))};
         if (rnd.coin()) fast.state.search_string = d.find_text;  // the same text again
         fast.state.replace_all = rnd.coin();
         fast.state.replace_count = static_cast<std::int64_t>(rnd.below(2));
@@ -341,10 +351,8 @@ TEST(StepsDifferential, AgreeWithTheStepByStepModel) {
             } else {
                 run_find_again(fast, d, ef);
                 if (!slow.state.search_string.empty()) {
-                    if (slow.state.last_was_replace)
-                        reference::do_replace(slow, d, es);
-                    else
-                        reference::do_find(slow, d, es);
+                    if (slow.state.last_was_replace) reference::do_replace(slow, d, es);
+                    else reference::do_find(slow, d, es);
                 }
             }
             const auto where = ::testing::Message() << "round " << round << " step " << step;

@@ -37,8 +37,11 @@ TEST(PosForwardBackward, CasesThatFollowTheRules) {
         {"match case up", "abc ABC", "abc", kUp | frMatchCase, 0},
         {"double-byte compared exactly", "\xD6\xD0\xCE\xC4", "\xCE\xC4", kDown, 2},
         {"whole word: underscore is a word byte", "ab_c ab", "ab", kDown | frWholeWord, 5},
-        {"whole word between Chinese characters", "\xD6\xD0" "ab" "\xCE\xC4", "ab",
-         kDown | frWholeWord, 2},
+        {"whole word between Chinese characters",
+         "\xD6\xD0"
+         "ab"
+         "\xCE\xC4",
+         "ab", kDown | frWholeWord, 2},
         {"whole word, digits are word bytes", "ab1 ab", "ab", kDown | frWholeWord, 4},
         {"whole word down: aa", "aaa aa", "aa", kDown | frWholeWord, 4},
         {"whole word up: a a", "ba a a", "a a", kUp | frWholeWord, 3},
@@ -57,23 +60,54 @@ TEST(PosForwardBackward, CasesTheMendsChange) {
         // Byte-wise searching took these; a match now starts and ends on characters.
         {"straddles two characters", "\xD6\xD0\xCE\xC4", "\xD0\xCE", kDown, npos},
         {"straddles, up", "\xD6\xD0\xCE\xC4", "\xD0\xCE", kUp, npos},
-        {"starts on a trail byte", "\xD6" "a", "a", kDown, npos},
+        {"starts on a trail byte",
+         "\xD6"
+         "a",
+         "a", kDown, npos},
         {"a lone lead pattern ends inside a character", "\xD6\xD0", "\xD6", kDown, npos},
         {"a lone lead pattern before a space", "\xD6 ", "\xD6", kDown, 0},
         {"a lone lead in the text takes no pair with a CR", "\xD6\r\n", "\r\n", kUp, 1},
         // Trail bytes are never folded, single letters beside them are.
-        {"trail bytes 61 and 41 differ", "\x81" "A", "\x81" "a", kDown, npos},
-        {"trail bytes 61 and 41 differ, up", "\x81" "a", "\x81" "A", kUp, npos},
-        {"same trail byte", "\x81" "A", "\x81" "A", kDown, 0},
-        {"a letter beside a trail byte folds", "\x81" "aa", "A", kDown, 2},
-        {"a letter beside a trail byte folds, up", "a\x81" "a", "A", kUp, 0},
-        {"a letter after a pair with letter trail", "\x81" "ab", "\x81" "aB", kDown, 0},
+        {"trail bytes 61 and 41 differ",
+         "\x81"
+         "A",
+         "\x81"
+         "a",
+         kDown, npos},
+        {"trail bytes 61 and 41 differ, up",
+         "\x81"
+         "a",
+         "\x81"
+         "A",
+         kUp, npos},
+        {"same trail byte",
+         "\x81"
+         "A",
+         "\x81"
+         "A",
+         kDown, 0},
+        {"a letter beside a trail byte folds",
+         "\x81"
+         "aa",
+         "A", kDown, 2},
+        {"a letter beside a trail byte folds, up",
+         "a\x81"
+         "a",
+         "A", kUp, 0},
+        {"a letter after a pair with letter trail",
+         "\x81"
+         "ab",
+         "\x81"
+         "aB",
+         kDown, 0},
         // Whole word sees the whole text and overlapping occurrences.
         {"ab never inside abab", "abab ab", "ab", kDown | frWholeWord, 5},
         {"ab never inside abab, up", "abab", "ab", kUp | frWholeWord, npos},
         {"a a down in ba a a", "ba a a", "a a", kDown | frWholeWord, 3},
-        {"a trail byte that is a letter is no word character", "\x81" "aab", "ab",
-         kDown | frWholeWord, 2},
+        {"a trail byte that is a letter is no word character",
+         "\x81"
+         "aab",
+         "ab", kDown | frWholeWord, 2},
     };
     for (const auto& c : cases) EXPECT_EQ(new_search(c), c.expected) << c.why;
 }
@@ -87,17 +121,32 @@ TEST(PosForwardBackward, WindowBoundsAndNeighboursOutsideThem) {
     EXPECT_EQ(pos_backward("ab ab", "ab", 4, 0), 0u);
     EXPECT_EQ(pos_backward("ab abc", "ab", 5, frWholeWord), 0u);
     // From inside a character: the next character is the first place a match can start.
-    EXPECT_EQ(pos_forward("\xD6\xD0" "\xD0", "\xD0", 1, frDown), 2u);
+    EXPECT_EQ(pos_forward("\xD6\xD0"
+                          "\xD0",
+                          "\xD0", 1, frDown),
+              2u);
     EXPECT_EQ(pos_forward("ab", "b", 2, frDown), npos);
     EXPECT_EQ(pos_backward("ab", "a", 0, 0), npos);
 }
 
 TEST(FoldCase, FoldsSingleByteLettersOnly) {
     EXPECT_EQ(fold_case("abZ_1"), "ABZ_1");
-    EXPECT_EQ(fold_case("\x81" "a" "a"), "\x81" "aA");
-    EXPECT_EQ(fold_case("a\xD6\xD0" "b"), "A\xD6\xD0" "B");
-    EXPECT_EQ(fold_case("\xD6\r" "a"), "\xD6\rA");  // a lead byte before CR stands alone
-    EXPECT_EQ(fold_case("\xFF" "a"), "\xFF" "A");
+    EXPECT_EQ(fold_case("\x81"
+                        "a"
+                        "a"),
+              "\x81"
+              "aA");
+    EXPECT_EQ(fold_case("a\xD6\xD0"
+                        "b"),
+              "A\xD6\xD0"
+              "B");
+    EXPECT_EQ(fold_case("\xD6\r"
+                        "a"),
+              "\xD6\rA");  // a lead byte before CR stands alone
+    EXPECT_EQ(fold_case("\xFF"
+                        "a"),
+              "\xFF"
+              "A");
 }
 
 TEST(CutDialogText, NeverSplitsACharacter) {
@@ -105,7 +154,11 @@ TEST(CutDialogText, NeverSplitsACharacter) {
     EXPECT_EQ(cut_dialog_text(ascii).size(), 255u);
     const Bytes wide = Bytes(254, 'x') + "\xD6\xD0";
     EXPECT_EQ(cut_dialog_text(wide), Bytes(254, 'x'));
-    const Bytes pairs = Bytes(1, 'x') + [] { Bytes s; for (int i = 0; i < 200; ++i) s += "\xD6\xD0"; return s; }();
+    const Bytes pairs = Bytes(1, 'x') + [] {
+        Bytes s;
+        for (int i = 0; i < 200; ++i) s += "\xD6\xD0";
+        return s;
+    }();
     EXPECT_EQ(cut_dialog_text(pairs).size(), 255u);
     EXPECT_EQ(cut_dialog_text("ab"), "ab");
 }
@@ -118,8 +171,7 @@ TEST(BoundaryProbe, AgreesWithAFullParse) {
         // From the start upward, from the end downward, and wandering.
         search_detail::BoundaryProbe up(text, 0), down(text, 0), wander(text, 0);
         for (std::size_t q = 0; q <= text.size(); ++q) ASSERT_EQ(up.is_boundary(q), starts[q]);
-        for (std::size_t q = text.size() + 1; q-- > 0;)
-            ASSERT_EQ(down.is_boundary(q), starts[q]);
+        for (std::size_t q = text.size() + 1; q-- > 0;) ASSERT_EQ(down.is_boundary(q), starts[q]);
         for (int i = 0; i < 20; ++i) {
             const std::size_t q = rnd.below(text.size() + 1);
             ASSERT_EQ(wander.is_boundary(q), starts[q]) << q;
@@ -184,8 +236,7 @@ TEST(PosForwardBackward, KnownBoundariesChangeNoResult) {
         const FindOptions down = options | frDown;
         ASSERT_EQ(pos_forward(text, pattern, at, down, &index), pos_forward(text, pattern, at, down))
             << round << " forward from " << at;
-        ASSERT_EQ(pos_backward(text, pattern, at, options, &index),
-                  pos_backward(text, pattern, at, options))
+        ASSERT_EQ(pos_backward(text, pattern, at, options, &index), pos_backward(text, pattern, at, options))
             << round << " backward to " << at;
     }
 }
@@ -198,8 +249,7 @@ TEST(PosForwardBackward, AgreeWithTheModelOnRandomTexts) {
         rnd.narrow(rnd.below(5), rnd.below(3) == 0);
         const Bytes text = rnd.text(round % 10 == 0 ? 300 : 16);
         const Bytes pattern = rnd.pattern(text);
-        const FindOptions options =
-            (rnd.coin() ? frMatchCase : 0) | (rnd.coin() ? frWholeWord : 0) | frDown;
+        const FindOptions options = (rnd.coin() ? frMatchCase : 0) | (rnd.coin() ? frWholeWord : 0) | frDown;
         const std::size_t at = rnd.below(text.size() + 1);
         const std::size_t f = reference::pos_forward(text, at, text.size(), pattern, options);
         ASSERT_EQ(pos_forward(text, pattern, at, options), f ? at + f - 1 : npos)
@@ -221,12 +271,9 @@ TEST(RunUp, BlockSizeDoesNotMatter) {
         const bool match_case = rnd.coin(), whole_word = rnd.coin();
         const search_detail::Matcher matcher(pattern, match_case);
         const std::size_t end = rnd.below(text.size() + 1);
-        const auto all = search_detail::run_up(matcher, text, end, replacement, whole_word,
-                                               npos, 1 << 20);
+        const auto all = search_detail::run_up(matcher, text, end, replacement, whole_word, npos, 1 << 20);
         for (std::size_t block : {1, 2, 3, 7}) {
-            ASSERT_EQ(search_detail::run_up(matcher, text, end, replacement, whole_word, npos,
-                                            block),
-                      all)
+            ASSERT_EQ(search_detail::run_up(matcher, text, end, replacement, whole_word, npos, block), all)
                 << round << " block " << block;
         }
     }
@@ -267,20 +314,25 @@ TEST(ReplaceRun, InsertedBytesJoinTheirNeighbours) {
     // Down: the inserted lone lead D6 takes the "a" after it as its trail byte.
     const auto joined = replace_run("aa", "a", "\xD6", 0, frDown, npos);
     EXPECT_EQ(joined.count, 1u);
-    EXPECT_EQ(apply_edit("aa", joined.edit), "\xD6" "a");
+    EXPECT_EQ(apply_edit("aa", joined.edit), "\xD6"
+                                             "a");
     // Down: the inserted "a" becomes the trail byte of the lone lead before it, so it is no
     // word character for the next whole-word match right after it.
     const auto trail = replace_run("\xD6  ", " ", "a", 0, frDown | frWholeWord, npos);
     EXPECT_EQ(trail.count, 2u);
-    EXPECT_EQ(apply_edit("\xD6  ", trail.edit), "\xD6" "aa");
+    EXPECT_EQ(apply_edit("\xD6  ", trail.edit), "\xD6"
+                                                "aa");
     const auto apart = replace_run("xaxa", "x", "\xD6", 0, frDown, npos);
-    EXPECT_EQ(apply_edit("xaxa", apart.edit), "\xD6" "a\xD6" "a");
+    EXPECT_EQ(apply_edit("xaxa", apart.edit), "\xD6"
+                                              "a\xD6"
+                                              "a");
     // Up: " D6" ends in a lone lead; once the later one is replaced by "a", the earlier one
     // would end inside the character D6 "a".
     const Bytes text = " \xD6 \xD6";
     const auto up = replace_run(text, " \xD6", "a", text.size(), 0, npos);
     EXPECT_EQ(up.count, 1u);
-    EXPECT_EQ(apply_edit(text, up.edit), " \xD6" "a");
+    EXPECT_EQ(apply_edit(text, up.edit), " \xD6"
+                                         "a");
     EXPECT_EQ(apply_edit(text, replace_run(text, " \xD6", "a", 0, frDown, npos).edit), "aa");
 }
 

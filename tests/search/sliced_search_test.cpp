@@ -159,16 +159,35 @@ TEST(SlicedSearch, MatchesAcrossEveryCut) {
         {"xx\xD6\xD0yy", "\xD6\xD0y", frDown, 2},
         {"\xD6\xD0\xCE\xC4", "\xD0\xCE", frDown, npos},
         {"\xD6\xD0\xCE\xC4", "\xD0\xCE", 0, npos},
-        {"\xD6" "a" "a", "a", frDown, 2},
+        {"\xD6"
+         "a"
+         "a",
+         "a", frDown, 2},
         {"ab ab", "ab", frDown | frWholeWord, 0},
         {"abab ab", "ab", frDown | frWholeWord, 5},
         {"abab ab", "ab", frWholeWord, 5},
         {"x\r\nab\r\n", "\r\nab", 0, 1},
-        {"\x81" "aA", "a", frDown, 2},
-        {"\x81\x81\x81" "a", "\x81" "a", frDown, 2},
-        {"\x81\x81\x81" "a", "\x81" "a", 0, 2},
-        {"\x81\x81\x81\x81" "a", "\x81" "a", frDown, npos},
-        {"\x81\x81\x81" " a", "\x81", 0, 2},
+        {"\x81"
+         "aA",
+         "a", frDown, 2},
+        {"\x81\x81\x81"
+         "a",
+         "\x81"
+         "a",
+         frDown, 2},
+        {"\x81\x81\x81"
+         "a",
+         "\x81"
+         "a",
+         0, 2},
+        {"\x81\x81\x81\x81"
+         "a",
+         "\x81"
+         "a",
+         frDown, npos},
+        {"\x81\x81\x81"
+         " a",
+         "\x81", 0, 2},
     };
     for (const auto& c : cases) {
         for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
@@ -177,7 +196,12 @@ TEST(SlicedSearch, MatchesAcrossEveryCut) {
                 const std::size_t found = has_option(c.options, frDown)
                                               ? pos_forward(sliced, c.pattern, 0, c.options)
                                               : pos_backward(sliced, c.pattern, c.text.size(), c.options);
-                ASSERT_EQ(found, c.expected) << ::testing::PrintToString(c.text) << " flat " << (has_option(c.options, frDown) ? pos_forward(c.text, c.pattern, 0, c.options) : pos_backward(c.text, c.pattern, c.text.size(), c.options)) << " cut at " << cut << ", " << cut2;
+                ASSERT_EQ(found, c.expected)
+                    << ::testing::PrintToString(c.text) << " flat "
+                    << (has_option(c.options, frDown)
+                            ? pos_forward(c.text, c.pattern, 0, c.options)
+                            : pos_backward(c.text, c.pattern, c.text.size(), c.options))
+                    << " cut at " << cut << ", " << cut2;
             }
         }
     }

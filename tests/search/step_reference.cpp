@@ -22,7 +22,9 @@ Bytes folded(BytesView s) {
 // The text and pattern as one search compares them.
 struct Search {
     Search(BytesView searched, BytesView pattern, FindOptions find_options)
-        : text(searched), options(find_options), starts(char_starts(searched)),
+        : text(searched),
+          options(find_options),
+          starts(char_starts(searched)),
           t((find_options & frMatchCase) ? Bytes(searched) : folded(searched)),
           pat((find_options & frMatchCase) ? Bytes(pattern) : folded(pattern)) {}
 
@@ -99,10 +101,8 @@ void prepare_search(Component& c, const Dialog& d, const Editor& e) {
     const std::size_t n = e.text.size();
     std::size_t begin = 0, end = n;
     if (s.start_pos >= 0) {
-        if (d.options & frDown)
-            begin = static_cast<std::size_t>(s.start_pos);
-        else
-            end = static_cast<std::size_t>(s.start_pos);
+        if (d.options & frDown) begin = static_cast<std::size_t>(s.start_pos);
+        else end = static_cast<std::size_t>(s.start_pos);
     }
     const std::size_t pos = (d.options & frDown)
                                 ? pos_forward(e.text, begin, end, s.search_string, d.options)
@@ -121,8 +121,7 @@ Bytes fill(const char* format, const Bytes& s, std::int64_t n = 0) {
 }
 
 Bytes nothing_found(const SearchState& s) {
-    return fill(s.start_pos >= 0 ? "No more instances of \"%s\" found."
-                                 : "Search string \"%s\" not found.",
+    return fill(s.start_pos >= 0 ? "No more instances of \"%s\" found." : "Search string \"%s\" not found.",
                 s.search_string);
 }
 
@@ -166,12 +165,10 @@ void do_replace(Component& c, const Dialog& d, Editor& e) {
         }
         if (!s.replace_all) return;
     }
-    if (s.replace_count == 0 || !s.replace_all)
-        c.boxes.push_back({"Replace Results", nothing_found(s)});
+    if (s.replace_count == 0 || !s.replace_all) c.boxes.push_back({"Replace Results", nothing_found(s)});
     else if (c.show_replace_count && c0 == 0)
         c.boxes.push_back(
-            {"Replace Results",
-             fill("Replaced %d instances of \"%s\".", s.search_string, s.replace_count)});
+            {"Replace Results", fill("Replaced %d instances of \"%s\".", s.search_string, s.replace_count)});
 }
 
 }  // namespace kelpo::reference

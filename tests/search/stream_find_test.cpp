@@ -69,8 +69,7 @@ private:
     std::size_t m_written = 0, m_settled = 0;
 };
 
-Collect stream(BytesView text, BytesView pattern, BytesView with, std::size_t chunk,
-               StreamFinder& finder) {
+Collect stream(BytesView text, BytesView pattern, BytesView with, std::size_t chunk, StreamFinder& finder) {
     Collect c(finder, with, pattern.size());
     for (std::size_t at = 0; at < text.size(); at += chunk) finder.feed(text.substr(at, chunk), c);
     finder.finish(c);
@@ -97,10 +96,10 @@ TEST(StreamFinderTest, AgreesWithTheWindowsStepsAtEveryChunkSize) {
         if (random.coin()) options |= frMatchCase;
         if (random.coin()) options |= frWholeWord;
         const Steps want = window_steps(text, pattern, with, options);
-        SCOPED_TRACE(::testing::PrintToString(text) + " / " + ::testing::PrintToString(pattern) +
-                     " / " + ::testing::PrintToString(with) + " options " + std::to_string(options));
-        for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3},
-                                        std::size_t{7}, std::size_t{64}, std::size_t{150}, text.size() + 1}) {
+        SCOPED_TRACE(::testing::PrintToString(text) + " / " + ::testing::PrintToString(pattern) + " / " +
+                     ::testing::PrintToString(with) + " options " + std::to_string(options));
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                        std::size_t{64}, std::size_t{150}, text.size() + 1}) {
             SCOPED_TRACE("chunk " + std::to_string(chunk));
             StreamFinder finder(pattern, options);
             EXPECT_EQ(stream(text, pattern, {}, chunk, finder).offsets, want.offsets);
@@ -115,7 +114,9 @@ TEST(StreamFinderTest, AgreesWithTheWindowsStepsAtEveryChunkSize) {
 
 // A long run without a match keeps only the bytes a match could still start at.
 TEST(StreamFinderTest, KeepsOnlyThePatternsWorthOfBytes) {
-    StreamFinder finder("\xD6\xD0" "ab", frDown);
+    StreamFinder finder("\xD6\xD0"
+                        "ab",
+                        frDown);
     struct : MatchSink {
         void match(std::size_t) override { ++found; }
         void settled(std::size_t offset) override { last = offset; }
@@ -131,7 +132,9 @@ TEST(StreamFinderTest, KeepsOnlyThePatternsWorthOfBytes) {
         EXPECT_LE(fed - sink.last, 4u);
     }
     // An odd run of D6: its last byte starts a character, so D6 D0 there is a match.
-    finder.feed("\xD0" "ab", sink);
+    finder.feed("\xD0"
+                "ab",
+                sink);
     finder.finish(sink);
     EXPECT_EQ(sink.found, 1);
 }

@@ -15,9 +15,8 @@ TEST(ByteLinesCount, FollowsTheFinalEmptyRowRule) {
         Bytes text;
         RowIndex count;
     } cases[] = {
-        {"", 0},           {"a", 1},          {"a\r\n", 1},     {"a\r\nb", 2},
-        {"a\r\n\r\n", 2},  {"\r\n", 1},       {"a\rb\nc", 1},   {"a\r\r\nb", 2},
-        {"\n\r\n\r", 2},
+        {"", 0},     {"a", 1},       {"a\r\n", 1},    {"a\r\nb", 2},   {"a\r\n\r\n", 2},
+        {"\r\n", 1}, {"a\rb\nc", 1}, {"a\r\r\nb", 2}, {"\n\r\n\r", 2},
     };
     for (const auto& c : cases) EXPECT_EQ(ByteLines(c.text).count(), c.count) << c.text;
 }
@@ -172,8 +171,7 @@ TEST(ByteLinesModel, AgreesWithEditsOnTheWholeText) {
         switch (rng() % 6) {
             case 0:
                 lines.put(i, s);
-                if (i >= 0 && i < rows)
-                    model.text.replace(st[i], model.row_end(i) - st[i], kept);
+                if (i >= 0 && i < rows) model.text.replace(st[i], model.row_end(i) - st[i], kept);
                 break;
             case 1:
             case 2:
@@ -186,10 +184,8 @@ TEST(ByteLinesModel, AgreesWithEditsOnTheWholeText) {
                 break;
             case 3:
                 lines.remove(i);
-                if (i >= 0 && i + 1 < rows)
-                    model.text.erase(st[i], st[i + 1] - st[i]);
-                else if (i == rows - 1)
-                    model.text.erase(st[i]);
+                if (i >= 0 && i + 1 < rows) model.text.erase(st[i], st[i + 1] - st[i]);
+                else if (i == rows - 1) model.text.erase(st[i]);
                 break;
             case 4:
                 if (step % 500 == 0) {

@@ -50,13 +50,15 @@ TEST(Encoding, DetectionFromTheBytesAlone) {
         TextEncoding expected;
     } cases[] = {
         {"", TextEncoding::gbk},
-        {"plain ASCII\r\n", TextEncoding::gbk},  // nothing tells, so as it always was
-        {"\xD6\xD0\xCE\xC4", TextEncoding::gbk},    // 中文 in GBK
+        {"plain ASCII\r\n", TextEncoding::gbk},   // nothing tells, so as it always was
+        {"\xD6\xD0\xCE\xC4", TextEncoding::gbk},  // 中文 in GBK
         {kZhongUtf8 + "\xE6\x96\x87", TextEncoding::utf8},
         {"a" + kGrinUtf8, TextEncoding::utf8},
         {"\xEF\xBB\xBF", TextEncoding::utf8_bom},
-        {"\xEF\xBB\xBF" "abc", TextEncoding::utf8_bom},
-        {"\xEF\xBB\xBF\xD6\xD0", TextEncoding::gbk},  // a mark, then no UTF-8
+        {"\xEF\xBB\xBF"
+         "abc",
+         TextEncoding::utf8_bom},
+        {"\xEF\xBB\xBF\xD6\xD0", TextEncoding::gbk},   // a mark, then no UTF-8
         {kZhongUtf8 + "\xD6\xD0", TextEncoding::gbk},  // one GBK character decides
         {"\xC0\x80", TextEncoding::gbk},               // overlong
         {"\xED\xA0\x80", TextEncoding::gbk},           // a surrogate
@@ -92,7 +94,10 @@ TEST(Encoding, Utf32IsRefusedByName) {
 // A text is UTF-16 when it starts with a mark and holds a zero byte; another choice for such
 // a text is refused naming UTF-16, and a text that starts FF FE without one is GBK.
 TEST(Encoding, Utf16NeedsAMarkAndAZeroByte) {
-    EXPECT_EQ(detect_encoding(Bytes("\xFF\xFE" "a\0", 4)), TextEncoding::utf16le);
+    EXPECT_EQ(detect_encoding(Bytes("\xFF\xFE"
+                                    "a\0",
+                                    4)),
+              TextEncoding::utf16le);
     EXPECT_EQ(detect_encoding(Bytes("\xFE\xFF\0a", 4)), TextEncoding::utf16be);
     EXPECT_EQ(detect_encoding("\xFF\xFE\x2D\x4E"), TextEncoding::gbk);  // 中 in UTF-16LE: no zero byte
     const DecodedText gbk = decode_text("\xFF\xFE\xD6\xD0\n", EncodingChoice::detect, "f.txt");
@@ -100,7 +105,10 @@ TEST(Encoding, Utf16NeedsAMarkAndAZeroByte) {
     EXPECT_EQ(gbk.text, "\xFF\xFE\xD6\xD0\r\n");  // normalised here: the loader left it
     for (const auto choice : {EncodingChoice::gbk, EncodingChoice::utf8, EncodingChoice::big5}) {
         try {
-            decode_text(Bytes("\xFF\xFE" "a\0", 4), choice, "wide.txt");
+            decode_text(Bytes("\xFF\xFE"
+                              "a\0",
+                              4),
+                        choice, "wide.txt");
             ADD_FAILURE() << "accepted";
         } catch (const EncodingError& e) {
             EXPECT_NE(std::string(e.what()).find("UTF-16"), std::string::npos) << e.what();
@@ -115,7 +123,9 @@ TEST(Encoding, Utf16FileReachesTheDecoderAsItIs) {
     const int fd = ::mkstemp(name);
     ASSERT_GE(fd, 0);
     ::close(fd);
-    const Bytes file("\xFF\xFE" "a\0\n\0\x0A\x4E", 8);  // a, LF, U+4E0A
+    const Bytes file("\xFF\xFE"
+                     "a\0\n\0\x0A\x4E",
+                     8);  // a, LF, U+4E0A
     save_file_atomic(name, file);
     const Bytes loaded = load_text_file(name);
     EXPECT_EQ(loaded, file);
@@ -133,9 +143,9 @@ TEST(Encoding, Utf8BecomesGb18030AndBack) {
         {"\xEF\xBB\xBF" + kZhongUtf8, "\xD6\xD0", TextEncoding::utf8_bom},
         {"\xEF\xBB\xBFok", "ok", TextEncoding::utf8_bom},
         {"a" + kGrinUtf8 + kJiUtf8 + "z", "a" + kGrinGb + kJiGb + "z", TextEncoding::utf8},
-        {"\xC3\xA9", "\xA8\xA6", TextEncoding::utf8},            // é has a GBK pair
-        {"\xC3\x80", "\x81\x30\x86\x38", TextEncoding::utf8},    // À has none
-        {"\xE2\x82\xAC", "\xA2\xE3", TextEncoding::utf8},        // the euro sign
+        {"\xC3\xA9", "\xA8\xA6", TextEncoding::utf8},          // é has a GBK pair
+        {"\xC3\x80", "\x81\x30\x86\x38", TextEncoding::utf8},  // À has none
+        {"\xE2\x82\xAC", "\xA2\xE3", TextEncoding::utf8},      // the euro sign
     };
     for (const auto& c : cases) {
         const DecodedText d = detect(c.file);
@@ -153,9 +163,9 @@ TEST(Encoding, ChosenEncodingKeepsOrDropsTheMark) {
         C choice;
         E expected;
     } cases[] = {
-        {E::gbk, C::detect, E::gbk},       {E::utf8_bom, C::detect, E::utf8_bom},
-        {E::gbk, C::utf8, E::utf8},        {E::utf8_bom, C::utf8, E::utf8_bom},
-        {E::utf8, C::utf8, E::utf8},       {E::utf8_bom, C::gbk, E::gbk},
+        {E::gbk, C::detect, E::gbk}, {E::utf8_bom, C::detect, E::utf8_bom},
+        {E::gbk, C::utf8, E::utf8},  {E::utf8_bom, C::utf8, E::utf8_bom},
+        {E::utf8, C::utf8, E::utf8}, {E::utf8_bom, C::gbk, E::gbk},
     };
     for (const auto& c : cases) EXPECT_EQ(chosen_encoding(c.current, c.choice), c.expected);
 }
@@ -195,9 +205,9 @@ TEST(Encoding, BytesThatAreNoCharacterSurviveUtf8) {
     } cases[] = {
         {"\x80", utf8_of(0xF780)},
         {"\xFF", utf8_of(0xF7FF)},
-        {"\xD6\xD0\xD6", "\xE4\xB8\xAD" + utf8_of(0xF7D6)},     // a lead byte at the end
-        {"\xD6\r\n", utf8_of(0xF7D6) + "\r\n"},                   // before a break
-        {"\x81\x30z", utf8_of(0xF781) + "0z"},                   // a four-byte form cut short
+        {"\xD6\xD0\xD6", "\xE4\xB8\xAD" + utf8_of(0xF7D6)},                   // a lead byte at the end
+        {"\xD6\r\n", utf8_of(0xF7D6) + "\r\n"},                               // before a break
+        {"\x81\x30z", utf8_of(0xF781) + "0z"},                                // a four-byte form cut short
         {"\x84\x31\xA5\x30", utf8_of(0xF784) + "1" + utf8_of(0xF7A5) + "0"},  // past the BMP forms
         // A four-byte form of a character whose own form is two bytes (FE51) stays bytes.
         {"\x95\x32\x90\x31", utf8_of(0xF795) + "2" + utf8_of(0xF790) + "1"},
@@ -213,8 +223,8 @@ TEST(Encoding, BytesThatAreNoCharacterSurviveUtf8) {
 // Escape characters in a UTF-8 file that would not read back as bytes stay characters.
 TEST(Encoding, EscapeCharactersThatAreNoBytesStayCharacters) {
     const Bytes cases[] = {
-        utf8_of(0xF781) + "A",                  // 81 41 would be a GBK pair
-        utf8_of(0xF7D6) + utf8_of(0xF7D0),     // D6 D0 would be 中
+        utf8_of(0xF781) + "A",                          // 81 41 would be a GBK pair
+        utf8_of(0xF7D6) + utf8_of(0xF7D0),              // D6 D0 would be 中
         utf8_of(0xF781) + "0" + utf8_of(0xF781) + "0",  // a four-byte form
     };
     for (const auto& file : cases) {
@@ -227,8 +237,8 @@ TEST(Encoding, EscapeCharactersThatAreNoBytesStayCharacters) {
 TEST(Encoding, ATextUtf8CannotHoldIsRefused) {
     // The four-byte form of U+F780 beside a byte that is no character: both would be
     // written as U+F780 and read back as the same byte.
-    const Bytes f780 = decode_text(utf8_of(0xF780) + "A" + utf8_of(0xF781) + "A",
-                                   EncodingChoice::utf8, "f").text;
+    const Bytes f780 =
+        decode_text(utf8_of(0xF780) + "A" + utf8_of(0xF781) + "A", EncodingChoice::utf8, "f").text;
     ASSERT_EQ(f780.size(), 10u);  // read as characters: two four-byte forms and two letters
     const Bytes document = f780.substr(0, 4) + "\x80";
     EXPECT_THROW(encode_text(document, TextEncoding::utf8), EncodingError);
@@ -243,9 +253,9 @@ char32_t random_char(std::mt19937& rng) {
     switch (rng() % 8) {
         case 0: return 0x20 + rng() % 0x5F;
         case 1: return u"\r\n\t"[rng() % 3];
-        case 2: return 0x4E00 + rng() % 0x5200;           // CJK
-        case 3: return 0xF700 + rng() % 0x100;            // the escape range
-        case 4: return 0x10000 + rng() % 0x100000;        // every other plane
+        case 2: return 0x4E00 + rng() % 0x5200;     // CJK
+        case 3: return 0xF700 + rng() % 0x100;      // the escape range
+        case 4: return 0x10000 + rng() % 0x100000;  // every other plane
         default: {
             char32_t c;
             do c = 0x80 + rng() % 0xFF80;
@@ -415,15 +425,23 @@ TEST(WideEncodings, FilesRoundTripByteForByte) {
         TextEncoding encoding;
         Bytes document;
     } cases[] = {
-        {utf16le(u"中a\r\n€😀"), EncodingChoice::detect, TextEncoding::utf16le, "\xD6\xD0" "a\r\n\xA2\xE3\x94\x39\xFC\x36"},
-        {utf16le(u"中a\r\n€😀"), EncodingChoice::utf16, TextEncoding::utf16le, "\xD6\xD0" "a\r\n\xA2\xE3\x94\x39\xFC\x36"},
-        {utf16be(u"中a\r\n€😀"), EncodingChoice::detect, TextEncoding::utf16be, "\xD6\xD0" "a\r\n\xA2\xE3\x94\x39\xFC\x36"},
-        {utf16le(u"\uFEFFx"), EncodingChoice::detect, TextEncoding::utf16le, "\x84\x31\x95\x33x"},  // a second mark is text
+        {utf16le(u"中a\r\n€😀"), EncodingChoice::detect, TextEncoding::utf16le,
+         "\xD6\xD0"
+         "a\r\n\xA2\xE3\x94\x39\xFC\x36"},
+        {utf16le(u"中a\r\n€😀"), EncodingChoice::utf16, TextEncoding::utf16le,
+         "\xD6\xD0"
+         "a\r\n\xA2\xE3\x94\x39\xFC\x36"},
+        {utf16be(u"中a\r\n€😀"), EncodingChoice::detect, TextEncoding::utf16be,
+         "\xD6\xD0"
+         "a\r\n\xA2\xE3\x94\x39\xFC\x36"},
+        {utf16le(u"\uFEFFx"), EncodingChoice::detect, TextEncoding::utf16le,
+         "\x84\x31\x95\x33x"},                                                       // a second mark is text
         {utf16le(u"中"), EncodingChoice::utf16, TextEncoding::utf16le, "\xD6\xD0"},  // no zero byte: given
         {utf16le(u""), EncodingChoice::detect, TextEncoding::utf16le, ""},  // an empty document saved
         {utf16be(u""), EncodingChoice::detect, TextEncoding::utf16be, ""},
         {utf16le(u"\uF780"), EncodingChoice::utf16, TextEncoding::utf16le, "\x80"},  // an escape is its byte
-        {"\xA4\xA4\xA4\xE5\r\n\xC5\xE9", EncodingChoice::big5, TextEncoding::big5, "\xD6\xD0\xCE\xC4\r\n\xF3\x77"},  // 中文 體
+        {"\xA4\xA4\xA4\xE5\r\n\xC5\xE9", EncodingChoice::big5, TextEncoding::big5,
+         "\xD6\xD0\xCE\xC4\r\n\xF3\x77"},                                            // 中文 體
         {"\xC8\x79", EncodingChoice::big5, TextEncoding::big5, "\x83\x39\xE2\x38"},  // Big5's own U+F7E5
     };
     for (const Case& c : cases) {
@@ -436,7 +454,8 @@ TEST(WideEncodings, FilesRoundTripByteForByte) {
         for (std::size_t cut = 1; cut < 6; ++cut) {
             TextEncoder encoder(read.encoding);
             Bytes out;
-            for (std::size_t i = 0; i < read.text.size(); i += cut) encoder.put(BytesView(read.text).substr(i, cut), out);
+            for (std::size_t i = 0; i < read.text.size(); i += cut)
+                encoder.put(BytesView(read.text).substr(i, cut), out);
             encoder.finish(out);
             EXPECT_EQ(out, c.file) << "cut " << cut;
         }
@@ -492,20 +511,22 @@ TEST(WideEncodings, Big5RefusesWhatItLacksNamingTheLine) {
         {"ok\r\n\xD6\xD0\r\nx\x94\x39\xFC\x36\r\n\xA2\xE3", {"line 3", "😀", "U+1F600"}},
         {"\xD6\xD0\r\n\x80", {"line 2", "byte 80"}},
         {"\xBC\xF2", {"line 1", "简", "U+7B80"}},  // a simplified character
-        {"\xA2\xE3\xD6\xD0", {}},  // € and 中: Big5 has both
+        {"\xA2\xE3\xD6\xD0", {}},                  // € and 中: Big5 has both
     };
     for (const Case& c : cases) {
         for (std::size_t cut = 1; cut <= c.document.size(); ++cut) {
             const std::string m = message_of([&] {
                 TextEncoder encoder(TextEncoding::big5);
                 Bytes out;
-                for (std::size_t i = 0; i < c.document.size(); i += cut) encoder.put(BytesView(c.document).substr(i, cut), out);
+                for (std::size_t i = 0; i < c.document.size(); i += cut)
+                    encoder.put(BytesView(c.document).substr(i, cut), out);
                 encoder.finish(out);
             });
             if (c.said.empty()) {
                 EXPECT_EQ(m, "(nothing thrown)");
             }
-            for (const std::string& s : c.said) EXPECT_NE(m.find(s), std::string::npos) << s << " not in: " << m << " cut " << cut;
+            for (const std::string& s : c.said)
+                EXPECT_NE(m.find(s), std::string::npos) << s << " not in: " << m << " cut " << cut;
         }
     }
 }

@@ -69,7 +69,8 @@ TEST(Gb18030, PairsFormsAndCharactersAgree) {
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
         for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
             if (trail == 0x7F) continue;
-            const char32_t c = codepoint_of(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+            const char32_t c =
+                codepoint_of(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
             if (!c) continue;
             ++pairs;
             const Gb18030Form f = form_of(c);
@@ -113,10 +114,10 @@ TEST(Gb18030, PairsFormsAndCharactersAgree) {
 TEST(Gb18030, AFourByteFormWhoseCharacterHasAPairIsNoCharacter) {
     // U+20087's own form is FE 51, U+FE10's A6 D9: the four-byte forms they would have are none.
     for (const Bytes& linear : {Bytes("\x95\x32\x90\x31"), Bytes("\x84\x31\x82\x36")}) {
-    EXPECT_EQ(codepoint_of_four(four_bytes_at(linear.data())), 0u);
-    const TextUnit u = unit_at(linear, 0);
-    EXPECT_FALSE(u.character);
-    EXPECT_EQ(u.length, 4);
+        EXPECT_EQ(codepoint_of_four(four_bytes_at(linear.data())), 0u);
+        const TextUnit u = unit_at(linear, 0);
+        EXPECT_FALSE(u.character);
+        EXPECT_EQ(u.length, 4);
     }
 }
 
@@ -128,10 +129,10 @@ TEST(Gb18030, UnitsCutWhereTheCharacterRuleDoes) {
         bool character;
     };
     const Case cases[] = {
-        {"\x81", 1, false},              // a lone lead at the end
+        {"\x81", 1, false},  // a lone lead at the end
         {"\x80", 1, false},
         {"\xFF", 1, false},
-        {"\x81\x30", 1, false},          // half a form
+        {"\x81\x30", 1, false},  // half a form
         {"\x81\x30\x81", 1, false},
         {"\x84\x31\xA5\x30", 1, false},  // past the BMP forms: no place for a character
         {"\x84\x31\x82\x36", 4, false},  // a form without a character
@@ -159,15 +160,16 @@ TEST(Gb18030, UnitsCutWhereTheCharacterRuleDoes) {
 }
 
 TEST(Gb18030, WhatTheViewBoxes) {
-    for (const char32_t c : {U'A', U' ', U'中', U'€', char32_t{0xFE10}, char32_t{0xA0}, char32_t{0xFFFC}, char32_t{0x1F600}})
+    for (const char32_t c :
+         {U'A', U' ', U'中', U'€', char32_t{0xFE10}, char32_t{0xA0}, char32_t{0xFFFC}, char32_t{0x1F600}})
         EXPECT_TRUE(shows_glyph(c)) << std::hex << static_cast<unsigned>(c);
-    for (const char32_t c : {char32_t{0x01}, char32_t{'\t'}, char32_t{0x7F}, char32_t{0x80}, char32_t{0x9F},
-                             char32_t{0xE000}, char32_t{0xF780}, char32_t{0xF8FF}, char32_t{0xFDD0}, char32_t{0xFFFE},
-                             char32_t{0x2028}, char32_t{0x2029}, char32_t{0xFFFD}, char32_t{0xF0000},
-                             char32_t{0x10FFFF}, char32_t{0x1FFFF}})
+    for (const char32_t c :
+         {char32_t{0x01}, char32_t{'\t'}, char32_t{0x7F}, char32_t{0x80}, char32_t{0x9F}, char32_t{0xE000},
+          char32_t{0xF780}, char32_t{0xF8FF}, char32_t{0xFDD0}, char32_t{0xFFFE}, char32_t{0x2028},
+          char32_t{0x2029}, char32_t{0xFFFD}, char32_t{0xF0000}, char32_t{0x10FFFF}, char32_t{0x1FFFF}})
         EXPECT_FALSE(shows_glyph(c)) << std::hex << static_cast<unsigned>(c);
     EXPECT_EQ(look_of(unit_at("\xA2\xE3", 0)), Look::glyph);
-    EXPECT_EQ(look_of(unit_at("\xAA\xA1", 0)), Look::boxes);  // private use
+    EXPECT_EQ(look_of(unit_at("\xAA\xA1", 0)), Look::boxes);          // private use
     EXPECT_EQ(look_of(unit_at("\x81\x30\x81\x30", 0)), Look::boxes);  // U+0080
     EXPECT_EQ(look_of(unit_at("\x84\x31\x82\x36", 0)), Look::boxes);
 }

@@ -15,7 +15,10 @@ TEST(Gbk, LeadAndTrailRanges) {
 
 TEST(Gbk, CharacterLengthsAndBoundaries) {
     // 中 a, a lead byte before an invalid trail (0x7F), a lead byte at the end.
-    const Bytes t = "\xD6\xD0" "a" "\x81\x7F" "\xD6";
+    const Bytes t = "\xD6\xD0"
+                    "a"
+                    "\x81\x7F"
+                    "\xD6";
     EXPECT_EQ(gbk_char_length(t, 0), 2u);
     EXPECT_EQ(gbk_char_length(t, 2), 1u);
     EXPECT_EQ(gbk_char_length(t, 3), 1u);  // 0x81 0x7F is no pair

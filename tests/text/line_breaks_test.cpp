@@ -81,8 +81,17 @@ Bytes random_break_text(std::mt19937& rng, std::size_t size) {
 // The rows taken as spans of the bytes as read are the rows of the normalised text, and
 // the text shows as a view of those bytes exactly when normalising changed nothing.
 TEST(RawTextRows, AreTheRowsOfTheNormalisedText) {
-    std::vector<Bytes> texts = {"", "a", "\r", "\n", "\r\n", "a\nb\rc\r\nd", "\n\r\n", "\n\n\r\n",
-                                "a\r\r\n", "ab\n\r\ncd\n", Bytes(100, 'x') + "\n"};
+    std::vector<Bytes> texts = {"",
+                                "a",
+                                "\r",
+                                "\n",
+                                "\r\n",
+                                "a\nb\rc\r\nd",
+                                "\n\r\n",
+                                "\n\n\r\n",
+                                "a\r\r\n",
+                                "ab\n\r\ncd\n",
+                                Bytes(100, 'x') + "\n"};
     std::mt19937 rng(5);
     for (int i = 0; i < 300; ++i) texts.push_back(random_break_text(rng, rng() % 200));
     for (const Bytes& raw : texts) {
@@ -110,7 +119,12 @@ TEST(RawTextRows, EndAtTheFirstZeroByte) {
 // Grown in place (room reserved) or into a new buffer, the result is the same: the rows of the
 // bytes as read, every break CR LF.
 TEST(NormalizeLineBreaks, InPlaceAndCopiedAgree) {
-    std::vector<Bytes> texts = {"\n", "\r", "a\n\r\n\n", "\n\r\n\n\r", Bytes(40, '\n'), Bytes(40, '\r'),
+    std::vector<Bytes> texts = {"\n",
+                                "\r",
+                                "a\n\r\n\n",
+                                "\n\r\n\n\r",
+                                Bytes(40, '\n'),
+                                Bytes(40, '\r'),
                                 Bytes(33, 'x') + "\n\r\n" + Bytes(17, 'y') + "\r\r\n\n"};
     std::mt19937 rng(11);
     for (int i = 0; i < 500; ++i) texts.push_back(random_break_text(rng, rng() % 300));

@@ -27,8 +27,14 @@ TEST(PadWide, AlignsDoubleByteCharactersToCells) {
     const Case cases[] = {
         {"a\xD6\xD0", "a \xD6\xD0"},
         {"ab\xD6\xD0", "ab\xD6\xD0"},
-        {"\xD6\xD0" "a", "\xD6\xD0" "a "},
-        {"a\xD6\xD0" "b", "a \xD6\xD0" "b "},
+        {"\xD6\xD0"
+         "a",
+         "\xD6\xD0"
+         "a "},
+        {"a\xD6\xD0"
+         "b",
+         "a \xD6\xD0"
+         "b "},
         {"abc\xD6\xD0", "abc \xD6\xD0"},
         {"x", "x "},
         {"", ""},

@@ -6,9 +6,7 @@ namespace kelpo {
 namespace {
 
 TEST(LayoutPages, LineStepIsSixteenHundredthsOfAnInch) {
-    const struct {
-        int dpi, step;
-    } cases[] = {{96, 15}, {300, 48}, {360, 58}, {600, 96}, {1200, 192}};
+    const struct { int dpi, step; } cases[] = {{96, 15}, {300, 48}, {360, 58}, {600, 96}, {1200, 192}};
     for (const auto& c : cases) EXPECT_EQ(layout_pages(1, c.dpi, 100000).line_step, c.step) << c.dpi;
 }
 

@@ -66,8 +66,11 @@ TEST_F(RegularFileTest, PipesSocketsAndDevicesAreRefusedAtOnce) {
     struct Case {
         std::string path;
         Kind kind;
-    } cases[] = {{path("fifo"), Kind::fifo}, {path("fifo-link"), Kind::fifo},
-                 {sock_path, Kind::socket}, {"/dev/null", Kind::device}, {"/dev/zero", Kind::device}};
+    } cases[] = {{path("fifo"), Kind::fifo},
+                 {path("fifo-link"), Kind::fifo},
+                 {sock_path, Kind::socket},
+                 {"/dev/null", Kind::device},
+                 {"/dev/zero", Kind::device}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(refused_as(c.path), c.kind);

@@ -42,7 +42,9 @@ protected:
         fs::remove_all(m_dir);
     }
     std::string path(const std::string& name) const { return (m_dir / name).string(); }
-    static void write(const std::string& p, const Bytes& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+    static void write(const std::string& p, const Bytes& bytes) {
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
     static Bytes read(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
         std::ostringstream s;

@@ -50,9 +50,8 @@ TEST_P(SaveKillParts, AKilledSaveLeavesTheOldOrTheNewBytesWholeAndNoTemporaryFil
     // How long one save takes here, so the kills land across the whole of one.
     const auto t0 = std::chrono::steady_clock::now();
     save_file_atomic(target, texts[0]);
-    const auto save_us = std::chrono::duration_cast<std::chrono::microseconds>(
-                             std::chrono::steady_clock::now() - t0)
-                             .count();
+    const auto save_us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
     const unsigned seed = std::random_device{}();
     std::mt19937 rng(seed);
     std::uniform_int_distribution<long> moment(0, save_us / 2);
@@ -76,16 +75,16 @@ TEST_P(SaveKillParts, AKilledSaveLeavesTheOldOrTheNewBytesWholeAndNoTemporaryFil
 
         const Bytes now = read_file_bytes(target);
         const bool is_old = now == texts[1 - next], is_new = now == texts[next];
-        ASSERT_TRUE(is_old || is_new) << "kill " << i << ": the file holds " << now.size()
-                                      << " bytes of neither text";
+        ASSERT_TRUE(is_old || is_new)
+            << "kill " << i << ": the file holds " << now.size() << " bytes of neither text";
         if (was_killed) (is_new ? new_bytes : old_bytes)++;
         // The save after a crash clears what the crash left; then the target is renewed.
         if (names_in(dir).size() > 1) ++left_behind;
         save_file_atomic(target, texts[next]);
         EXPECT_EQ(names_in(dir), std::vector<std::string>{"big.txt"}) << "after kill " << i;
     }
-    std::cout << "[ kills ] " << killed << " killed in " << i << " saves, leaving " << old_bytes << " old and "
-              << new_bytes << " new texts; " << left_behind << " left a name behind\n";
+    std::cout << "[ kills ] " << killed << " killed in " << i << " saves, leaving " << old_bytes
+              << " old and " << new_bytes << " new texts; " << left_behind << " left a name behind\n";
     EXPECT_GE(killed, kKills);
     fs::remove_all(dir);
 }

@@ -62,7 +62,9 @@ protected:
         const pid_t child = ::fork();
         if (child == 0) {
             ::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
-            struct rlimit lim {4096, 4096};
+            struct rlimit lim {
+                4096, 4096
+            };
             ::setrlimit(RLIMIT_FSIZE, &lim);
             try {
                 save_file_atomic(target, bytes);
@@ -151,10 +153,9 @@ TEST_F(TextFileTest, SaveThroughAMissingFolderFails) {
 
 TEST_F(TextFileTest, SaveIntoAFolderWithoutWriteAccessFails) {
     // root may write anywhere on a normal file system; /proc refuses everyone.
-    const std::string target =
-        ::geteuid() == 0 ? "/proc/kelpo-test.txt" : (fs::create_directory(path("ro")),
-                                                     ::chmod(path("ro").c_str(), 0555),
-                                                     path("ro/a.txt"));
+    const std::string target = ::geteuid() == 0 ? "/proc/kelpo-test.txt"
+                                                : (fs::create_directory(path("ro")),
+                                                   ::chmod(path("ro").c_str(), 0555), path("ro/a.txt"));
     expect_error_naming([&] { save_file_atomic(target, "x"); }, target);
 }
 
@@ -179,7 +180,6 @@ TEST_F(TextFileTest, SaveOverADirectoryFails) {
     expect_error_naming([&] { save_file_atomic(path("d"), "x"); }, path("d"));
     EXPECT_TRUE(fs::is_directory(path("d")));
 }
-
 
 // A pipe whose write end a child fills with `chunk` over and over (or once with `once`), for
 // the stream cases; the child dies of SIGPIPE when the reader stops.
@@ -230,8 +230,8 @@ TEST_F(TextFileTest, AStreamStopsAtItsFirstZeroByteWhereverItComes) {
     };
     const Case cases[] = {
         {"\0"s, 0},
-        {Bytes(70000, 'a') + "\0"s, 70000},      // past the first read
-        {Bytes(65535, 'a') + "\0"s, 65535},      // the last byte of a read
+        {Bytes(70000, 'a') + "\0"s, 70000},  // past the first read
+        {Bytes(65535, 'a') + "\0"s, 65535},  // the last byte of a read
     };
     for (const Case& c : cases) {
         Writer w(c.chunk, true);
@@ -253,8 +253,8 @@ TEST_F(TextFileTest, AStreamLargerThanTheCapacityIsRefusedOnceItIsOver) {
         bool refused;
     };
     const Case cases[] = {
-        {1000, "yes\n", true, true},              // endless: refused, not read to the end
-        {100, Bytes(100, 'y'), false, false},    // exactly the capacity
+        {1000, "yes\n", true, true},           // endless: refused, not read to the end
+        {100, Bytes(100, 'y'), false, false},  // exactly the capacity
         {99, Bytes(100, 'y'), false, true},
         {200000, Bytes(200001, 'y'), false, true},
     };
@@ -262,8 +262,7 @@ TEST_F(TextFileTest, AStreamLargerThanTheCapacityIsRefusedOnceItIsOver) {
         Writer w(c.chunk, c.forever);
         if (c.refused)
             EXPECT_THROW(load_text_descriptor(w.fd(), "standard input", c.capacity), CapacityError);
-        else
-            EXPECT_EQ(load_text_descriptor(w.fd(), "standard input", c.capacity), c.chunk);
+        else EXPECT_EQ(load_text_descriptor(w.fd(), "standard input", c.capacity), c.chunk);
     }
 }
 
@@ -316,10 +315,10 @@ TEST_F(TextFileTest, ASaveRemovesTheTemporaryFilesOfProcessesThatAreGone) {
     const std::vector<std::string> stale = {".a.txt.kelpo-" + dead + "-123",
                                             ".other.txt.kelpo-" + dead + "-9"};
     const std::vector<std::string> kept = {
-        ".a.txt.kelpo-" + alive + "-123",          // its process still runs
-        ".a.txt.kelpo-copy-" + dead + "-5",        // the old bytes of a linked file: the user's
-        "a.txt.kelpo-" + dead + "-1",              // not hidden: not ours
-        ".a.txt.kelpo-" + dead + "-1x",            // not the pattern
+        ".a.txt.kelpo-" + alive + "-123",    // its process still runs
+        ".a.txt.kelpo-copy-" + dead + "-5",  // the old bytes of a linked file: the user's
+        "a.txt.kelpo-" + dead + "-1",        // not hidden: not ours
+        ".a.txt.kelpo-" + dead + "-1x",      // not the pattern
         ".a.txt.kelpo-" + dead,
         ".a.txt.kelpo--1",
     };

@@ -37,8 +37,8 @@ private:
 
 // Runs of breaks of every kind, kept LFs, lead bytes before breaks, long and empty rows.
 Bytes random_raw(std::mt19937& rng) {
-    static const char* const kPieces[] = {"\r\n", "\r", "\n", "\n\r\n", "\r\r\n", "\n\n",
-                                          "ab",   "\xD6", "\xD6\xD0", " ", "x", "\r\n\r\n"};
+    static const char* const kPieces[] = {"\r\n", "\r",   "\n",       "\n\r\n", "\r\r\n", "\n\n",
+                                          "ab",   "\xD6", "\xD6\xD0", " ",      "x",      "\r\n\r\n"};
     Bytes t;
     const std::size_t n = rng() % 60;
     for (std::size_t i = 0; i < n; ++i) t += kPieces[rng() % std::size(kPieces)];
@@ -101,7 +101,8 @@ TEST(RowReaderTest, PiecesOfLongTextsWithBreaksAtEveryPlace) {
             RowReader reader(source, 1000, kMemoCapacity);
             Bytes joined;
             for (BytesView p; reader.next_piece(p);) joined += p;
-            ASSERT_TRUE(joined == normalize_line_breaks(raw)) << "break " << ::testing::PrintToString(brk) << " gap " << gap;
+            ASSERT_TRUE(joined == normalize_line_breaks(raw))
+                << "break " << ::testing::PrintToString(brk) << " gap " << gap;
         }
     }
 }
@@ -133,10 +134,8 @@ TEST(RowReaderTest, ANormalisedTextPastTheCapacityIsRefusedWhenItGetsThere) {
         const auto read_all = [&] {
             for (BytesView p; reader.next_piece(p);) joined += p;
         };
-        if (max < 8)
-            EXPECT_THROW(read_all(), CapacityError);
-        else
-            EXPECT_NO_THROW(read_all());
+        if (max < 8) EXPECT_THROW(read_all(), CapacityError);
+        else EXPECT_NO_THROW(read_all());
     }
 }
 
@@ -192,10 +191,18 @@ TEST_F(DescriptorSourceTest, ZeroBytesAfterAUtf16MarkPassAsInTheWholeRead) {
         Bytes bytes;
         const char* refusal;  // what the message names; none: every byte comes
     } cases[] = {
-        {"\xFF\xFE" "a\0b\0"s, nullptr},
-        {"\xFE\xFF" "\0a\0b"s, nullptr},
-        {"\xFF\xFE\0\0" "a\0\0\0"s, "UTF-32"},
-        {"\xFF\xFD" "a\0"s, "offset 3"},
+        {"\xFF\xFE"
+         "a\0b\0"s,
+         nullptr},
+        {"\xFE\xFF"
+         "\0a\0b"s,
+         nullptr},
+        {"\xFF\xFE\0\0"
+         "a\0\0\0"s,
+         "UTF-32"},
+        {"\xFF\xFD"
+         "a\0"s,
+         "offset 3"},
     };
     for (const auto& c : cases) {
         const std::string path = file(c.bytes);

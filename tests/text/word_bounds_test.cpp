@@ -12,19 +12,19 @@ namespace kelpo {
 namespace {
 
 // GBK bytes of the characters used below.
-#define NI "\xC4\xE3"      // 你
-#define HAO "\xBA\xC3"     // 好
-#define COMMA "\xA3\xAC"   // ，
-#define SHI "\xCA\xC0"     // 世
-#define JIE "\xBD\xE7"     // 界
-#define STOP "\xA1\xA3"    // 。
-#define DI "\xB5\xDA"      // 第
-#define ZHANG "\xD5\xC2"   // 章
-#define FW1 "\xA3\xB1"     // １
-#define FW2 "\xA3\xB2"     // ２
-#define FWA "\xA3\xC1"     // Ａ
-#define IDSP "\xA1\xA1"    // the ideographic space
-#define KANA "\xA4\xA2"    // あ
+#define NI "\xC4\xE3"            // 你
+#define HAO "\xBA\xC3"           // 好
+#define COMMA "\xA3\xAC"         // ，
+#define SHI "\xCA\xC0"           // 世
+#define JIE "\xBD\xE7"           // 界
+#define STOP "\xA1\xA3"          // 。
+#define DI "\xB5\xDA"            // 第
+#define ZHANG "\xD5\xC2"         // 章
+#define FW1 "\xA3\xB1"           // １
+#define FW2 "\xA3\xB2"           // ２
+#define FWA "\xA3\xC1"           // Ａ
+#define IDSP "\xA1\xA1"          // the ideographic space
+#define KANA "\xA4\xA2"          // あ
 #define FORM "\x81\x30\x81\x30"  // a four-byte character
 
 std::vector<std::size_t> stops_right(BytesView t) {
@@ -56,7 +56,11 @@ TEST(WordBounds, StopsAtPunctuationAndWhereKindsMeet) {
         {"ideographic space is blank", NI IDSP HAO, {4, 6}, {4, 0}},
         {"kana are letters beside hanzi", NI KANA "b", {2, 5}, {2, 0}},
         {"a four-byte character is hanzi", FORM NI "1", {6, 7}, {6, 0}},
-        {"boxed bytes are their own run", "\x80\xFF" "ab", {2, 4}, {2, 0}},
+        {"boxed bytes are their own run",
+         "\x80\xFF"
+         "ab",
+         {2, 4},
+         {2, 0}},
         {"a line break is a word", "x\r\ny", {1, 3, 4}, {3, 1, 0}},
         {"blanks that start a line", "a\r\n  b", {1, 3, 5, 6}, {5, 3, 1, 0}},
         {"empty", "", {}, {}},
@@ -95,7 +99,8 @@ TEST(WordBounds, StopsAreBoundariesAndAlwaysMove) {
     const unsigned char bytes[] = {'a', '1', ' ', '.', '\r', '\n', 0x81, 0x30, 0xA1, 0xA3, 0xB0, 0xFF, 0x80};
     for (int round = 0; round < 300; ++round) {
         Bytes t;
-        for (int i = static_cast<int>(rng() % 40); i > 0; --i) t += static_cast<char>(bytes[rng() % sizeof bytes]);
+        for (int i = static_cast<int>(rng() % 40); i > 0; --i)
+            t += static_cast<char>(bytes[rng() % sizeof bytes]);
         std::vector<bool> boundary(t.size() + 1, false);
         for (std::size_t i = 0; i < t.size();) {
             boundary[i] = true;

@@ -40,8 +40,13 @@ private:
 TEST(BackupTxt, ByteLinesCopyAgreesWithTheCopyRowByRow) {
     using testing_rows::display_rows;
     using testing_rows::shown;
-    std::vector<ByteLines> lists = {ByteLines(), ByteLines("a"), ByteLines("a\r\n"), ByteLines("\r\n\r\n"),
-                                    display_rows("ab~cd\r\nef"), display_rows("ab~cd~"), display_rows("ab~")};
+    std::vector<ByteLines> lists = {ByteLines(),
+                                    ByteLines("a"),
+                                    ByteLines("a\r\n"),
+                                    ByteLines("\r\n\r\n"),
+                                    display_rows("ab~cd\r\nef"),
+                                    display_rows("ab~cd~"),
+                                    display_rows("ab~")};
     ByteLines edited = display_rows("ab~cd\r\nef~gh");
     edited.remove(3);  // "ef" keeps its soft flag while it is the last row
     edited.put(0, "XYZ");

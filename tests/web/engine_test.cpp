@@ -37,9 +37,14 @@ TEST(WebEngine, VerbsGiveTheGoldenFilesOfKelpoText) {
         {"find", {{"pattern", "ab"}, {"whole-word", ""}, {"up", ""}}, "search.txt", "search.find.ab-word-up"},
         {"find", {{"pattern", "\xC4\xAB\xD6\xDB"}}, "search.txt", "search.find.mozhou"},
         {"find", {{"pattern", "a a"}, {"whole-word", ""}}, "search.txt", "search.find.a_a-word"},
-        {"replace", {{"pattern", "a"}, {"with", "aa"}, {"match-case", ""}}, "search.txt", "search.replace.a-aa"},
-        {"replace", {{"pattern", fixture("search.pattern-x-crlf")}, {"with", fixture("search.with-dash")}},
-         "search.txt", "search.replace.files"},
+        {"replace",
+         {{"pattern", "a"}, {"with", "aa"}, {"match-case", ""}},
+         "search.txt",
+         "search.replace.a-aa"},
+        {"replace",
+         {{"pattern", fixture("search.pattern-x-crlf")}, {"with", fixture("search.with-dash")}},
+         "search.txt",
+         "search.replace.files"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.verb) + " " + c.golden);
@@ -62,7 +67,8 @@ TEST(WebEngine, ScrambleRoundTripsAndUnscrambleListsRowsWithoutMarker) {
         EXPECT_EQ(run("scramble", {{"by", by}, {"password", "2718"}}, u.bytes).bytes, s.bytes);
     }
     // The marker checked on a text that never had one: every row is listed, in the message too.
-    const RunResult u = run("unscramble", {{"by", "columns"}, {"password", "5"}, {"marker", ""}}, "ab\r\ncde\r\n");
+    const RunResult u =
+        run("unscramble", {{"by", "columns"}, {"password", "5"}, {"marker", ""}}, "ab\r\ncde\r\n");
     EXPECT_EQ(u.status, 1);
     EXPECT_EQ(u.rows, (std::vector<long long>{1, 2}));
     ASSERT_EQ(u.messages.size(), 1u);
@@ -83,7 +89,10 @@ TEST(WebEngine, RefusalsAreStatusTwoWithAMessageAndNoBytes) {
         {"scramble", {{"by", "rows"}, {"password", "0"}}, "ab", "1 到 999999999"},
         {"scramble", {{"by", "rows"}, {"password", "1000000000"}}, "ab", "1 到 999999999"},
         {"unscramble", {{"password", "5"}}, "ab", "列序或行序"},
-        {"unscramble", {{"by", "columns"}, {"password", "5"}, {"marker", ""}, {"no-marker", ""}}, "ab", "只能选一个"},
+        {"unscramble",
+         {{"by", "columns"}, {"password", "5"}, {"marker", ""}, {"no-marker", ""}},
+         "ab",
+         "只能选一个"},
         {"find", {{"pattern", Bytes(256, 'a')}}, "ab", "255"},
         {"find", {}, "ab", "查找"},
         {"h2v", {}, Bytes(300, '\n'), "256"},
@@ -116,14 +125,14 @@ TEST(WebDisplay, BytesWithoutACharacterAreEscapesAndComeBack) {
         std::u16string shown;
     } cases[] = {
         {"a\xD6\xD0\r\nb", u"a中\nb"},
-        {"\x80", u"\uF780"},                              // no character in GBK's byte range
-        {"\xB0\r\n", u"\uF7B0\n"},                        // a lone lead byte keeps its break
-        {"\xA2\xA0", u"\uF7A2\uF7A0"},                    // an unassigned pair
-        {"x\n\r\n", u"x\uF70A\n"},                        // an LF kept before CR LF
-        {"\x01\t\x7F", u"\uF701\t\uF77F"},                // controls but the tab
-        {"\xA2\xE3", u"€"},                               // GB18030's own pair
+        {"\x80", u"\uF780"},                                // no character in GBK's byte range
+        {"\xB0\r\n", u"\uF7B0\n"},                          // a lone lead byte keeps its break
+        {"\xA2\xA0", u"\uF7A2\uF7A0"},                      // an unassigned pair
+        {"x\n\r\n", u"x\uF70A\n"},                          // an LF kept before CR LF
+        {"\x01\t\x7F", u"\uF701\t\uF77F"},                  // controls but the tab
+        {"\xA2\xE3", u"€"},                                 // GB18030's own pair
         {"\x81\x30\x81\x30", u"\uF781\uF730\uF781\uF730"},  // the form of a C1 control
-        {"\x95\x32\x82\x36", u"\U00020000"},              // a form past the BMP
+        {"\x95\x32\x82\x36", u"\U00020000"},                // a form past the BMP
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -135,9 +144,9 @@ TEST(WebDisplay, BytesWithoutACharacterAreEscapesAndComeBack) {
 TEST(WebDisplay, TypedTextBecomesTheDocumentsBytes) {
     EXPECT_EQ(from_display(u"a\nb\r\nc\rd"), "a\r\nb\r\nc\r\nd");
     EXPECT_EQ(from_display(u"墨舟"), "\xC4\xAB\xD6\xDB");
-    EXPECT_EQ(from_display(u"😀"), "\x94\x39\xFC\x36");  // four-byte form
+    EXPECT_EQ(from_display(u"😀"), "\x94\x39\xFC\x36");                             // four-byte form
     EXPECT_EQ(from_display(std::u16string{u'a', char16_t(0xD800), u'b'}), "a?b");  // a lone surrogate
-    EXPECT_EQ(from_display(std::u16string(u"a\0b\uF700c", 5)), "abc");  // no zero byte
+    EXPECT_EQ(from_display(std::u16string(u"a\0b\uF700c", 5)), "abc");             // no zero byte
 }
 
 TEST(WebDisplay, EveryByteStringWithoutZeroRoundTrips) {
@@ -146,8 +155,10 @@ TEST(WebDisplay, EveryByteStringWithoutZeroRoundTrips) {
         Bytes b(rng() % 24, 'x');
         for (char& c : b) {
             const unsigned pick = rng() % 4;
-            c = static_cast<char>(pick == 0 ? 0x81 + rng() % 126 : pick == 1 ? 0x30 + rng() % 10
-                                  : pick == 2 ? "\r\n"[rng() % 2] : 1 + rng() % 255);
+            c = static_cast<char>(pick == 0   ? 0x81 + rng() % 126
+                                  : pick == 1 ? 0x30 + rng() % 10
+                                  : pick == 2 ? "\r\n"[rng() % 2]
+                                              : 1 + rng() % 255);
         }
         ASSERT_EQ(from_display(to_display(b)), b) << round;
     }

@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
             const char32_t c = decode_one(p);
             if (!c || encode(c) != p) continue;
             pair_char[(lead - 0x81) * 190 + trail - 0x40 - (trail > 0x7F)] = c;
-            if (c >= 0x10000) supplementary_pairs.emplace_back(c, static_cast<std::uint16_t>(lead << 8 | trail));
+            if (c >= 0x10000)
+                supplementary_pairs.emplace_back(c, static_cast<std::uint16_t>(lead << 8 | trail));
         }
     std::vector<std::uint16_t> four_char(kBmpForms, 0);
     for (std::size_t k = 0; k < kBmpForms; ++k) {
@@ -138,13 +139,15 @@ int main(int argc, char** argv) {
     }
     // Every table read from both sides says the same.
     for (std::size_t k = 0; k < kBmpForms; ++k)
-        if (four_char[k] && bmp_form[four_char[k]] != word(four(k))) disagree("forms disagree", word(four(k)));
+        if (four_char[k] && bmp_form[four_char[k]] != word(four(k)))
+            disagree("forms disagree", word(four(k)));
     for (char32_t c = 0x80; c < 0x10000; ++c) {
         const std::uint32_t w = bmp_form[c];
         if (!w) continue;
         if (w < 0x10000) {
             const unsigned lead = w >> 8, trail = w & 0xFF;
-            if (pair_char[(lead - 0x81) * 190 + trail - 0x40 - (trail > 0x7F)] != c) disagree("pairs disagree", w);
+            if (pair_char[(lead - 0x81) * 190 + trail - 0x40 - (trail > 0x7F)] != c)
+                disagree("pairs disagree", w);
         }
     }
     for (std::size_t n = 0; n < 0x100000; ++n) {
@@ -175,8 +178,10 @@ int main(int argc, char** argv) {
     dump("const std::uint16_t kBmpFourChar[kBmpFourCount]", four_char);
     dump("const std::uint32_t kBmpForm[0x10000]", bmp_form);
     std::fprintf(out, "const std::size_t kSupplementaryPairCount = %zu;\n", supplementary_pairs.size());
-    std::fprintf(out, "const SupplementaryPair kSupplementaryPairs[%zu] = {\n", supplementary_pairs.size() + 1);
-    for (const auto& [c, pair] : supplementary_pairs) std::fprintf(out, "{0x%X, 0x%X},\n", static_cast<unsigned>(c), pair);
+    std::fprintf(out, "const SupplementaryPair kSupplementaryPairs[%zu] = {\n",
+                 supplementary_pairs.size() + 1);
+    for (const auto& [c, pair] : supplementary_pairs)
+        std::fprintf(out, "{0x%X, 0x%X},\n", static_cast<unsigned>(c), pair);
     std::fprintf(out, "{0, 0}};\n\n}  // namespace kelpo::gb18030_data\n");
     return std::fclose(out) == 0 ? 0 : 1;
 }
