@@ -89,7 +89,9 @@ case "$cmd" in
         ;;
     test)
         install_missing "${packages[@]}" "${test_packages[@]}" "${sanitizer_packages[@]}" \
-            "${web_packages[@]}" "${web_test_packages[@]}"
+            "${web_packages[@]}" "${web_test_packages[@]}" clang-format
+        # The layout first: a file off .clang-format fails the run before anything is built.
+        bash "$here/scripts/format-check.sh"
         configure_and_build "$build" RelWithDebInfo -DKELPO_TESTS=ON -DKELPO_WERROR=ON
         export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
         (cd "$build" && ctest -j "$(nproc)" --output-on-failure --timeout 600)
