@@ -35,7 +35,10 @@ ime_packages=(fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 dbus-x11)
 # The page: the libraries compiled to WebAssembly (emscripten's optimizer needs acorn), and
 # Chromium with puppeteer-core (npm, package-lock.json) for its tests.
 web_packages=(emscripten node-acorn nodejs cmake ninja-build)
-web_test_packages=(chromium npm)
+web_test_packages=(chromium)
+# Debian's nodejs comes without npm; a nodejs that brings its own (and conflicts with Debian's
+# npm package) needs nothing more.
+command -v npm >/dev/null || web_test_packages+=(npm)
 lint_packages=(clang-format clang-tidy)
 
 install_missing() {
