@@ -15,7 +15,7 @@
 using kelpo::Bytes;
 using kelpo::MainWindow;
 
-class SpecialFileTest : public QObject, protected TempFolder {
+class NonRegularFileTest : public QObject, protected TempFolder {
     Q_OBJECT
 
 private slots:
@@ -57,5 +57,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SpecialFileTest)
-#include "special_file_test.moc"
+QTEST_MAIN(NonRegularFileTest)
+#include "non_regular_file_test.moc"
