@@ -5,7 +5,7 @@
 
 #include "document/caret_position.h"
 #include "document/document.h"
-#include "text/gbk.h"
+#include "text/gbk/gbk.h"
 
 namespace {
 

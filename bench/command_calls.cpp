@@ -16,10 +16,10 @@
 #include "reshape/mirror.h"
 #include "reshape/spacing.h"
 #include "reshape/transpose.h"
-#include "text/byte_lines.h"
-#include "text/capacity.h"
-#include "text/row_writer.h"
-#include "text/text_file.h"
+#include "text/bytes/byte_lines.h"
+#include "text/bytes/capacity.h"
+#include "text/bytes/row_writer.h"
+#include "text/files/text_file.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "document/document.h"
 #include "gbk_corpus.h"
-#include "text/gbk.h"
+#include "text/gbk/gbk.h"
 
 namespace {
 

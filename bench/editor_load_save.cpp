@@ -8,8 +8,8 @@
 
 #include "editor/editor_adapter.h"
 #include "editor/source_memo_view.h"
-#include "text/encoding.h"
-#include "text/text_file.h"
+#include "text/encodings/encoding.h"
+#include "text/files/text_file.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "text/encoding.h"
-#include "text/text_file.h"
+#include "text/encodings/encoding.h"
+#include "text/files/text_file.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {

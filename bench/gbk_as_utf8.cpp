@@ -6,8 +6,8 @@
 #include <string>
 
 #include "gbk_corpus.h"
-#include "text/encoding.h"
-#include "text/gbk.h"
+#include "text/encodings/encoding.h"
+#include "text/gbk/gbk.h"
 
 int main(int argc, char** argv) {
     const std::size_t mb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 20;

@@ -11,7 +11,7 @@
 #include "reshape/mirror.h"
 #include "reshape/spacing.h"
 #include "reshape/transpose.h"
-#include "text/byte_lines.h"
+#include "text/bytes/byte_lines.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "app/vela_pad.h"
 #include "editor/editor_adapter.h"
 #include "silent_prompts.h"
-#include "text/encoding.h"
-#include "text/text_file.h"
+#include "text/encodings/encoding.h"
+#include "text/files/text_file.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "scramble/line_scramble.h"
 #include "scramble/pick_order.h"
 #include "scramble/scramble_commands.h"
-#include "text/byte_lines.h"
+#include "text/bytes/byte_lines.h"
 
 namespace {
 

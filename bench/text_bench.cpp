@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <random>
 
-#include "text/line_routines.h"
-#include "text/byte_lines.h"
-#include "text/line_breaks.h"
-#include "text/text_file.h"
+#include "text/bytes/line_routines.h"
+#include "text/bytes/byte_lines.h"
+#include "text/bytes/line_breaks.h"
+#include "text/files/text_file.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "app/fonts.h"
 #include "editor/editor_adapter.h"
 #include "editor/source_memo_view.h"
-#include "text/text_file.h"
+#include "text/files/text_file.h"
 #include "widget_editor.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 class QPlainTextEdit;
 

@@ -10,13 +10,13 @@
 #include <limits>
 
 #include "scramble/scramble_commands.h"
-#include "text/line_routines.h"
+#include "text/bytes/line_routines.h"
 #include "reshape/mirror.h"
 #include "reshape/spacing.h"
 #include "reshape/transpose.h"
-#include "text/work_buffers.h"
-#include "text/byte_lines.h"
-#include "text/line_breaks.h"
+#include "text/bytes/work_buffers.h"
+#include "text/bytes/byte_lines.h"
+#include "text/bytes/line_breaks.h"
 
 using namespace kelpo;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "text/encoding.h"
+#include "text/encodings/encoding.h"
 
 using namespace kelpo;
 

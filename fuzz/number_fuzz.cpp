@@ -8,7 +8,7 @@
 #include <string>
 
 #include "scramble/password_text.h"
-#include "text/integer_text.h"
+#include "text/bytes/integer_text.h"
 
 using namespace kelpo;
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "text/byte_lines.h"
-#include "text/line_breaks.h"
+#include "text/bytes/byte_lines.h"
+#include "text/bytes/line_breaks.h"
 
 namespace {
 

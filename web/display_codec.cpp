@@ -1,6 +1,6 @@
 #include "web/display_codec.h"
 
-#include "text/gb18030.h"
+#include "text/gbk/gb18030.h"
 
 namespace kelpo::web {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo::web {
 

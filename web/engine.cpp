@@ -12,11 +12,11 @@
 #include "scramble/scramble_commands.h"
 #include "search/search.h"
 #include "search/search_state.h"
-#include "text/byte_lines.h"
-#include "text/capacity.h"
-#include "text/encoding.h"
-#include "text/line_breaks.h"
-#include "text/row_writer.h"
+#include "text/bytes/byte_lines.h"
+#include "text/bytes/capacity.h"
+#include "text/encodings/encoding.h"
+#include "text/bytes/line_breaks.h"
+#include "text/bytes/row_writer.h"
 #include "web/display_codec.h"
 
 namespace kelpo::web {

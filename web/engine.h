@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo::web {
 

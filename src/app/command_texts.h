@@ -8,7 +8,7 @@
 
 #include "app/command_words.h"
 #include "reshape/reshape_result.h"
-#include "text/line_list.h"
+#include "text/bytes/line_list.h"
 
 namespace kelpo {
 

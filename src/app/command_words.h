@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "reshape/reshape_result.h"
-#include "text/line_list.h"
+#include "text/bytes/line_list.h"
 
 namespace kelpo::words {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "text/bytes.h"
-#include "text/text_file.h"
+#include "text/bytes/bytes.h"
+#include "text/files/text_file.h"
 
 namespace kelpo {
 

@@ -16,7 +16,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo {
 

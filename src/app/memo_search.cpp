@@ -9,7 +9,7 @@
 #include "app/search_dialog.h"
 #include "app/shortcut_value.h"
 #include "editor/editor_adapter.h"
-#include "text/round.h"
+#include "text/bytes/round.h"
 
 namespace kelpo {
 

@@ -14,7 +14,7 @@
 #include "app/search_dialog.h"
 #include "search/find_options.h"
 #include "search/search_state.h"
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo {
 

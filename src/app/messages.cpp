@@ -6,9 +6,9 @@
 #include <new>
 #include <string_view>
 
-#include "text/capacity.h"
-#include "text/encoding.h"
-#include "text/text_file.h"
+#include "text/bytes/capacity.h"
+#include "text/encodings/encoding.h"
+#include "text/files/text_file.h"
 
 namespace kelpo {
 

@@ -8,7 +8,7 @@
 #include "app/gbk_codec.h"
 #include "app/prompts.h"
 #include "editor/editor_adapter.h"
-#include "text/integer_text.h"
+#include "text/bytes/integer_text.h"
 
 namespace kelpo {
 

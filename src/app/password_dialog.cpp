@@ -12,8 +12,8 @@
 #include "app/prompts.h"
 #include "app/shortcut_value.h"
 #include "app/window_frame.h"
-#include "text/integer_text.h"
-#include "text/round.h"
+#include "text/bytes/integer_text.h"
+#include "text/bytes/round.h"
 
 namespace kelpo {
 

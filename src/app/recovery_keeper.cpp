@@ -7,7 +7,7 @@
 
 #include "document/document.h"
 #include "recovery/journal_files.h"
-#include "text/fast_hash.h"
+#include "text/files/fast_hash.h"
 
 namespace kelpo {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "search/find_options.h"
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 class QCheckBox;
 class QGroupBox;

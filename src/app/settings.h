@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstddef>
 
-#include "text/capacity.h"
+#include "text/bytes/capacity.h"
 
 namespace kelpo {
 

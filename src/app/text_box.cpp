@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "app/window_frame.h"
-#include "text/round.h"
+#include "text/bytes/round.h"
 
 namespace kelpo {
 

@@ -28,8 +28,8 @@
 #include "app/window_frame.h"
 #include "editor/source_memo_view.h"
 #include "recovery/journal_files.h"
-#include "text/path_name.h"
-#include "text/text_file.h"
+#include "text/bytes/path_name.h"
+#include "text/files/text_file.h"
 
 namespace kelpo {
 

@@ -17,9 +17,9 @@
 #include "app/settings.h"
 #include "editor/editor_adapter.h"
 #include "reshape/reshape_result.h"
-#include "text/byte_lines.h"
-#include "text/encoding.h"
-#include "text/text_file.h"
+#include "text/bytes/byte_lines.h"
+#include "text/encodings/encoding.h"
+#include "text/files/text_file.h"
 
 class QAction;
 class QMenuBar;

@@ -25,8 +25,8 @@
 #include "editor/dropped_file.h"
 #include "editor/row_painter.h"
 #include "editor/source_memo_view.h"
-#include "text/page_layout.h"
-#include "text/text_file.h"
+#include "text/files/text_file.h"
+#include "text/layout/page_layout.h"
 
 namespace kelpo {
 

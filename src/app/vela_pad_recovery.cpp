@@ -15,8 +15,8 @@
 #include "editor/source_memo_view.h"
 #include "recovery/journal_files.h"
 #include "recovery/journal_replay.h"
-#include "text/fast_hash.h"
-#include "text/text_file.h"
+#include "text/files/fast_hash.h"
+#include "text/files/text_file.h"
 
 namespace kelpo {
 

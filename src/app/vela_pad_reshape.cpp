@@ -7,7 +7,7 @@
 #include "reshape/mirror.h"
 #include "reshape/spacing.h"
 #include "reshape/transpose.h"
-#include "text/work_buffers.h"
+#include "text/bytes/work_buffers.h"
 
 namespace kelpo {
 

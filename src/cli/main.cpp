@@ -10,10 +10,10 @@
 #include "cli/options.h"
 #include "cli/stream_verbs.h"
 #include "cli/terminal_text.h"
-#include "text/encoding.h"
-#include "text/file_descriptor.h"
-#include "text/line_breaks.h"
-#include "text/text_file.h"
+#include "text/bytes/line_breaks.h"
+#include "text/encodings/encoding.h"
+#include "text/files/file_descriptor.h"
+#include "text/files/text_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/verbs.h"
-#include "text/encoding.h"
+#include "text/encodings/encoding.h"
 
 namespace kelpo::cli {
 

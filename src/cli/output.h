@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "text/encoding.h"
-#include "text/row_writer.h"
-#include "text/text_file.h"
+#include "text/bytes/row_writer.h"
+#include "text/encodings/encoding.h"
+#include "text/files/text_file.h"
 
 namespace kelpo::cli {
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "text/capacity.h"
-#include "text/file_descriptor.h"
-#include "text/text_file.h"
+#include "text/bytes/capacity.h"
+#include "text/files/file_descriptor.h"
+#include "text/files/text_file.h"
 
 namespace kelpo::cli {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "text/encoding.h"
-#include "text/text_stream.h"
+#include "text/encodings/encoding.h"
+#include "text/files/text_stream.h"
 
 namespace kelpo::cli {
 

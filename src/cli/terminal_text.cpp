@@ -4,8 +4,8 @@
 
 #include "app/messages.h"
 #include "cli/verbs.h"
-#include "text/encoding.h"
-#include "text/gb18030.h"
+#include "text/encodings/encoding.h"
+#include "text/gbk/gb18030.h"
 
 namespace kelpo::cli {
 

@@ -10,7 +10,7 @@
 
 #include "cli/output.h"
 #include "cli/terminal_text.h"
-#include "text/byte_lines.h"
+#include "text/bytes/byte_lines.h"
 
 namespace kelpo::cli {
 

@@ -3,7 +3,7 @@
 #include "cli/terminal_text.h"
 #include "cli/verbs.h"
 #include "search/search_state.h"
-#include "text/text_file.h"
+#include "text/files/text_file.h"
 
 namespace kelpo::cli {
 

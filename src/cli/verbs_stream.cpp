@@ -5,14 +5,14 @@
 #include <string>
 
 #include "cli/stream_verbs.h"
-#include "text/line_routines.h"
+#include "text/bytes/line_routines.h"
 #include "reshape/mirror.h"
 #include "scramble/line_scramble.h"
 #include "scramble/password_text.h"
 #include "search/stream_find.h"
-#include "text/capacity.h"
-#include "text/line_breaks.h"
-#include "text/round.h"
+#include "text/bytes/capacity.h"
+#include "text/bytes/line_breaks.h"
+#include "text/bytes/round.h"
 
 namespace kelpo::cli {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "text/gbk.h"
+#include "text/gbk/gbk.h"
 
 namespace kelpo {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "text/gbk.h"
+#include "text/gbk/gbk.h"
 
 namespace kelpo {
 

@@ -20,8 +20,8 @@
 
 #include "document/edit_history.h"
 #include "document/piece_table.h"
-#include "text/byte_lines.h"
-#include "text/bytes.h"
+#include "text/bytes/byte_lines.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo {
 

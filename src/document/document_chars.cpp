@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "document/document.h"
-#include "text/gbk.h"
+#include "text/gbk/gbk.h"
 
 namespace kelpo {
 

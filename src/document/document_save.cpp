@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "document/document.h"
-#include "text/fast_hash.h"
+#include "text/files/fast_hash.h"
 
 namespace kelpo {
 

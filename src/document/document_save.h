@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "text/encoding.h"
-#include "text/text_file.h"
+#include "text/encodings/encoding.h"
+#include "text/files/text_file.h"
 
 namespace kelpo {
 

@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "text/gbk.h"
+#include "text/gbk/gbk.h"
 
 namespace kelpo {
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo {
 

@@ -14,7 +14,7 @@
 
 #include "document/piece_buffer.h"
 #include "document/text_snapshot.h"
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "document/piece_buffer.h"
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "editor/display_codec.h"
-#include "text/gbk.h"
+#include "text/gbk/gbk.h"
 
 namespace kelpo {
 

@@ -5,7 +5,7 @@
 #include <QFont>
 
 #include "editor/char_widths.h"
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo {
 

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "text/bytes.h"
-#include "text/gbk.h"
+#include "text/bytes/bytes.h"
+#include "text/gbk/gbk.h"
 
 namespace kelpo {
 

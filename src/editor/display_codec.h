@@ -12,8 +12,8 @@
 #include <QString>
 #include <QStringView>
 
-#include "text/bytes.h"
-#include "text/gb18030.h"
+#include "text/bytes/bytes.h"
+#include "text/gbk/gb18030.h"
 
 namespace kelpo {
 

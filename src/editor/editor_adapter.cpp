@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "editor/source_memo_view.h"
-#include "text/row_writer.h"
-#include "text/text_file.h"
+#include "text/bytes/row_writer.h"
+#include "text/files/text_file.h"
 
 namespace kelpo {
 

@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "editor/document_text.h"
-#include "text/byte_lines.h"
+#include "text/bytes/byte_lines.h"
 
 class QFont;
 class QWidget;

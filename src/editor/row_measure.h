@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editor/char_widths.h"
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo {
 

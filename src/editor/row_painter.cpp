@@ -6,7 +6,7 @@
 
 #include "editor/advance_table.h"
 #include "editor/display_codec.h"
-#include "text/gbk.h"
+#include "text/gbk/gbk.h"
 
 namespace kelpo {
 

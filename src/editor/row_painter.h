@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QPointF>
 
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 class QPainter;
 

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "text/gb18030.h"
-#include "text/gbk.h"
+#include "text/gbk/gb18030.h"
+#include "text/gbk/gbk.h"
 
 namespace kelpo {
 

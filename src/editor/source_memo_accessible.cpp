@@ -4,7 +4,7 @@
 
 #include "editor/display_codec.h"
 #include "editor/source_memo_view.h"
-#include "text/gbk.h"
+#include "text/gbk/gbk.h"
 
 namespace kelpo {
 

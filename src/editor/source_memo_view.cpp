@@ -10,7 +10,7 @@
 
 #include "editor/display_codec.h"
 #include "editor/source_memo_accessible.h"
-#include "text/gbk.h"
+#include "text/gbk/gbk.h"
 
 namespace kelpo {
 

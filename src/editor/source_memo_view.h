@@ -17,7 +17,7 @@
 #include "editor/advance_table.h"
 #include "editor/row_layout.h"
 #include "editor/selection_mime.h"
-#include "text/capacity.h"
+#include "text/bytes/capacity.h"
 
 class QMenu;
 class QMimeData;

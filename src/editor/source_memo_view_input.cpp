@@ -17,7 +17,7 @@
 #include "editor/display_codec.h"
 #include "editor/dropped_file.h"
 #include "editor/source_memo_view.h"
-#include "text/word_bounds.h"
+#include "text/gbk/word_bounds.h"
 
 namespace kelpo {
 

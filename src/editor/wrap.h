@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "text/bytes.h"
-#include "text/gbk.h"
+#include "text/bytes/bytes.h"
+#include "text/gbk/gbk.h"
 
 namespace kelpo {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "text/descriptor.h"
+#include "text/files/descriptor.h"
 
 namespace kelpo {
 

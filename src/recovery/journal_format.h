@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "recovery/journal_format.h"
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo {
 

@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "recovery/journal_format.h"
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo {
 

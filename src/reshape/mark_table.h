@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "text/line_routines.h"
-#include "text/byte_lines.h"
-#include "text/work_buffers.h"
-#include "text/round.h"
+#include "text/bytes/line_routines.h"
+#include "text/bytes/byte_lines.h"
+#include "text/bytes/work_buffers.h"
+#include "text/bytes/round.h"
 
 namespace kelpo {
 

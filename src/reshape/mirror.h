@@ -5,10 +5,10 @@
 
 #include "reshape/mark_table.h"
 #include "reshape/reshape_result.h"
-#include "text/byte_lines.h"
-#include "text/capacity.h"
-#include "text/line_list.h"
-#include "text/row_writer.h"
+#include "text/bytes/byte_lines.h"
+#include "text/bytes/capacity.h"
+#include "text/bytes/line_list.h"
+#include "text/bytes/row_writer.h"
 
 namespace kelpo {
 

@@ -3,9 +3,9 @@
 #include <limits>
 #include <utility>
 
-#include "text/line_routines.h"
-#include "text/work_buffers.h"
-#include "text/line_breaks.h"
+#include "text/bytes/line_routines.h"
+#include "text/bytes/work_buffers.h"
+#include "text/bytes/line_breaks.h"
 
 namespace kelpo {
 

@@ -9,8 +9,8 @@
 
 #include "reshape/mark_table.h"
 #include "reshape/reshape_result.h"
-#include "text/capacity.h"
-#include "text/line_list.h"
+#include "text/bytes/capacity.h"
+#include "text/bytes/line_list.h"
 
 namespace kelpo {
 

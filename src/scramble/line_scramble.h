@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "scramble/pick_order.h"
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo {
 

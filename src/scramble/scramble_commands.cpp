@@ -6,10 +6,10 @@
 
 #include "scramble/line_scramble.h"
 #include "scramble/pick_order.h"
-#include "text/line_routines.h"
-#include "text/work_buffers.h"
-#include "text/round.h"
-#include "text/row_writer.h"
+#include "text/bytes/line_routines.h"
+#include "text/bytes/work_buffers.h"
+#include "text/bytes/round.h"
+#include "text/bytes/row_writer.h"
 
 namespace kelpo {
 

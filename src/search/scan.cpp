@@ -5,7 +5,7 @@
 
 #include "search/find_options.h"
 #include "search/search.h"
-#include "text/gbk.h"
+#include "text/gbk/gbk.h"
 
 namespace kelpo::search_detail {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo {
 class BoundaryIndex;

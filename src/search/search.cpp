@@ -4,7 +4,7 @@
 #include <array>
 
 #include "search/scan.h"
-#include "text/gbk.h"
+#include "text/gbk/gbk.h"
 
 namespace kelpo {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "search/find_options.h"
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo {
 

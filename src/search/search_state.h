@@ -12,7 +12,7 @@
 #include "search/find_options.h"
 #include "search/search.h"
 #include "search/sliced_search.h"
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo {
 

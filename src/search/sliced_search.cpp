@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "search/scan.h"
-#include "text/gbk.h"
+#include "text/gbk/gbk.h"
 
 namespace kelpo {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "search/search.h"
-#include "text/gbk.h"
+#include "text/gbk/gbk.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

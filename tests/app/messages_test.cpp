@@ -14,9 +14,9 @@
 #include <string>
 
 #include "app/messages.h"
-#include "text/capacity.h"
-#include "text/encoding.h"
-#include "text/text_file.h"
+#include "text/bytes/capacity.h"
+#include "text/encodings/encoding.h"
+#include "text/files/text_file.h"
 
 namespace kelpo {
 namespace {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "text/text_file.h"
+#include "text/files/text_file.h"
 
 namespace kelpo {
 

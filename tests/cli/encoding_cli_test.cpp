@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_run.h"
-#include "text/encoding.h"
+#include "text/encodings/encoding.h"
 
 namespace kelpo {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "cli_run.h"
 #include "poetry_text.h"
-#include "text/line_routines.h"
-#include "text/byte_lines.h"
+#include "text/bytes/line_routines.h"
+#include "text/bytes/byte_lines.h"
 #include "scramble/line_scramble.h"
 
 namespace kelpo {

@@ -15,10 +15,10 @@
 #include "reshape/spacing.h"
 #include "scramble/scramble_commands.h"
 #include "search/search_state.h"
-#include "text/byte_lines.h"
-#include "text/encoding.h"
-#include "text/file_descriptor.h"
-#include "text/line_breaks.h"
+#include "text/bytes/byte_lines.h"
+#include "text/bytes/line_breaks.h"
+#include "text/encodings/encoding.h"
+#include "text/files/file_descriptor.h"
 
 namespace kelpo {
 namespace {

@@ -10,8 +10,8 @@
 #include "reshape/mirror.h"
 #include "reshape/spacing.h"
 #include "reshape/transpose.h"
-#include "text/byte_lines.h"
-#include "text/line_breaks.h"
+#include "text/bytes/byte_lines.h"
+#include "text/bytes/line_breaks.h"
 
 namespace kelpo {
 namespace {

@@ -2,8 +2,8 @@
 // Rows with soft breaks written compactly: "~" is a soft break (a wrap point), CR LF a hard
 // one. "ab~cd\r\nef" is the line abcd shown as two display rows, then the line ef.
 
-#include "text/byte_lines.h"
-#include "text/row_writer.h"
+#include "text/bytes/byte_lines.h"
+#include "text/bytes/row_writer.h"
 
 namespace kelpo::testing_rows {
 

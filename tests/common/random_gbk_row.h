@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <random>
 
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo::test {
 

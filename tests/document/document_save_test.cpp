@@ -11,7 +11,7 @@
 
 #include "document/document.h"
 #include "document/document_save.h"
-#include "text/fast_hash.h"
+#include "text/files/fast_hash.h"
 
 namespace kelpo {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "text/bytes.h"
-#include "text/gbk.h"
+#include "text/bytes/bytes.h"
+#include "text/gbk/gbk.h"
 
 namespace kelpo::testing {
 

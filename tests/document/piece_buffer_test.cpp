@@ -5,7 +5,7 @@
 #include <random>
 
 #include "document/piece_buffer.h"
-#include "text/gbk.h"
+#include "text/gbk/gbk.h"
 
 namespace kelpo {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "editor/advance_table.h"
 #include "editor/display_codec.h"
-#include "text/encoding.h"
-#include "text/gb18030.h"
-#include "text/gbk.h"
+#include "text/encodings/encoding.h"
+#include "text/gbk/gb18030.h"
+#include "text/gbk/gbk.h"
 
 using kelpo::Bytes;
 using kelpo::BytesView;

@@ -24,8 +24,8 @@
 #include "editor/row_painter.h"
 #include "document/document.h"
 #include "editor/wrap.h"
-#include "text/gbk.h"
-#include "text/text_file.h"
+#include "text/gbk/gbk.h"
+#include "text/files/text_file.h"
 #include "view_fixture.h"
 
 using kelpo::Bytes;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text/gbk.h"
+#include "text/gbk/gbk.h"
 #include "unit_widths.h"
 
 namespace kelpo {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 struct ScriptEdit {
     bool whole = false;

@@ -20,7 +20,7 @@
 #include "recovery/journal_format.h"
 #include "recovery/journal_replay.h"
 #include "temp_folder.h"
-#include "text/fast_hash.h"
+#include "text/files/fast_hash.h"
 
 using kelpo::Answer;
 using kelpo::Bytes;

@@ -7,7 +7,7 @@
 #include "app/status_panels.h"
 #include "app/vela_pad.h"
 #include "editor/editor_adapter.h"
-#include "text/line_routines.h"
+#include "text/bytes/line_routines.h"
 #include "window_fixture.h"
 
 using kelpo::Bytes;

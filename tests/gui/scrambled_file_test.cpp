@@ -18,7 +18,7 @@
 #include "random_gbk_row.h"
 #include "temp_folder.h"
 #include "scramble/line_scramble.h"
-#include "text/line_routines.h"
+#include "text/bytes/line_routines.h"
 #include "window_fixture.h"
 
 using kelpo::ByteLines;

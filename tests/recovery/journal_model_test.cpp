@@ -11,7 +11,7 @@
 #include "recovery/journal_format.h"
 #include "recovery/journal_recorder.h"
 #include "recovery/journal_replay.h"
-#include "text/fast_hash.h"
+#include "text/files/fast_hash.h"
 
 namespace kelpo {
 namespace {

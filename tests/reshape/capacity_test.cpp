@@ -9,11 +9,11 @@
 #include <limits>
 
 #include "random_text.h"
-#include "text/line_routines.h"
+#include "text/bytes/line_routines.h"
 #include "reshape/mirror.h"
 #include "reshape/spacing.h"
 #include "reshape/transpose.h"
-#include "text/byte_lines.h"
+#include "text/bytes/byte_lines.h"
 
 namespace kelpo {
 namespace {

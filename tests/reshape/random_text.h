@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "text/bytes.h"
+#include "text/bytes/bytes.h"
 
 namespace kelpo::testing_text {
 

@@ -2,7 +2,7 @@
 // An editor that re-wraps a row which grows past its width when it is put back, as a
 // wrapping widget would while a command wrote normalised rows into it in place.
 
-#include "text/byte_lines.h"
+#include "text/bytes/byte_lines.h"
 
 namespace kelpo::testing_text {
 

@@ -5,8 +5,8 @@
 #include "display_rows.h"
 #include "reshape/mirror.h"
 #include "reshape/spacing.h"
-#include "text/work_buffers.h"
-#include "text/byte_lines.h"
+#include "text/bytes/work_buffers.h"
+#include "text/bytes/byte_lines.h"
 
 namespace kelpo {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "random_text.h"
 #include "rewrapping_editor.h"
-#include "text/line_routines.h"
+#include "text/bytes/line_routines.h"
 #include "reshape/transpose.h"
-#include "text/byte_lines.h"
+#include "text/bytes/byte_lines.h"
 
 namespace kelpo {
 namespace {

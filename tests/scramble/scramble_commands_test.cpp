@@ -8,8 +8,8 @@
 #include "scramble/password_text.h"
 #include "scramble/pick_order.h"
 #include "scramble/scramble_commands.h"
-#include "text/line_routines.h"
-#include "text/byte_lines.h"
+#include "text/bytes/line_routines.h"
+#include "text/bytes/byte_lines.h"
 
 namespace kelpo {
 namespace {

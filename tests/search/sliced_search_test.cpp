@@ -10,7 +10,7 @@
 #include "random_text.h"
 #include "search/search.h"
 #include "search/sliced_search.h"
-#include "text/gbk.h"
+#include "text/gbk/gbk.h"
 
 namespace kelpo {
 namespace {

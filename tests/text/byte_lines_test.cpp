@@ -3,7 +3,7 @@
 #include <random>
 
 #include "display_rows.h"
-#include "text/byte_lines.h"
+#include "text/bytes/byte_lines.h"
 
 namespace kelpo {
 namespace {

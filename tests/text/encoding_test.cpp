@@ -1,4 +1,4 @@
-#include "text/encoding.h"
+#include "text/encodings/encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "text/text_file.h"
+#include "text/files/text_file.h"
 
 namespace kelpo {
 namespace {

@@ -1,10 +1,10 @@
-#include "text/gb18030.h"
+#include "text/gbk/gb18030.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "text/gbk.h"
+#include "text/gbk/gbk.h"
 
 namespace kelpo {
 namespace {

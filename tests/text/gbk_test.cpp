@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "text/gbk.h"
+#include "text/gbk/gbk.h"
 
 namespace kelpo {
 namespace {

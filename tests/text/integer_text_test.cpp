@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "text/integer_text.h"
+#include "text/bytes/integer_text.h"
 
 namespace kelpo {
 namespace {

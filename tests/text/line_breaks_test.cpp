@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "text/line_breaks.h"
+#include "text/bytes/line_breaks.h"
 
 namespace kelpo {
 namespace {
@@ -61,7 +61,7 @@ TEST(FindZeroByte, GivesTheFirstOffset) {
 
 #include <random>
 
-#include "text/byte_lines.h"
+#include "text/bytes/byte_lines.h"
 
 namespace kelpo {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "text/line_routines.h"
-#include "text/byte_lines.h"
+#include "text/bytes/line_routines.h"
+#include "text/bytes/byte_lines.h"
 
 namespace kelpo {
 namespace {

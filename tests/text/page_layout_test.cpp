@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "text/page_layout.h"
+#include "text/layout/page_layout.h"
 
 namespace kelpo {
 namespace {

@@ -13,7 +13,7 @@
 #include <future>
 #include <thread>
 
-#include "text/text_file.h"
+#include "text/files/text_file.h"
 
 namespace kelpo {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "text/round.h"
+#include "text/bytes/round.h"
 
 namespace kelpo {
 namespace {

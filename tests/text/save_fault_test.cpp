@@ -17,7 +17,7 @@
 #include <functional>
 #include <sstream>
 
-#include "text/text_file.h"
+#include "text/files/text_file.h"
 
 namespace kelpo {
 namespace {

@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "text/text_file.h"
+#include "text/files/text_file.h"
 
 namespace kelpo {
 namespace {

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-#include "text/text_file.h"
+#include "text/files/text_file.h"
 
 namespace kelpo {
 namespace {

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <random>
 
-#include "text/byte_lines.h"
-#include "text/capacity.h"
-#include "text/line_breaks.h"
-#include "text/text_file.h"
-#include "text/text_stream.h"
+#include "text/bytes/byte_lines.h"
+#include "text/bytes/capacity.h"
+#include "text/bytes/line_breaks.h"
+#include "text/files/text_file.h"
+#include "text/files/text_stream.h"
 
 namespace kelpo {
 namespace {

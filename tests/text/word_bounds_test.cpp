@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "text/gbk.h"
-#include "text/word_bounds.h"
+#include "text/gbk/gbk.h"
+#include "text/gbk/word_bounds.h"
 
 namespace kelpo {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "display_rows.h"
-#include "text/work_buffers.h"
-#include "text/byte_lines.h"
+#include "text/bytes/work_buffers.h"
+#include "text/bytes/byte_lines.h"
 
 namespace kelpo {
 namespace {

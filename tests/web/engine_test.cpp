@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "text/text_file.h"
+#include "text/files/text_file.h"
 #include "web/display_codec.h"
 #include "web/engine.h"
 
