@@ -15,7 +15,7 @@ struct SilentPrompts final : kelpo::Prompts {
         return kelpo::Answer::YesToAll;
     }
     kelpo::Answer question(const QString&, kelpo::Buttons) override { return kelpo::Answer::No; }
-    std::optional<QString> open_file(const kelpo::FileDialogSetup&) override { return {}; }
+    std::optional<kelpo::ChosenFile> open_file(const kelpo::FileDialogSetup&) override { return {}; }
     std::optional<kelpo::ChosenFile> save_file(const kelpo::FileDialogSetup&) override { return {}; }
     std::optional<QFont> choose_font(const QFont&) override { return {}; }
     void open_with_shell(const QString&) override {}
