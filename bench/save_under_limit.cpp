@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     kelpo::MainWindow window(prompts, {QString::fromLocal8Bit(argv[1])});
     window.show();
     QApplication::processEvents();
-    window.editor().replace_range({0, 0}, "x");
+    window.editor().replace_range(kelpo::ByteRange::at(0, 0), "x");
     std::printf("loaded: VmSize %ld kB\n", vm_size_kb());
     std::fflush(stdout);
     QElapsedTimer t;

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     };
     again.start();
     const double again_ms = mean_of_finds();
-    editor.replace_range({editor.caret(), 0}, "x");
+    editor.replace_range(kelpo::ByteRange::at(editor.caret(), 0), "x");
     again.restart();
     dlg->find_next_button()->click();
     const double edited_ms = static_cast<double>(again.nsecsElapsed()) / 1e6;

@@ -63,13 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SearchState fast = slow.state;
     SearchState in_slices = slow.state;
 
-    reference::Editor e{text, {start, length}};
+    reference::Editor e{text, ByteRange::at(start, length)};
     reference::do_replace(slow, {pattern, with, options}, e);
 
     ReplaceCall call(fast, slow.show_replace_count);
-    const ReplaceOutcome r = call.replace_rest({pattern, with, options}, {text, {start, length}});
+    const ReplaceOutcome r =
+        call.replace_rest({pattern, with, options}, {text, ByteRange::at(start, length)});
     const Bytes got = applied(text, r);
-    const SearchSelection sel = r.selection ? *r.selection : SearchSelection{start, length};
+    const ByteRange sel = r.selection ? *r.selection : ByteRange::at(start, length);
     const bool same_box = slow.boxes.empty() ? !r.message : (r.message && *r.message == slow.boxes.back());
     if (got != e.text || !(sel == e.selection) || fast.replace_count != slow.state.replace_count || !same_box)
         std::abort();
@@ -82,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same over slices.
     const Strided sliced(text, 1 + (flags >> 5) * 3);
     ReplaceCall sliced_call(in_slices, slow.show_replace_count);
-    const ReplaceOutcome rs =
-        sliced_call.replace_rest({pattern, with, options}, {{}, {start, length}, nullptr, &sliced});
+    const ReplaceOutcome rs = sliced_call.replace_rest({pattern, with, options},
+                                                       {{}, ByteRange::at(start, length), nullptr, &sliced});
     if (applied(text, rs) != e.text || !(rs.selection ? *rs.selection == e.selection : sel == e.selection) ||
         rs.message != r.message)
         std::abort();

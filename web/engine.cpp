@@ -145,7 +145,7 @@ Outcome run_find(BytesView text, const Options& o, RunResult& r) {
     const BoundaryIndex boundaries(text);
     const DialogTexts dialog{pattern, {}, find_options(o)};
     SearchState state;
-    SearchSelection selection;
+    ByteRange selection;
     Outcome out{{}, true, 1};
     for (;;) {
         const FindStep step = do_find(state, dialog, {text, selection, &boundaries});

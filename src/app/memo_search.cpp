@@ -17,9 +17,6 @@ namespace {
 
 QString shown_text(BytesView bytes) { return GbkCodec::instance().decode_message(bytes); }
 
-SearchSelection engine_selection(ByteSelection s) { return {s.start, s.length}; }
-ByteSelection editor_selection(SearchSelection s) { return {s.start, s.length}; }
-
 }  // namespace
 
 QPoint confirm_box_position(QPoint at, int text_height, QSize box, QRect screen) {
@@ -86,7 +83,7 @@ void MemoSearch::start_dialog(bool replace_mode, BytesView text) {
     create_dialog();
     m_dlg->setOptions(m_options);
     if (!text.empty()) m_dlg->set_find_text(text);
-    else if (m_memo->selection().length > 0) m_dlg->set_find_text(find_text_preset(m_memo->selected_text()));
+    else if (!m_memo->selection().empty()) m_dlg->set_find_text(find_text_preset(m_memo->selected_text()));
     if (text.empty()) {
         m_dlg->execute();
         return;
@@ -121,7 +118,7 @@ void MemoSearch::free_dialog() {
 }
 
 EditorState MemoSearch::editor_state() const {
-    return {{}, engine_selection(m_memo->selection()), nullptr, &m_memo->search_text()};
+    return {{}, m_memo->selection(), nullptr, &m_memo->search_text()};
 }
 
 MemoSearch::StepInput MemoSearch::step_input() const {
@@ -149,7 +146,7 @@ void MemoSearch::run_find_step() {
     const FindStep step = do_find(m_state, in.view(), editor_state());
     request_hide();
     if (step.select) {
-        m_memo->set_selection(editor_selection(*step.select));
+        m_memo->set_selection(*step.select);
         m_memo->ensure_caret_visible();
         m_memo->set_focus();
     }
@@ -168,26 +165,27 @@ void MemoSearch::run_replace_step() {
         if (!m_prompt_replace) {
             const ReplaceOutcome r = call.replace_rest(dialog, editor);
             request_hide();
-            if (r.edit) m_memo->replace_range({r.edit->start, r.edit->length}, r.edit->bytes, undo);
+            if (r.edit)
+                m_memo->replace_range(ByteRange::at(r.edit->start, r.edit->length), r.edit->bytes, undo);
             // From the last, so the offsets of the ones before stay; all one undo step.
             for (auto e = r.edits.rbegin(); e != r.edits.rend(); ++e) {
-                m_memo->replace_range({e->start, e->length}, e->bytes, undo);
+                m_memo->replace_range(ByteRange::at(e->start, e->length), e->bytes, undo);
                 undo = UndoStep::JoinPrevious;
             }
             if (r.selection) {
-                m_memo->set_selection(editor_selection(*r.selection));
+                m_memo->set_selection(*r.selection);
                 m_memo->ensure_caret_visible();
             }
             if (r.message) show_result(*r.message);
             return;
         }
-        const std::optional<SearchSelection> match = call.find_next(dialog, editor);
+        const std::optional<ByteRange> match = call.find_next(dialog, editor);
         request_hide();
         if (!match) {
             if (const auto box = call.closing_message()) show_result(*box);
             return;
         }
-        m_memo->set_selection(editor_selection(*match));
+        m_memo->set_selection(*match);
         m_memo->ensure_caret_visible();
         const QPoint at = m_memo->screen_point_of(match->start);
         const ReplaceAnswer answer = ask_replace(at.x(), at.y());
@@ -196,9 +194,9 @@ void MemoSearch::run_replace_step() {
             call.yes_to_all();
         }
         if (answer != ReplaceAnswer::No) {
-            m_memo->replace_range(editor_selection(*match), in.replace_text, undo);
+            m_memo->replace_range(*match, in.replace_text, undo);
             undo = UndoStep::JoinPrevious;
-            m_memo->set_selection(editor_selection(call.replaced(in.replace_text)));
+            m_memo->set_selection(call.replaced(in.replace_text));
         }
         m_memo->ensure_caret_visible();
         if (!call.continues()) return;

@@ -234,7 +234,7 @@ void MainWindow::cut() { m_editor.cut_to_clipboard(); }
 void MainWindow::copy() { m_editor.copy_to_clipboard(); }
 void MainWindow::paste() { m_editor.paste_from_clipboard(); }
 void MainWindow::delete_selection() {
-    if (m_editor.selection().length) m_editor.replace_selection("");
+    if (!m_editor.selection().empty()) m_editor.replace_selection("");
 }
 void MainWindow::find() { m_search->show_find({}); }
 void MainWindow::find_next() { m_search->find_again(); }

@@ -67,7 +67,7 @@ int run_find(BytesView text, const Options& options, Output& out, std::ostream&)
     const BoundaryIndex boundaries(text);  // keeps every step short in a long line of hanzi
     const DialogTexts dialog{pattern, {}, search_options(options)};
     SearchState state;
-    SearchSelection selection;
+    ByteRange selection;
     bool found = false;
     for (;;) {
         const FindStep step = do_find(state, dialog, {text, selection, &boundaries});

@@ -21,17 +21,10 @@
 #include "document/edit_history.h"
 #include "document/piece_table.h"
 #include "text/bytes/byte_lines.h"
+#include "text/bytes/byte_range.h"
 #include "text/bytes/bytes.h"
 
 namespace kelpo {
-
-// The bytes [start, end).
-struct ByteRange {
-    std::size_t start = 0;
-    std::size_t end = 0;
-    std::size_t size() const { return end - start; }
-    friend bool operator==(const ByteRange&, const ByteRange&) = default;
-};
 
 // [start, start + removed) of the text before became inserted bytes; revision after it.
 // load: the change is a new text (load), not an edit of the one before.

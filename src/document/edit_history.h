@@ -9,15 +9,9 @@
 #include <vector>
 
 #include "document/piece_table.h"
+#include "text/bytes/byte_range.h"
 
 namespace kelpo {
-
-// A selection in byte offsets; caret is where the cursor stands, anchor the other end.
-struct Selection {
-    std::size_t anchor = 0;
-    std::size_t caret = 0;
-    friend bool operator==(const Selection&, const Selection&) = default;
-};
 
 // The text [offset, offset + removed_length) held removed; it became added.
 struct Edit {

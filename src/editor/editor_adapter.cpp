@@ -108,40 +108,30 @@ void EditorAdapter::take_replacement(Bytes&& bytes) {
     doc.replace_taking({0, doc.size()}, std::move(bytes), Selection{0, 0});
 }
 
-ByteSelection EditorAdapter::selection() const {
-    const Selection s = m_view.document().selection();
-    const std::size_t lo = std::min(s.anchor, s.caret), hi = std::max(s.anchor, s.caret);
-    return {lo, hi - lo};
-}
+ByteRange EditorAdapter::selection() const { return m_view.document().selection().range(); }
 
-void EditorAdapter::set_selection(ByteSelection s) {
+void EditorAdapter::set_selection(ByteRange s) {
     Document& doc = m_view.document();
     const std::size_t from = doc.char_start(std::min(s.start, doc.size()));
-    std::size_t to = std::max(from, doc.char_start(std::min(s.start + s.length, doc.size())));
+    std::size_t to = std::max(from, doc.char_start(std::min(s.end, doc.size())));
     // A match of a byte or two inside a four-byte character selects it whole, so the next
     // search starts past it.
-    if (s.length > 0 && to == from) to = doc.next_char(from);
+    if (!s.empty() && to == from) to = doc.next_char(from);
     doc.set_selection({from, to});
     doc.end_typing();
     m_view.viewport()->update();
 }
 
-void EditorAdapter::replace_selection(BytesView bytes) {
-    const ByteSelection s = selection();
-    replace_range(s, bytes);
-}
+void EditorAdapter::replace_selection(BytesView bytes) { replace_range(selection(), bytes); }
 
-Bytes EditorAdapter::selected_text() const {
-    const ByteSelection s = selection();
-    return m_view.document().read({s.start, s.start + s.length});
-}
+Bytes EditorAdapter::selected_text() const { return m_view.document().read(selection()); }
 
-void EditorAdapter::replace_range(ByteSelection range, BytesView bytes, UndoStep step) {
-    if (!m_view.fits(range.length, bytes.size())) throw CapacityError();
+void EditorAdapter::replace_range(ByteRange range, BytesView bytes, UndoStep step) {
+    if (!m_view.fits(range.size(), bytes.size())) throw CapacityError();
     if (step == UndoStep::New) m_view.close_open_step();
     Document& doc = m_view.document();
     m_view.keep_step_open();
-    doc.replace({range.start, range.start + range.length}, bytes);
+    doc.replace(range, bytes);
 }
 
 bool EditorAdapter::can_undo() const { return m_view.document().can_undo(); }

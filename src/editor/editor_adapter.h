@@ -15,6 +15,7 @@
 
 #include "editor/document_text.h"
 #include "text/bytes/byte_lines.h"
+#include "text/bytes/byte_range.h"
 
 class QFont;
 class QWidget;
@@ -22,11 +23,6 @@ class QWidget;
 namespace kelpo {
 
 class SourceMemoView;
-
-struct ByteSelection {
-    std::size_t start = 0;
-    std::size_t length = 0;
-};
 
 enum class ScrollBars { Vertical, Both };
 
@@ -79,21 +75,18 @@ public:
     requires std::same_as<B, Bytes>
     void replace_text(B&& bytes) { take_replacement(std::move(bytes)); }
 
-    ByteSelection selection() const;
+    ByteRange selection() const;
     // A boundary inside a character moves to that character's start; a selection that this
     // would leave empty although it was not covers the character its start lies in.
-    void set_selection(ByteSelection s);
+    void set_selection(ByteRange s);
     // Replaces the selection as one undoable edit; the caret ends after the new bytes.
     void replace_selection(BytesView bytes);
     Bytes selected_text() const;
     // Replaces the bytes range covers, exactly, also inside a character or between the CR
     // and LF of a break. The caret ends after the new bytes.
-    void replace_range(ByteSelection range, BytesView bytes, UndoStep step = UndoStep::New);
-    std::size_t caret() const {
-        const ByteSelection s = selection();
-        return s.start + s.length;
-    }
-    void set_caret(std::size_t offset) { set_selection({offset, 0}); }
+    void replace_range(ByteRange range, BytesView bytes, UndoStep step = UndoStep::New);
+    std::size_t caret() const { return selection().end; }
+    void set_caret(std::size_t offset) { set_selection({offset, offset}); }
 
     bool can_undo() const;
     void undo();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "editor/advance_table.h"
+#include "editor/char_walk.h"
 #include "editor/display_codec.h"
 #include "text/gbk/gbk.h"
 
@@ -31,9 +32,11 @@ double paint_row(QPainter& painter, QPointF top_left, BytesView row, const QFont
         x = run_x + metrics.horizontalAdvance(run);
         run.clear();
     };
-    for (std::size_t i = 0; i < row.size();) {
-        const std::size_t len = gb18030_char_length(row, i);
-        const BytesView ch = row.substr(i, len);
+    // x comes from the font's runs, not from the walk: the walk only cuts the characters.
+    const auto no_width = [](BytesView, double) { return 0.0; };
+    walk_chars(row, 0, row.size(), 0, no_width, [&](const RowChar& c) {
+        const BytesView ch = c.bytes;
+        const std::size_t len = ch.size();
         const unsigned char b = byte_at(ch, 0);
         if (AdvanceTable::is_boxed(ch)) {
             flush();
@@ -54,8 +57,8 @@ double paint_row(QPainter& painter, QPointF top_left, BytesView row, const QFont
             const int n = len > 1 ? DisplayCodec::glyph_units(ch, units) : 1;
             run += QStringView(units, n);
         }
-        i += len;
-    }
+        return true;
+    });
     flush();
     return x;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/char_walk.h"
 #include "editor/display_codec.h"
 #include "editor/source_memo_accessible.h"
 #include "text/gbk/gbk.h"
@@ -212,25 +213,35 @@ void SourceMemoView::changeEvent(QEvent* e) {
 
 void SourceMemoView::scrollContentsBy(int, int) { viewport()->update(); }
 
+template <class Visit>
+SourceMemoView::XMark SourceMemoView::walk_row(XMark from, std::size_t end, std::size_t until,
+                                               Visit&& visit) const {
+    const CharWidths& width = m_advances->widths();
+    until = std::min(until, end);
+    XMark at = from;
+    while (at.offset < until) {
+        const Bytes bytes = m_doc.read({at.offset, std::min(end, at.offset + kMarkStep + kCharLookAhead)});
+        const std::size_t whole = std::min(whole_chars(bytes.size(), at.offset, end), until - at.offset);
+        bool stopped = false;
+        const WalkStop stop = walk_chars(bytes, 0, whole, at.x, width, [&](const RowChar& c) {
+            stopped = !visit(RowChar{at.offset + c.offset, c.bytes, c.x, c.width});
+            return !stopped;
+        });
+        at = {at.offset + stop.offset, stop.x};
+        if (stopped) break;
+    }
+    return at;
+}
+
 SourceMemoView::XMark SourceMemoView::mark_before(std::size_t row_start, std::size_t row_end,
                                                   std::size_t offset, double x) const {
     auto& marks = m_marks[row_start];
     if (marks.empty()) marks.push_back({row_start, 0});
-    const CharWidths& width = m_advances->widths();
     // Measures on until the marks reach past both offset and x, or the row's end.
     while (marks.back().offset < row_end && marks.back().offset <= offset && marks.back().x <= x) {
         const XMark from = marks.back();
-        const Bytes bytes =
-            m_doc.read({from.offset, std::min(row_end, from.offset + kMarkStep + kCharLookAhead)});
-        std::size_t i = 0;
-        double at = from.x;
-        while (i < bytes.size() && i < kMarkStep) {
-            const std::size_t len = gb18030_char_length(bytes, i);
-            if (i + len > bytes.size()) break;
-            at += width(BytesView(bytes).substr(i, len), at);
-            i += len;
-        }
-        marks.push_back({from.offset + i, at});
+        marks.push_back(
+            walk_row(from, row_end, from.offset + kMarkStep, [](const RowChar&) { return true; }));
     }
     auto it = std::upper_bound(marks.begin(), marks.end(), 0,
                                [&](int, const XMark& m) { return m.offset > offset || m.x > x; });
@@ -243,16 +254,7 @@ double SourceMemoView::x_in_row(std::size_t row, std::size_t offset) const {
     offset = std::clamp(offset, start, end);
     XMark from{start, 0};
     if (!m_wrap && end - start >= kMarkedRow) from = mark_before(start, end, offset, 1e300);
-    const Bytes bytes = m_doc.read({from.offset, offset});
-    // Tabs count from the row's start, so the walk goes on from the mark's x.
-    const CharWidths& width = m_advances->widths();
-    double x = from.x;
-    for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t len = gb18030_char_length(bytes, i);
-        x += width(BytesView(bytes).substr(i, len), x);
-        i += len;
-    }
-    return x;
+    return walk_row(from, end, offset, [](const RowChar&) { return true; }).x;
 }
 
 std::size_t SourceMemoView::offset_in_row(std::size_t row, double x) const {
@@ -260,23 +262,8 @@ std::size_t SourceMemoView::offset_in_row(std::size_t row, double x) const {
     const std::size_t end = m_layout.row_end(row);
     XMark from{start, 0};
     if (!m_wrap && end - start >= kMarkedRow) from = mark_before(start, end, SIZE_MAX, x);
-    const CharWidths& width = m_advances->widths();
-    std::size_t at = from.offset;
-    double left = from.x;
-    for (;;) {
-        const Bytes bytes = m_doc.read({at, std::min(end, at + kMarkStep + kCharLookAhead)});
-        const std::size_t whole = whole_chars(bytes.size(), at, end);
-        std::size_t i = 0;
-        while (i < whole) {
-            const std::size_t len = gb18030_char_length(bytes, i);
-            const double w = width(BytesView(bytes).substr(i, len), left);
-            if (x < left + w / 2) return at + i;
-            left += w;
-            i += len;
-        }
-        at += i;
-        if (at >= end) return end;
-    }
+    // The character whose right half holds x, or the row's end.
+    return walk_row(from, end, end, [&](const RowChar& c) { return x >= c.x + c.width / 2; }).offset;
 }
 
 void SourceMemoView::paintEvent(QPaintEvent* e) {
@@ -319,7 +306,6 @@ void SourceMemoView::paint_row(QPainter& p, std::size_t row, int y, const QRect&
     const Selection s = m_doc.selection();
     const std::size_t sel_from = std::min(s.anchor, s.caret), sel_to = std::max(s.anchor, s.caret);
     const int lh = m_advances->line_height();
-    const CharWidths& width = m_advances->widths();
 
     // Plain characters gather into a run drawn at once; boxes and tabs end a run.
     QString run;
@@ -332,29 +318,22 @@ void SourceMemoView::paint_row(QPainter& p, std::size_t row, int y, const QRect&
         p.drawText(QPointF(origin + run_x, y + m_advances->ascent()), run);
         run.clear();
     };
-    double x = from.x;
-    std::size_t at = from.offset;
-    while (at < end && x <= right) {
-        const Bytes bytes = m_doc.read({at, std::min(end, at + kMarkStep + kCharLookAhead)});
-        const std::size_t whole = whole_chars(bytes.size(), at, end);
-        std::size_t i = 0;
-        while (i < whole && x <= right) {
-            const std::size_t len = gb18030_char_length(bytes, i);
-            const BytesView ch = BytesView(bytes).substr(i, len);
-            const double w = width(ch, x);
-            const std::size_t offset = at + i;
-            const bool selected = offset >= sel_from && offset < sel_to;
+    const double x =
+        walk_row(from, end, end, [&](const RowChar& c) {
+            if (c.x > right) return false;
+            const BytesView ch = c.bytes;
+            const bool selected = c.offset >= sel_from && c.offset < sel_to;
             if (selected != run_selected) flush();
             run_selected = selected;
-            if (selected) p.fillRect(QRectF(origin + x, y, w, lh), palette().highlight());
+            if (selected) p.fillRect(QRectF(origin + c.x, y, c.width, lh), palette().highlight());
             const unsigned char b = byte_at(ch, 0);
             if (AdvanceTable::is_boxed(ch)) {
                 flush();
                 p.setFont(m_advances->box_font());
                 p.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
-                const double bw = w / static_cast<double>(len);
-                for (std::size_t k = 0; k < len; ++k) {
-                    const QRectF cell(origin + x + bw * static_cast<double>(k), y, bw, lh);
+                const double bw = c.width / static_cast<double>(ch.size());
+                for (std::size_t k = 0; k < ch.size(); ++k) {
+                    const QRectF cell(origin + c.x + bw * static_cast<double>(k), y, bw, lh);
                     p.drawRect(cell.adjusted(1, 2, -2, -3));
                     p.drawText(cell, Qt::AlignCenter,
                                QStringLiteral("%1").arg(byte_at(ch, k), 2, 16, QChar(u'0')).toUpper());
@@ -362,17 +341,14 @@ void SourceMemoView::paint_row(QPainter& p, std::size_t row, int y, const QRect&
             } else if (b == '\t') {
                 flush();
             } else {
-                if (run.isEmpty()) run_x = x;
+                if (run.isEmpty()) run_x = c.x;
                 char16_t units[2] = {b, 0};
                 int n = 1;
-                if (len > 1) n = DisplayCodec::glyph_units(ch, units);
+                if (ch.size() > 1) n = DisplayCodec::glyph_units(ch, units);
                 run += QStringView(units, n);
             }
-            x += w;
-            i += len;
-        }
-        at += i;
-    }
+            return true;
+        }).x;
     flush();
     // A selected line break shows as a space's width of selection after the row.
     if (end < m_doc.size() && end >= sel_from && end < sel_to && x <= right &&

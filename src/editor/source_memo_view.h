@@ -15,6 +15,7 @@
 
 #include "document/document.h"
 #include "editor/advance_table.h"
+#include "editor/char_walk.h"
 #include "editor/row_layout.h"
 #include "editor/selection_mime.h"
 #include "text/bytes/capacity.h"
@@ -131,10 +132,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    struct XMark {
-        std::size_t offset;
-        double x;
-    };
+    using XMark = WalkStop;
     void on_change(const Change& c);
     void relayout();
     void viewport_resized();
@@ -155,6 +153,10 @@ private:
     std::size_t offset_in_row(std::size_t row, double x) const;
     // A boundary of a long unwrapped row with its x, at or before offset / x.
     XMark mark_before(std::size_t row_start, std::size_t row_end, std::size_t offset, double x) const;
+    // walk_chars over the row ending at end, from the boundary from to until, read from the
+    // document a step at a time so a long row is never copied whole.
+    template <class Visit>
+    XMark walk_row(XMark from, std::size_t end, std::size_t until, Visit&& visit) const;
     void paint_row(QPainter& p, std::size_t row, int y, const QRect& area) const;
 
     // Caret movement; extend keeps the anchor.

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "editor/char_walk.h"
 #include "text/bytes/bytes.h"
 #include "text/gbk/gbk.h"
 
@@ -66,13 +67,7 @@ std::vector<std::size_t> wrap_row_starts(BytesView line, double room, const Widt
 // The width of line[from, to) drawn from x = 0 (from a character boundary).
 template <class Width>
 double text_width(BytesView line, std::size_t from, std::size_t to, const Width& width) {
-    double x = 0;
-    for (std::size_t i = from; i < to;) {
-        const std::size_t len = wrap_detail::char_length(line, i);
-        x += width(line.substr(i, len), x);
-        i += len;
-    }
-    return x;
+    return walk_chars(line, from, to, 0, width, [](const RowChar&) { return true; }).x;
 }
 
 }  // namespace kelpo

@@ -22,9 +22,9 @@ SearchWindow open_step(SearchState& state, const DialogTexts& dialog, const Edit
         state.search_string = Bytes(find);
         state.replace_all = has_option(dialog.options, frReplaceAll);
     } else {
-        const SearchSelection& sel = editor.selection;
+        const ByteRange& sel = editor.selection;
         const std::size_t start = std::min(sel.start, n);
-        const std::size_t from = down ? start + std::min(sel.length, n - start) : start;
+        const std::size_t from = down ? start + std::min(sel.size(), n - start) : start;
         state.start_pos = static_cast<std::int64_t>(from);
     }
     return search_window(state.start_pos, dialog.options, n);
@@ -81,7 +81,7 @@ FindStep do_find(SearchState& state, const DialogTexts& dialog, const EditorStat
     state.last_was_replace = false;
     FindStep step;
     const std::size_t match = prepare_search(state, dialog, editor);
-    if (match != npos) step.select = SearchSelection{match, state.search_string.size()};
+    if (match != npos) step.select = ByteRange::at(match, state.search_string.size());
     else step.message = SearchMessage{kSearchResultsCaption, not_found_or_no_more(state)};
     return step;
 }
@@ -91,15 +91,15 @@ ReplaceCall::ReplaceCall(SearchState& state, bool show_replace_count)
     m_state.last_was_replace = true;
 }
 
-std::optional<SearchSelection> ReplaceCall::find_next(const DialogTexts& dialog, const EditorState& editor) {
+std::optional<ByteRange> ReplaceCall::find_next(const DialogTexts& dialog, const EditorState& editor) {
     const std::size_t match = prepare_search(m_state, dialog, editor);
     if (match == npos) return std::nullopt;
-    return SearchSelection{match, m_state.search_string.size()};
+    return ByteRange::at(match, m_state.search_string.size());
 }
 
-SearchSelection ReplaceCall::replaced(BytesView replacement) {
+ByteRange ReplaceCall::replaced(BytesView replacement) {
     ++m_state.replace_count;
-    return {static_cast<std::size_t>(m_state.match_pos), replacement.size()};
+    return ByteRange::at(static_cast<std::size_t>(m_state.match_pos), replacement.size());
 }
 
 std::optional<SearchMessage> ReplaceCall::closing_message() const {
@@ -127,7 +127,7 @@ ReplaceOutcome ReplaceCall::replace_rest(const DialogTexts& dialog, const Editor
         out.message = closing_message();
         return out;
     }
-    const SearchSelection inserted{run.last_start, dialog.replace_text.size()};
+    const ByteRange inserted = ByteRange::at(run.last_start, dialog.replace_text.size());
     m_state.replace_count += static_cast<std::int64_t>(run.count);
     if (editor.sliced) out.edits = std::move(run.edits);
     else out.edit = std::move(run.edit);  // the whole replaced stretch: no second copy
@@ -137,7 +137,7 @@ ReplaceOutcome ReplaceCall::replace_rest(const DialogTexts& dialog, const Editor
         return out;
     }
     // The search after the last replacement, from the inserted text, found nothing.
-    m_state.start_pos = static_cast<std::int64_t>(down ? inserted.start + inserted.length : inserted.start);
+    m_state.start_pos = static_cast<std::int64_t>(down ? inserted.end : inserted.start);
     m_state.match_pos = -1;
     out.message = closing_message();
     return out;

@@ -12,6 +12,7 @@
 #include "search/find_options.h"
 #include "search/search.h"
 #include "search/sliced_search.h"
+#include "text/bytes/byte_range.h"
 #include "text/bytes/bytes.h"
 
 namespace kelpo {
@@ -28,19 +29,12 @@ inline constexpr char kConfirmCaption[] = "Confirm";
 // as they are, never read as format.
 Bytes fill_message(BytesView format, BytesView s, std::int64_t n = 0);
 
-// The editor's selection, or a match: its first byte and its length.
-struct SearchSelection {
-    std::size_t start = 0;
-    std::size_t length = 0;
-    bool operator==(const SearchSelection&) const = default;
-};
-
 // What a step reads of the editor: its whole text and its selection; and, from a caller
 // that searches one unchanging text many times, that text's boundaries. An editor that keeps
 // its text in pieces gives them as sliced instead of text, which is then not read.
 struct EditorState {
     BytesView text;
-    SearchSelection selection;
+    ByteRange selection;
     const BoundaryIndex* boundaries = nullptr;
     const SlicedText* sliced = nullptr;
     std::size_t size() const { return sliced ? sliced->size() : text.size(); }
@@ -94,7 +88,7 @@ std::size_t prepare_search(SearchState& state, const DialogTexts& dialog, const 
 
 // DoFind: what to select, or the box to show.
 struct FindStep {
-    std::optional<SearchSelection> select;  // then scroll the caret into view and focus the editor
+    std::optional<ByteRange> select;  // then scroll the caret into view and focus the editor
     std::optional<SearchMessage> message;
 };
 
@@ -107,8 +101,8 @@ struct ReplaceOutcome {
     // From a text read in slices, instead of edit: edits that make one undoable step,
     // ascending, in offsets of the text read, so applied from the last to the first.
     std::vector<TextEdit> edits;
-    std::optional<SearchSelection> selection;  // in the edited text; then scroll the caret
-    std::optional<SearchMessage> message;      // after the edit
+    std::optional<ByteRange> selection;    // in the edited text; then scroll the caret
+    std::optional<SearchMessage> message;  // after the edit
     std::size_t count = 0;
 };
 
@@ -124,9 +118,9 @@ public:
 
     // The match to select and ask about; none when the search found nothing (then
     // closing_message()).
-    std::optional<SearchSelection> find_next(const DialogTexts& dialog, const EditorState& editor);
+    std::optional<ByteRange> find_next(const DialogTexts& dialog, const EditorState& editor);
     // The component replaced the selected match with replacement: the text to select.
-    SearchSelection replaced(BytesView replacement);
+    ByteRange replaced(BytesView replacement);
     // The answer Yes to All (the component also switches PromptReplace off).
     void yes_to_all() { m_state.replace_all = true; }
     bool continues() const { return m_state.replace_all; }

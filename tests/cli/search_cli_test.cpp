@@ -268,7 +268,7 @@ WindowSteps window_steps(const Bytes& text, const Bytes& pattern, const Bytes& w
         SearchState state;
         start_dialog_period(state);
         const DialogTexts dialog{pattern, with, options};
-        SearchSelection selection{text.size() / 2, 0};  // a new search ignores the caret
+        ByteRange selection = ByteRange::at(text.size() / 2, 0);  // a new search ignores the caret
         for (;;) {
             const FindStep step = do_find(state, dialog, {text, selection});
             if (!step.select) break;

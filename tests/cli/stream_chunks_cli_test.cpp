@@ -200,7 +200,7 @@ TEST_F(StreamChunksTest, FindAndReplaceGiveTheWindowsStepsAtEveryChunkSize) {
         {
             SearchState state;
             const DialogTexts dialog{pattern, with, options};
-            SearchSelection selection;
+            ByteRange selection;
             for (FindStep step; (step = do_find(state, dialog, {text, selection})).select;) {
                 selection = *step.select;
                 offsets += std::to_string(selection.start) + "\n";

@@ -115,11 +115,11 @@ private slots:
         const Bytes text = "one\r\n\xD6\xD0\x80\r\ntwo";
         const Bytes copied = "e\r\n\xD6\xD0\x80";
         editor().load_text(text);
-        editor().set_selection({2, copied.size()});
+        editor().set_selection(kelpo::ByteRange::at(2, copied.size()));
         editor().copy_to_clipboard();
         // Inside the copied range, typing that grows the append buffer, a large paste adopted
         // as a buffer of its own, undo, and a load that drops every buffer.
-        editor().replace_range({3, 3}, "XYZ");
+        editor().replace_range(kelpo::ByteRange::at(3, 3), "XYZ");
         editor().set_caret(4);
         for (int i = 0; i < 2000; ++i) view().type_bytes("\xCE\xC4");
         editor().select_all();
@@ -138,7 +138,7 @@ private slots:
         editor().paste_from_clipboard();
         QCOMPARE(hex(editor().text()), hex(copied + "else"));
         // Cut takes the bytes before they go.
-        editor().set_selection({0, 3});
+        editor().set_selection(kelpo::ByteRange::at(0, 3));
         editor().cut_to_clipboard();
         QCOMPARE(hex(editor().text()), hex("\xD6\xD0\x80"
                                            "else"));

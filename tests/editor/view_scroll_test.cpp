@@ -63,7 +63,7 @@ private slots:
         const int first = v->value();
         QVERIFY(QTest::qWaitFor([&] { return v->value() >= first + 10; }, 3000));
         QCOMPARE(editor().selection().start, std::size_t{0});
-        QVERIFY(editor().selection().length > 0);
+        QVERIFY(!editor().selection().empty());
         QVERIFY(view().offset_at(QPoint(20, port->height() - 1)) <= editor().caret() + 8);
         // Back inside, it stops; held above the top, it goes back up.
         QTest::mouseMove(port, QPoint(20, port->height() / 2));
@@ -142,7 +142,8 @@ private slots:
         QApplication::setCursorFlashTime(0);  // the caret stays drawn
         editor().set_word_wrap(true);
         editor().load_text(text);
-        editor().set_selection({static_cast<std::size_t>(caret), static_cast<std::size_t>(selected)});
+        editor().set_selection(
+            kelpo::ByteRange::at(static_cast<std::size_t>(caret), static_cast<std::size_t>(selected)));
         editor().ensure_caret_visible();
         const auto shown = [&] {
             QApplication::processEvents();
@@ -161,7 +162,7 @@ private slots:
             QVERIFY2(shown() == partial, typed);
         }
         // Replaced away from the caret, as the search dialog does: the caret moves there.
-        editor().replace_range({editor().caret() + 200, 1}, "z");
+        editor().replace_range(kelpo::ByteRange::at(editor().caret() + 200, 1), "z");
         const QImage partial = shown();
         view().viewport()->update();
         QVERIFY(shown() == partial);

@@ -28,8 +28,8 @@
 #include "text/files/text_file.h"
 #include "view_fixture.h"
 
+using kelpo::ByteRange;
 using kelpo::Bytes;
-using kelpo::ByteSelection;
 using kelpo::UndoStep;
 
 Q_DECLARE_METATYPE(Bytes)
@@ -245,12 +245,12 @@ private slots:
         QCOMPARE(editor().caret(), std::size_t{4});
         QTest::mouseClick(view().viewport(), Qt::LeftButton, Qt::ShiftModifier, centre_of(9 + 2));
         QCOMPARE(editor().selection().start, std::size_t{4});
-        QCOMPARE(editor().selection().length, std::size_t{7});
+        QCOMPARE(editor().selection().size(), std::size_t{7});
         QTest::mousePress(view().viewport(), Qt::LeftButton, {}, centre_of(0));
         QTest::mouseMove(view().viewport(), centre_of(2));
         QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, centre_of(2));
         QCOMPARE(editor().selection().start, std::size_t{0});
-        QCOMPARE(editor().selection().length, std::size_t{2});
+        QCOMPARE(editor().selection().size(), std::size_t{2});
         QTest::mouseDClick(view().viewport(), Qt::LeftButton, {}, centre_of(5));
         QCOMPARE(hex(editor().selected_text()), hex("two"));
         QTest::mouseDClick(view().viewport(), Qt::LeftButton, {}, centre_of(9));
@@ -304,7 +304,7 @@ private slots:
 
     void context_menu_offers_the_edit_commands() {
         editor().load_text("abc");
-        editor().set_selection({0, 2});
+        editor().set_selection(ByteRange::at(0, 2));
         std::unique_ptr<QMenu> menu(view().create_context_menu());
         QStringList captions;
         for (QAction* a : menu->actions())
@@ -319,7 +319,7 @@ private slots:
     // the command throws; the command's own work is done inside it.
     void context_menu_commands_run_inside_the_guard() {
         editor().load_text("abc");
-        editor().set_selection({0, 2});
+        editor().set_selection(ByteRange::at(0, 2));
         QStringList guarded;
         QString thrown;
         QString caption;
@@ -654,8 +654,8 @@ private slots:
         int changes_seen = 0;
         editor().load_text("abc abc");
         QVERIFY(!editor().can_undo());  // a load starts a fresh history
-        editor().replace_range({0, 1}, "X");
-        editor().replace_range({4, 1}, "Y", UndoStep::JoinPrevious);
+        editor().replace_range(kelpo::ByteRange::at(0, 1), "X");
+        editor().replace_range(kelpo::ByteRange::at(4, 1), "Y", UndoStep::JoinPrevious);
         QCOMPARE(hex(editor().text()), hex("Xbc Ybc"));
         editor().undo();
         QCOMPARE(hex(editor().text()), hex("abc abc"));
@@ -674,9 +674,9 @@ private slots:
         QVERIFY(!editor().can_undo());
         // A boundary inside a character moves to its start.
         editor().load_text(kZhong + kWen);
-        editor().set_selection({1, 2});
+        editor().set_selection(ByteRange::at(1, 2));
         QCOMPARE(editor().selection().start, std::size_t{0});
-        QCOMPARE(editor().selection().length, std::size_t{2});
+        QCOMPARE(editor().selection().size(), std::size_t{2});
         int changes = 0;
         editor().set_change_handler([&] { ++changes; });
         editor().replace_selection("z");
@@ -693,9 +693,9 @@ private slots:
         };
         editor().load_text("abc");
         QCOMPARE(hex(searched()), hex("abc"));
-        editor().replace_range({1, 0}, "x");
+        editor().replace_range(kelpo::ByteRange::at(1, 0), "x");
         QCOMPARE(hex(searched()), hex("axbc"));
-        editor().replace_range({3, 1}, "yz");
+        editor().replace_range(kelpo::ByteRange::at(3, 1), "yz");
         QCOMPARE(hex(searched()), hex("axbyz"));
         editor().undo();
         QCOMPARE(hex(searched()), hex("axbc"));
@@ -705,7 +705,7 @@ private slots:
 
     void assistive_technology_reads_text_caret_and_selection() {
         editor().load_text("a" + kZhong + "\r\n\x80" + kWen);
-        editor().set_selection({1, 4});  // 中 and the line break
+        editor().set_selection(ByteRange::at(1, 4));  // 中 and the line break
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&view());
         QVERIFY(a);
         QAccessibleTextInterface* t = a->textInterface();
@@ -744,13 +744,11 @@ private slots:
         QCOMPARE(hex(editor().text()), hex("abcdef"));
         for (const auto& refused : std::initializer_list<std::function<void()>>{
                  [&] { editor().load_text("1234567"); }, [&] { editor().replace_text("1234567"); },
-                 [&] {
-                     editor().replace_range({0, 1}, "xy");
-                 }}) {
+                 [&] { editor().replace_range(kelpo::ByteRange::at(0, 1), "xy"); }}) {
             QVERIFY_THROWS_EXCEPTION(kelpo::CapacityError, refused());
             QCOMPARE(hex(editor().text()), hex("abcdef"));
         }
-        editor().replace_range({0, 2}, "xy");  // the same size fits
+        editor().replace_range(kelpo::ByteRange::at(0, 2), "xy");  // the same size fits
         QCOMPARE(hex(editor().text()), hex("xycdef"));
     }
 
@@ -833,10 +831,10 @@ private:
         QFETCH(Bytes, after);
         QFETCH(int, sel_start);
         QFETCH(int, sel_length);
-        const ByteSelection s = editor().selection();
+        const ByteRange s = editor().selection();
         [&] {
             QCOMPARE(s.start, static_cast<std::size_t>(sel_start));
-            QCOMPARE(s.length, static_cast<std::size_t>(sel_length));
+            QCOMPARE(s.size(), static_cast<std::size_t>(sel_length));
         }();
         return after;
     }

@@ -80,9 +80,9 @@ private slots:
         const QStringList bytes{QStringLiteral("-t"), kelpo::SourceMemoView::kBytesMime};
         editor().load_text("a\r\n\xD6\xD0\x80z");
         editor().select_all();
-        editor().set_selection({3, 2});
+        editor().set_selection(kelpo::ByteRange::at(3, 2));
         editor().copy_to_clipboard();
-        editor().replace_range({0, 5}, "gone");
+        editor().replace_range(kelpo::ByteRange::at(0, 5), "gone");
         QCOMPARE(read_with_xclip(primary), QByteArray("a\n\xE4\xB8\xAD\xEF\xBF\xBDz"));
         QCOMPARE(read_with_xclip(primary + bytes).toHex(' '), hex("a\r\n\xD6\xD0\x80z"));
         QCOMPARE(read_with_xclip(clipboard), QByteArray("\xE4\xB8\xAD"));
@@ -96,7 +96,7 @@ private slots:
         }
         editor().load_text(big);
         editor().select_all();
-        editor().replace_range({0, 0}, "x");
+        editor().replace_range(kelpo::ByteRange::at(0, 0), "x");
         const QByteArray read = read_with_xclip(primary);
         QCOMPARE(read.size(), utf8.size());
         QVERIFY(read == utf8);

@@ -79,7 +79,7 @@ private slots:
         kelpo::EditorAdapter editor(view);
         const Bytes odd = "\x80\xD6\r\xFF\xA1\x40";
         editor.load_text(odd + "\r\nsecond");
-        editor.set_selection({odd.size() + 2, 6});
+        editor.set_selection(kelpo::ByteRange::at(odd.size() + 2, 6));
         editor.replace_selection("\xD6\xD0");
         QCOMPARE(editor.text(), odd + "\r\n\xD6\xD0");
     }
@@ -89,17 +89,17 @@ private slots:
         kelpo::EditorAdapter editor(view);
         editor.load_text("a\xD6\xD0\r\n\x80z");
         struct Case {
-            kelpo::ByteSelection set, expected;
+            kelpo::ByteRange set, expected;
         } cases[] = {
-            {{0, 1}, {0, 1}},  {{1, 2}, {1, 2}}, {{3, 2}, {3, 2}},  // the break, CR LF
-            {{5, 2}, {5, 2}},                                       // the byte 0x80 and z
-            {{2, 1}, {1, 2}},  // a start inside a character moves back to its start
+            {{0, 1}, {0, 1}},  {{1, 3}, {1, 3}}, {{3, 5}, {3, 5}},  // the break, CR LF
+            {{5, 7}, {5, 7}},                                       // the byte 0x80 and z
+            {{2, 3}, {1, 3}},  // a start inside a character moves back to its start
             {{0, 99}, {0, 7}},
         };
         for (const auto& c : cases) {
             editor.set_selection(c.set);
             QCOMPARE(editor.selection().start, c.expected.start);
-            QCOMPARE(editor.selection().length, c.expected.length);
+            QCOMPARE(editor.selection().end, c.expected.end);
         }
     }
 
@@ -172,10 +172,10 @@ private slots:
         kelpo::SourceMemoView view;
         kelpo::EditorAdapter editor(view);
         editor.load_text("x\x94\x39\xFC\x36y");
-        editor.set_selection({2, 3});  // from inside the character: the whole of it
+        editor.set_selection(kelpo::ByteRange::at(2, 3));  // from inside the character: the whole of it
         QCOMPARE(editor.selection().start, std::size_t{1});
-        QCOMPARE(editor.selection().length, std::size_t{4});
-        editor.replace_range({2, 2}, "--");  // bytes inside it are replaced exactly
+        QCOMPARE(editor.selection().size(), std::size_t{4});
+        editor.replace_range(kelpo::ByteRange::at(2, 2), "--");  // bytes inside it are replaced exactly
         QCOMPARE(editor.text(), Bytes("x\x94--\x36y"));
     }
 };

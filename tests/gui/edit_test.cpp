@@ -21,8 +21,8 @@
 #include "box_frame.h"
 #include "window_fixture.h"
 
+using kelpo::ByteRange;
 using kelpo::Bytes;
-using kelpo::ByteSelection;
 using kelpo::GoToLineDialog;
 using kelpo::MainWindow;
 using kelpo::RowIndex;
@@ -106,15 +106,15 @@ class EditTest : public QObject, protected WindowFixture {
     // Anything else gives kWrong.
     static constexpr std::size_t kWrong = 999999;
     std::optional<std::size_t> go_to(const QString& text) {
-        editor().set_selection({1, 1});
-        const ByteSelection before = editor().selection();
+        editor().set_selection(ByteRange::at(1, 1));
+        const ByteRange before = editor().selection();
         const Showing s = show_dialog([&](GoToLineDialog& d) { enter(d, text); });
-        const ByteSelection now = editor().selection();
+        const ByteRange now = editor().selection();
         if (!s.ran) return kWrong;
-        if (s.closed) return s.messages == 0 && now.length == 0 ? now.start : kWrong;
+        if (s.closed) return s.messages == 0 && now.size() == 0 ? now.start : kWrong;
         const bool refused = s.messages == 1 && m_prompts.shown.last().text == kOutOfRange &&
                              s.text_after == QStringLiteral("1") && s.edit_focused &&
-                             now.start == before.start && now.length == before.length;
+                             now.start == before.start && now.size() == before.size();
         if (!refused) return kWrong;
         return std::nullopt;
     }
@@ -295,17 +295,17 @@ private slots:
         const Bytes original = "one\r\ntwo\r\nthree";
         struct Case {
             const char* name;
-            ByteSelection selection;
+            ByteRange selection;
             std::function<void(EditTest&)> command;
             Bytes after;
         } cases[] = {
             {"typing",
-             {3, 0},
+             {3, 3},
              [](EditTest& t) { QTest::keyClicks(t.memo(), "xyz"); },
              "onexyz\r\ntwo\r\nthree"},
-            {"cut", {1, 6}, [](EditTest& t) { t.window().cut(); }, "oo\r\nthree"},
+            {"cut", {1, 7}, [](EditTest& t) { t.window().cut(); }, "oo\r\nthree"},
             {"paste over a selection",
-             {5, 3},
+             {5, 8},
              [](EditTest& t) {
                  QApplication::clipboard()->setText("p\nq\nr");
                  t.window().paste();
@@ -410,7 +410,7 @@ private slots:
         window().set_modified(false);
         window().select_all();
         QCOMPARE(editor().selection().start, std::size_t{0});
-        QCOMPARE(editor().selection().length, std::size_t{6});
+        QCOMPARE(editor().selection().size(), std::size_t{6});
         window().copy();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("中a\nb"));
         QVERIFY(!window().is_modified());

@@ -107,7 +107,7 @@ private slots:
             for (const Key& k : c.keys) QTest::keyClick(memo(), k.key, k.mods);
             QVERIFY2(editor().text() == c.after, c.name);
             QVERIFY2(editor().selection().start == c.start, c.name);
-            QVERIFY2(editor().selection().length == c.length, c.name);
+            QVERIFY2(editor().selection().size() == c.length, c.name);
         }
     }
 
@@ -145,7 +145,7 @@ private slots:
         QTest::mouseDClick(memo()->viewport(), Qt::LeftButton, {}, centre_of(inside));
         QTest::mouseClick(memo()->viewport(), Qt::LeftButton, {}, centre_of(inside));
         QCOMPARE(editor().selection().start, std::size_t{4});
-        QCOMPARE(editor().selection().length, long_line.size() + 2);
+        QCOMPARE(editor().selection().size(), long_line.size() + 2);
         // The last line has no break to take.
         QTest::mouseDClick(memo()->viewport(), Qt::LeftButton, {}, centre_of(editor().text().size() - 1));
         QTest::mouseClick(memo()->viewport(), Qt::LeftButton, {}, centre_of(editor().text().size() - 1));
@@ -154,7 +154,7 @@ private slots:
         QTest::mouseDClick(memo()->viewport(), Qt::LeftButton, {}, centre_of(0));
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         QTest::mouseClick(memo()->viewport(), Qt::LeftButton, {}, centre_of(1));
-        QCOMPARE(editor().selection().length, std::size_t{0});
+        QCOMPARE(editor().selection().size(), std::size_t{0});
     }
 };
 

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         kelpo::EditorAdapter& editor = window.editor();
         const ScriptEdit e = script.next(k, editor.search_text().size());
         if (e.whole) editor.replace_text(whole_text_command(editor.text(), k));
-        else editor.replace_range({e.offset, 0}, kelpo::Bytes(1, e.letter));
+        else editor.replace_range(kelpo::ByteRange::at(e.offset, 0), kelpo::Bytes(1, e.letter));
         std::printf("%zu\n", k);
         std::fflush(stdout);
     });

@@ -56,7 +56,7 @@ private slots:
         }
         const struct timespec times[2] = {before.st_atim, before.st_mtim};
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
-        w.editor().replace_range({5, 0}, "!");
+        w.editor().replace_range(kelpo::ByteRange::at(5, 0), "!");
         prompts.answers = {Answer::No};
         w.save();
         QCOMPARE(prompts.shown.size(), 1);
@@ -70,9 +70,9 @@ private slots:
         const QString file = write("doc.txt", "first");
         FakePrompts prompts;
         MainWindow w(prompts, {file});
-        w.editor().replace_range({5, 0}, "!");
+        w.editor().replace_range(kelpo::ByteRange::at(5, 0), "!");
         w.save();
-        w.editor().replace_range({6, 0}, "?");
+        w.editor().replace_range(kelpo::ByteRange::at(6, 0), "?");
         w.save();
         QVERIFY(prompts.shown.isEmpty());
         QCOMPARE(read(file), QByteArray("first!?"));
@@ -104,7 +104,7 @@ private slots:
         FakePrompts prompts;
         MainWindow w(prompts, {file});
         const QString copy = write(QStringLiteral(".a.txt.kelpo-copy-%1-7").arg(dead_pid()), "old bytes");
-        w.editor().replace_range({0, 0}, "new ");
+        w.editor().replace_range(kelpo::ByteRange::at(0, 0), "new ");
         prompts.answers = {Answer::Yes};
         w.save();
         QCOMPARE(prompts.shown.size(), 1);

@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(window().editor().text(), bytes);
         QCOMPARE(window().editor().lines().count(), 3);
         QCOMPARE(window().editor().lines().get(1), Bytes("\xD6\xD0\n"));
-        window().editor().replace_range({0, 0}, "x");
+        window().editor().replace_range(kelpo::ByteRange::at(0, 0), "x");
         window().save();
         QCOMPARE(read(file), "x" + bytes);
     }

@@ -22,8 +22,8 @@
 #include "window_fixture.h"
 
 using kelpo::Answer;
+using kelpo::ByteRange;
 using kelpo::Bytes;
-using kelpo::ByteSelection;
 using kelpo::MainWindow;
 using kelpo::MemoSearch;
 using kelpo::SearchDialog;
@@ -47,10 +47,10 @@ class SearchTest : public QObject, protected WindowFixture {
     void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(memo(), static_cast<Qt::Key>(key), mods);
     }
-    ByteSelection selection() { return editor().selection(); }
+    ByteRange selection() { return editor().selection(); }
     void expect_selection(std::size_t start, std::size_t length) {
         QCOMPARE(selection().start, start);
-        QCOMPARE(selection().length, length);
+        QCOMPARE(selection().size(), length);
     }
     // The boxes shown since the last call, as "kind|caption|text".
     QStringList boxes() {
@@ -195,7 +195,7 @@ private slots:
         };
         for (const auto& c : cases) {
             editor().load_text("ab \xD6\xD0");
-            editor().set_selection({1, 2});
+            editor().set_selection(ByteRange::at(1, 2));
             open(c.item, c.find, "x");
             click((dlg()->*c.button)());
             QCOMPARE(boxes(), QStringList{c.box});
@@ -442,7 +442,7 @@ private slots:
     void selection_presets_the_find_text_cut_to_255_bytes() {
         struct Case {
             Bytes text;
-            ByteSelection selected;
+            ByteRange selected;
             Bytes preset;
         } cases[] = {
             {Bytes(254, 'x') + "\xD6\xD0", {0, 256}, Bytes(254, 'x')},
@@ -451,7 +451,7 @@ private slots:
              {0, 256},
              Bytes(253, 'x') + "\xD6\xD0"},
             {"a\r\nb c", {0, 4}, "a\r\nb"},
-            {"abc", {1, 0}, ""},
+            {"abc", {1, 1}, ""},
         };
         for (const auto& c : cases) {
             editor().load_text(c.text);
@@ -463,7 +463,7 @@ private slots:
         }
         // A preset with a line break finds the break.
         editor().load_text("a\r\nb a\r\nb");
-        editor().set_selection({0, 4});
+        editor().set_selection(ByteRange::at(0, 4));
         window().menu_item("N_search")->trigger();
         click(dlg()->find_next_button());
         expect_selection(0, 4);
@@ -522,7 +522,7 @@ private slots:
 
     void find_again_before_any_step_does_nothing() {
         editor().load_text("ab ab");
-        editor().set_selection({0, 2});
+        editor().set_selection(ByteRange::at(0, 2));
         press(Qt::Key_F3);
         window().menu_item("N_search")->trigger();  // preset from the selection
         dlg()->close();
@@ -700,7 +700,7 @@ private slots:
                            "ab" +
                            gap + "ab";
         editor().load_text(text);
-        editor().replace_range({1000, 0}, "+");  // the text is now in pieces
+        editor().replace_range(kelpo::ByteRange::at(1000, 0), "+");  // the text is now in pieces
         const Bytes edited = editor().text();
         open_replace("ab", "xyz");
         click(dlg()->replace_all_button());
@@ -719,7 +719,7 @@ private slots:
     void replacing_a_byte_of_a_line_break_keeps_the_other() {
         // A lone CR (shown as an escape) before a CR LF: "\r" is found in both.
         editor().load_text("a\r\r\nb");
-        editor().set_selection({1, 1});
+        editor().set_selection(ByteRange::at(1, 1));
         window().menu_item("N_replace")->trigger();
         dlg()->replace_edit()->setText("x");
         click(dlg()->replace_all_button());
@@ -749,7 +749,7 @@ private slots:
             const std::size_t length = next(static_cast<std::uint32_t>(text.size() - start + 1));
             const Bytes with = text_of(3);
             editor().load_text(text);
-            editor().replace_range({start, length}, with);
+            editor().replace_range(kelpo::ByteRange::at(start, length), with);
             Bytes expected = text;
             expected.replace(start, length, with);
             QCOMPARE(editor().text(), expected);

@@ -44,7 +44,7 @@ void run_replace(Component& c, const Dialog& d, Editor& e) {
             call.yes_to_all();
         }
         if (answer != ReplaceAnswer::No) {
-            e.text.replace(match->start, match->length, d.replace_text);
+            e.text.replace(match->start, match->size(), d.replace_text);
             e.selection = call.replaced(d.replace_text);
         }
         if (!call.continues()) return;
@@ -73,14 +73,14 @@ protected:
 };
 
 TEST_F(Steps, NewTextDownAndUpIgnoreTheCaret) {
-    e = {"ab xab ab", {5, 0}};
+    e = {"ab xab ab", ByteRange::at(5, 0)};
     open_dialog("ab", "", frDown);
     run_find(c, d, e);
-    EXPECT_EQ(e.selection, (SearchSelection{0, 2}));
+    EXPECT_EQ(e.selection, (ByteRange::at(0, 2)));
     open_dialog("ab", "", 0);
-    e.selection = {2, 0};
+    e.selection = ByteRange::at(2, 0);
     run_find(c, d, e);
-    EXPECT_EQ(e.selection, (SearchSelection{7, 2}));
+    EXPECT_EQ(e.selection, (ByteRange::at(7, 2)));
     EXPECT_TRUE(c.boxes.empty());
 }
 
@@ -89,18 +89,18 @@ TEST_F(Steps, FindNextContinuesThenReportsNoMore) {
     open_dialog("ab", "", frDown);
     run_find(c, d, e);
     run_find(c, d, e);
-    EXPECT_EQ(e.selection, (SearchSelection{3, 2}));
+    EXPECT_EQ(e.selection, (ByteRange::at(3, 2)));
     run_find(c, d, e);
-    EXPECT_EQ(e.selection, (SearchSelection{3, 2}));
+    EXPECT_EQ(e.selection, (ByteRange::at(3, 2)));
     ASSERT_EQ(c.boxes.size(), 1u);
     EXPECT_EQ(c.boxes[0], box("Search Results", "No more instances of \"ab\" found."));
 }
 
 TEST_F(Steps, NewTextNotFound) {
-    e = {"ab", {1, 1}};
+    e = {"ab", ByteRange::at(1, 1)};
     open_dialog("\xD6\xD0", "", frDown);
     run_find(c, d, e);
-    EXPECT_EQ(e.selection, (SearchSelection{1, 1}));
+    EXPECT_EQ(e.selection, (ByteRange::at(1, 1)));
     ASSERT_EQ(c.boxes.size(), 1u);
     EXPECT_EQ(c.boxes[0], box("Search Results", "Search string \"\xD6\xD0\" not found."));
 }
@@ -118,9 +118,9 @@ TEST_F(Steps, UpSearchDoesNotReachIntoTheSelection) {
     e = {"aaa", {}};
     open_dialog("aa", "", 0);
     run_find(c, d, e);
-    EXPECT_EQ(e.selection, (SearchSelection{1, 2}));
+    EXPECT_EQ(e.selection, (ByteRange::at(1, 2)));
     run_find(c, d, e);  // "aa" at 0 would end inside the selection
-    EXPECT_EQ(e.selection, (SearchSelection{1, 2}));
+    EXPECT_EQ(e.selection, (ByteRange::at(1, 2)));
     ASSERT_EQ(c.boxes.size(), 1u);
 }
 
@@ -130,7 +130,7 @@ TEST_F(Steps, FindTextIsCutTo255BytesWithoutSplittingACharacter) {
     open_dialog(long_text, "", frDown);
     run_find(c, d, e);
     EXPECT_EQ(c.state.search_string, Bytes(254, 'x'));
-    EXPECT_EQ(e.selection, (SearchSelection{1, 254}));
+    EXPECT_EQ(e.selection, (ByteRange::at(1, 254)));
     EXPECT_EQ(find_text_preset(long_text), Bytes(254, 'x'));
 }
 
@@ -142,7 +142,7 @@ TEST_F(Steps, ReplaceAllCountsWhenAsked) {
         open_dialog("ab", "x", frDown | frReplaceAll);
         run_replace(c, d, e);
         EXPECT_EQ(e.text, "x x x");
-        EXPECT_EQ(e.selection, (SearchSelection{4, 1}));
+        EXPECT_EQ(e.selection, (ByteRange::at(4, 1)));
         if (show) {
             ASSERT_EQ(c.boxes.size(), 1u);
             EXPECT_EQ(c.boxes[0], box("Replace Results", "Replaced 3 instances of \"ab\"."));
@@ -172,7 +172,7 @@ TEST_F(Steps, ReplaceAllWithEmptyReplacementDeletes) {
     open_dialog("a", "", frReplaceAll);  // upward
     run_replace(c, d, e);
     EXPECT_EQ(e.text, "\xD6\xD0 ");
-    EXPECT_EQ(e.selection, (SearchSelection{0, 0}));
+    EXPECT_EQ(e.selection, (ByteRange::at(0, 0)));
 }
 
 TEST_F(Steps, ReplaceAllIsTakenFromTheDialogForANewTextOnly) {
@@ -198,12 +198,12 @@ TEST_F(Steps, FindAgainAfterAReplaceAllRunReplacesTheRestSilently) {
 }
 
 TEST_F(Steps, FindAgainBeforeAnyStepDoesNothing) {
-    e = {"ab", {0, 2}};
+    e = {"ab", ByteRange::at(0, 2)};
     run_find_again(c, d, e);
     open_dialog(Bytes(find_text_preset("ab")), "", frDown);
     run_find_again(c, d, e);
     EXPECT_TRUE(c.boxes.empty());
-    EXPECT_EQ(e.selection, (SearchSelection{0, 2}));
+    EXPECT_EQ(e.selection, (ByteRange::at(0, 2)));
 }
 
 TEST_F(Steps, PromptNoSkipsAndYesToAllStopsAsking) {
@@ -236,7 +236,7 @@ TEST(ReplaceAllDifferential, AgreesWithTheStepByStepRun) {
         Editor start;
         start.text = rnd.text(round % 50 == 0 ? 600 : 40);
         const std::size_t s = rnd.below(start.text.size() + 1);
-        start.selection = {s, rnd.below(start.text.size() - s + 1)};
+        start.selection = ByteRange::at(s, rnd.below(start.text.size() - s + 1));
         const Bytes find = rnd.pattern(start.text);
         const Bytes with = rnd.coin() ? rnd.text(2) : rnd.pattern(start.text);
         const bool again = rnd.coin();  // the same text again: from the selection
@@ -323,7 +323,7 @@ TEST(StepsDifferential, AgreeWithTheStepByStepModel) {
         Editor ef, es;
         ef.text = rnd.text(big ? 400 : 14);
         const std::size_t s = rnd.below(ef.text.size() + 1);
-        ef.selection = {s, rnd.below(ef.text.size() - s + 1)};
+        ef.selection = ByteRange::at(s, rnd.below(ef.text.size() - s + 1));
         es = ef;
         Dialog d{rnd.pattern(ef.text), rnd.coin() ? rnd.text(2) : rnd.pattern(ef.text),
                  static_cast<FindOptions>((rnd.coin() ? frDown : 0) | (rnd.coin() ? frMatchCase : 0) |

@@ -96,7 +96,7 @@ void prepare_search(Component& c, const Dialog& d, const Editor& e) {
         s.replace_all = d.options & frReplaceAll;
     } else {
         s.start_pos = static_cast<std::int64_t>(e.selection.start);
-        if (d.options & frDown) s.start_pos += static_cast<std::int64_t>(e.selection.length);
+        if (d.options & frDown) s.start_pos += static_cast<std::int64_t>(e.selection.size());
     }
     const std::size_t n = e.text.size();
     std::size_t begin = 0, end = n;
@@ -133,7 +133,7 @@ void do_find(Component& c, const Dialog& d, Editor& e) {
     prepare_search(c, d, e);
     if (s.match_pos >= 0) {
         if (s.start_pos >= 0 && (d.options & frDown)) s.match_pos += s.start_pos;
-        e.selection = {static_cast<std::size_t>(s.match_pos), s.search_string.size()};
+        e.selection = ByteRange::at(static_cast<std::size_t>(s.match_pos), s.search_string.size());
     } else {
         c.boxes.push_back({"Search Results", nothing_found(s)});
     }
@@ -148,7 +148,7 @@ void do_replace(Component& c, const Dialog& d, Editor& e) {
         if (s.match_pos < 0) break;
         if (s.start_pos >= 0 && (d.options & frDown)) s.match_pos += s.start_pos;
         const auto m = static_cast<std::size_t>(s.match_pos);
-        e.selection = {m, s.search_string.size()};
+        e.selection = ByteRange::at(m, s.search_string.size());
         bool replace = true;
         if (c.prompt_replace) {
             const ReplaceAnswer answer = c.ask();
@@ -159,9 +159,9 @@ void do_replace(Component& c, const Dialog& d, Editor& e) {
             }
         }
         if (replace) {
-            e.text.replace(e.selection.start, e.selection.length, d.replace_text);
+            e.text.replace(e.selection.start, e.selection.size(), d.replace_text);
             ++s.replace_count;
-            e.selection = {m, d.replace_text.size()};
+            e.selection = ByteRange::at(m, d.replace_text.size());
         }
         if (!s.replace_all) return;
     }

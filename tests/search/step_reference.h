@@ -24,7 +24,7 @@ std::size_t pos_backward(BytesView text, std::size_t begin, std::size_t end, Byt
 
 struct Editor {
     Bytes text;
-    SearchSelection selection;
+    ByteRange selection;
 };
 
 struct Dialog {

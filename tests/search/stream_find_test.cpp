@@ -22,7 +22,7 @@ Steps window_steps(BytesView text, BytesView pattern, BytesView with, FindOption
         SearchState state;
         start_dialog_period(state);
         const DialogTexts dialog{pattern, with, options};
-        SearchSelection selection{0, 0};
+        ByteRange selection{0, 0};
         for (;;) {
             const FindStep step = do_find(state, dialog, {text, selection});
             if (!step.select) break;
