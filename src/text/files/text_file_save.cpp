@@ -144,7 +144,7 @@ std::string copy_prefix(const std::string& dir, const std::string& target) {
 }
 
 std::string copy_folder_for(const std::string& target) {
-    const std::string dir = parent_of(target);
+    std::string dir = parent_of(target);
     if (::access(dir.c_str(), W_OK) == 0) return dir;
     const std::string state = state_copies_folder();
     for (std::size_t at = 1; at <= state.size(); ++at)
