@@ -13,16 +13,10 @@ runs=${3:-3}
 data=${KELPO_BENCH_DATA:-/tmp/kelpo-bench}
 kelpo=$build/src/app/kelpo
 mkdir -p "$data"
-for tool in kate Xvfb xdotool openbox; do
-    command -v "$tool" >/dev/null || { echo "journal_window: $tool is missing; skipped"; exit 0; }
-done
-[ -x "$kelpo" ] || { echo "journal_window: no $kelpo; skipped"; exit 0; }
-for n in $(shuf -i 100-199 -n 20); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=:$n; break; }
-done
+. "$(dirname "${BASH_SOURCE[0]}")/lib/bench_files.sh"
+bench_window_tools journal_window kate Xvfb xdotool openbox
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/xvfb-session.sh"
 start_x 1280x1024
-. "$(dirname "${BASH_SOURCE[0]}")/lib/bench_files.sh"
 # Every row ending in CR LF, so a save changes no break and the file grows by the keys alone.
 corpus="$work/typing.txt"
 tr -d '\r' < "$(bench_corpus 1)" | sed 's/$/\r/' > "$corpus"

@@ -9,6 +9,7 @@
 #include "reshape/transpose.h"
 #include "scramble/password_text.h"
 #include "app/command_words.h"
+#include "app/messages.h"
 #include "scramble/scramble_commands.h"
 #include "search/search.h"
 #include "search/search_state.h"
@@ -263,7 +264,7 @@ extern "C" int kelpo_web_guard(void (*work)(void*), void* data, std::string* mes
     } catch (const Refusal& e) {
         *message = e.message;
     } catch (const std::exception& e) {
-        *message = e.what();
+        *message = chinese_error_text(e);
     }
     return 1;
 }

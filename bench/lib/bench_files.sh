@@ -24,3 +24,18 @@ bench_long_line() {
     [ -f "$f" ] || head -c 20971520 "$(bench_corpus 100)" | tr '\r\n' '  ' > "$f"
     echo "$f"
 }
+
+# For a script that drives windows under Xvfb beside Kate, named $1: ends the script with a
+# note (status 0) when one of the tools after it or $kelpo is missing, and sets display to a
+# display number no server holds.
+bench_window_tools() {
+    local name=$1 tool n
+    shift
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "$name: $tool is missing; skipped"; exit 0; }
+    done
+    [ -x "$kelpo" ] || { echo "$name: no $kelpo; skipped"; exit 0; }
+    for n in $(shuf -i 100-199 -n 20); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=:$n; break; }
+    done
+}
