@@ -1,8 +1,9 @@
 // The page in headless Chromium beside the native kelpo-text, in the same run:
 //   node bench/web_page.js build-web/index.html path/to/kelpo-text DATA_DIR
 // Prints: the page's time to ready from disk, its size compressed, every command on 10 MB
-// through window.kelpo.run beside kelpo-text on the same file (medians of 3), and the tab's
-// peak memory (the renderer's VmHWM) after a user's path: open, every command, download.
+// on the page's document as its buttons run it and through window.kelpo.run, beside
+// kelpo-text on the same file (medians of 3), and the tab's peak memory (the renderer's
+// VmHWM) after a user's path: open, every special command, restore, undo, download.
 'use strict';
 const {execFileSync, spawnSync} = require('child_process');
 const fs = require('fs');
@@ -34,7 +35,7 @@ const commands = [
   ['scramble', {by: 'columns', password: 2718}], ['scramble', {by: 'rows', password: 2718}],
   ['unscramble', {by: 'columns', password: 2718}], ['unscramble', {by: 'rows', password: 2718}],
   ['find', {pattern: 'zz'}], ['replace', {pattern: 'ab', with: '墨舟'}],
-  ['mirror', {'output-encoding': 'utf-8'}],
+  ['download-utf-8', {}],
 ];
 
 function nativeSeconds(verb, options, file) {
@@ -90,26 +91,42 @@ function isDescendant(pid, ancestor) {
   console.log(`ready after load from disk: median ${median(ready).toFixed(0)} ms (of ${ready.map((x) => x.toFixed(0)).join(', ')})`);
 
   const page = await openPage(browser, url);
-  console.log('\ncommand on 10 MB                      page s   kelpo-text s   ratio');
+  console.log('\ncommand on 10 MB                      page s   run() s   kelpo-text s   ratio (page)');
   for (const [verb, options, which] of commands) {
     const file = which === 'wide' ? files.wide : files.text;
     // The input goes into the page once per file, through the file control, as a user's does.
+    await page.evaluate(() => { document.getElementById('status').textContent = ''; });
     const input = await page.$('#file');
     await input.uploadFile(file);
-    await page.waitForFunction((n) => document.getElementById('status').textContent.includes(n),
+    await page.waitForFunction((n) => !window.kelpo.busy() && document.getElementById('status').textContent.includes(n),
                                 {timeout: 120000}, path.basename(file));
-    let scrambledFirst = verb === 'unscramble';
+    const scrambledFirst = verb === 'unscramble';
+    // page: the command on the page's document, as its button runs it, until the rows on screen
+    // are drawn; then 撤销 for the next run. run(): window.kelpo.run on the bytes, copied in and out.
     const times = await page.evaluate(async (verb, options, scrambledFirst) => {
-      let bytes = await window.kelpo.bytes();
-      if (scrambledFirst) bytes = (await window.kelpo.run('scramble', options, bytes)).bytes;
-      const out = [];
+      const idle = async () => {
+        while (window.kelpo.busy()) await new Promise((r) => setTimeout(r, 5));
+      };
+      if (scrambledFirst) await window.kelpo.apply('scramble', options);
+      const bytes = await window.kelpo.bytes();
+      const page = [], run = [];
       for (let i = 0; i < 3; i++) {
-        const t = performance.now();
-        const r = await window.kelpo.run(verb, {...options, encoding: 'gbk'}, bytes);
-        out.push((performance.now() - t) / 1000);
+        let t = performance.now();
+        const r = verb === 'download-utf-8' ? await window.kelpo.bytes('utf-8') : await window.kelpo.apply(verb, options);
+        page.push((performance.now() - t) / 1000);
         if (r.status === 2) throw new Error(r.messages.join(' '));
+        if (verb !== 'find' && verb !== 'download-utf-8') {
+          document.getElementById('undo').click();
+          await idle();
+        }
+        const runVerb = verb === 'download-utf-8' ? 'normalize' : verb;
+        const runOptions = verb === 'download-utf-8' ? {'output-encoding': 'utf-8'} : options;
+        t = performance.now();
+        const s = await window.kelpo.run(runVerb, {...runOptions, encoding: 'gbk'}, bytes);
+        run.push((performance.now() - t) / 1000);
+        if (s.status === 2) throw new Error(s.messages.join(' '));
       }
-      return out;
+      return {page, run};
     }, verb, options, scrambledFirst);
     let nativeFile = file;
     if (scrambledFirst) {
@@ -117,16 +134,19 @@ function isDescendant(pid, ancestor) {
       fs.writeFileSync(nativeFile, execFileSync(kelpoText, ['scramble', '--by', options.by, '--password', '2718', file],
                                                 {maxBuffer: 1 << 30}));
     }
-    const natives = [0, 1, 2].map(() => nativeSeconds(verb, {...options, encoding: 'gbk'}, nativeFile));
-    const p = median(times), n = median(natives);
+    const nativeVerb = verb === 'download-utf-8' ? 'normalize' : verb;
+    const nativeOptions = verb === 'download-utf-8' ? {'output-encoding': 'utf-8'} : options;
+    const natives = [0, 1, 2].map(() => nativeSeconds(nativeVerb, {...nativeOptions, encoding: 'gbk'}, nativeFile));
+    const p = median(times.page), q = median(times.run), n = median(natives);
     const name = `${verb} ${Object.entries(options).map(([k, v]) => k + '=' + v).join(' ')}`;
-    console.log(`${name.padEnd(36)} ${p.toFixed(3).padStart(8)} ${n.toFixed(3).padStart(12)} ${(p / n).toFixed(2).padStart(8)}`);
+    console.log(`${name.padEnd(36)} ${p.toFixed(3).padStart(8)} ${q.toFixed(3).padStart(9)} ${n.toFixed(3).padStart(12)} ` +
+                `${(p / n).toFixed(2).padStart(8)}`);
   }
   await page.close();
   await browser.close();
 
   // A user's path in a fresh browser: open 10 MB, every special command through its button,
-  // undo, restore, download; the renderer's peak resident memory against the text's size.
+  // restore, undo, find, replace, both downloads; the renderer's peak resident memory against the text's size.
   const b2 = await launch();
   const p2 = await openPage(b2, url);
   const pid = b2.process().pid;
@@ -141,6 +161,24 @@ function isDescendant(pid, ancestor) {
   await p2.waitForFunction(() => !window.kelpo.busy(), {timeout: 120000});
   await p2.click('#undo');
   await p2.waitForFunction(() => !window.kelpo.busy(), {timeout: 120000});
+  await p2.type('#pattern', 'ab');
+  await p2.type('#with', '墨舟');
+  for (const c of ['[data-command=find]', '[data-command=replace]']) {
+    await p2.click(c);
+    await p2.waitForFunction(() => !window.kelpo.busy(), {timeout: 120000});
+  }
+  const downloads = path.join(dataDir, 'web-downloads');
+  fs.rmSync(downloads, {recursive: true, force: true});
+  const cdp = await p2.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads, eventsEnabled: true});
+  for (const button of ['#download-gbk', '#download-utf8']) {
+    const done = new Promise((resolve) => cdp.on('Browser.downloadProgress', (e) => {
+      if (e.state === 'completed') resolve();
+    }));
+    await p2.click(button);
+    await done;
+  }
+  fs.rmSync(downloads, {recursive: true, force: true});
   const peak = rendererPeakKiB(pid);
   const size = fs.statSync(files.text).size / 1024;
   console.log(`\ntab peak memory (renderer VmHWM): ${(peak / 1024).toFixed(0)} MiB for a ${(size / 1024).toFixed(1)} MiB text ` +

@@ -1,11 +1,13 @@
 // The functions the page's worker calls. One call at a time: each result stays until the next
 // call of its kind, and the worker copies it out first.
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "web/display_codec.h"
 #include "web/engine.h"
+#include "web/page_document.h"
 #include "app/command_words.h"
 
 namespace {
@@ -15,6 +17,8 @@ kelpo::Bytes g_input;  // the next run's input, written by the worker in place
 std::string g_report;  // g_run without its bytes, as JSON
 std::u16string g_display;
 kelpo::Bytes g_bytes;
+kelpo::web::PageDocument g_doc;
+kelpo::Bytes g_export;
 
 void append_json_string(std::string_view s, std::string& out) {
     out += '"';
@@ -50,6 +54,30 @@ std::string report_json(const kelpo::web::RunResult& r) {
     return out + "]}";
 }
 
+// Options as name NUL value NUL pairs, size bytes in all.
+kelpo::web::Options options_of(const char* options, std::size_t size) {
+    kelpo::web::Options o;
+    for (std::size_t i = 0; i < size;) {
+        const std::string name(options + i);
+        i += name.size() + 1;
+        const std::string value(i < size ? options + i : "");
+        i += value.size() + 1;
+        o[name] = value;
+    }
+    return o;
+}
+
+// A document call's report: g_run's, and the document's size, rows and glyph after it.
+void report_document() {
+    g_run.bytes = {};
+    g_run.glyph = g_doc.glyph();
+    g_report = report_json(g_run);
+    g_report.pop_back();
+    g_report += ",\"size\":" + std::to_string(g_doc.text().size()) +
+                ",\"rowCount\":" + std::to_string(g_doc.row_count()) +
+                ",\"steps\":" + std::to_string(g_doc.undo_steps()) + "}";
+}
+
 }  // namespace
 
 extern "C" {
@@ -67,14 +95,7 @@ char* kelpo_input(std::size_t n) {
 // options_size bytes in all. Returns the status; the bytes and the report are kept until the
 // next run.
 int kelpo_run(const char* verb, const char* options, std::size_t options_size) {
-    kelpo::web::Options o;
-    for (std::size_t i = 0; i < options_size;) {
-        const std::string name(options + i);
-        i += name.size() + 1;
-        const std::string value(i < options_size ? options + i : "");
-        i += value.size() + 1;
-        o[name] = value;
-    }
+    const kelpo::web::Options o = options_of(options, options_size);
     g_run = {};
     g_run = kelpo::web::run(verb, o, std::move(g_input));
     g_input = {};
@@ -134,4 +155,82 @@ void kelpo_convert_done() {
     g_display = {};
     g_bytes = {};
 }
+
+// The page's document. Each call leaves its report (kelpo_run_report): status, messages,
+// size, rowCount, glyph; a find's offsets are kelpo_run_bytes.
+
+// Opens the n bytes kelpo_input made room for, read as options say (encoding).
+int kelpo_doc_open(const char* options, std::size_t options_size) {
+    g_run = g_doc.open(std::move(g_input), options_of(options, options_size));
+    g_input = {};
+    report_document();
+    return g_run.status;
+}
+
+int kelpo_doc_run(const char* verb, const char* options, std::size_t options_size) {
+    g_run = g_doc.run(verb, options_of(options, options_size));
+    kelpo::Bytes offsets = std::move(g_run.bytes);
+    report_document();
+    g_run.bytes = std::move(offsets);
+    return g_run.status;
+}
+
+// Bytes [from, to) become the document bytes of n UTF-16 units of text.
+void kelpo_doc_edit(std::size_t from, std::size_t to, const char16_t* text, std::size_t n) {
+    g_doc.edit(from, to, kelpo::web::from_display(std::u16string_view(text, n)));
+    g_run = {};
+    report_document();
+}
+
+int kelpo_doc_undo() {
+    const bool done = g_doc.undo();
+    g_run = {};
+    report_document();
+    return done;
+}
+
+int kelpo_doc_restore() {
+    const bool done = g_doc.restore();
+    g_run = {};
+    report_document();
+    return done;
+}
+
+const char* kelpo_doc_data() { return g_doc.text().data(); }
+std::size_t kelpo_doc_size() { return g_doc.text().size(); }
+
+// The document in encoding ("gbk" is its bytes themselves; "utf-8"); its bytes are
+// kelpo_run_bytes, until the next call.
+int kelpo_doc_export(const char* encoding) {
+    g_run = kelpo::web::export_text(g_doc.text(), encoding);
+    g_report = report_json(g_run);
+    return g_run.status;
+}
+
+// Rows [first, last) as the text area shows them, joined by "\n"; kelpo_display_data.
+std::size_t kelpo_doc_display(std::size_t first, std::size_t last) {
+    last = std::min(last, g_doc.row_count());
+    first = std::min(first, last);
+    if (first == last) {
+        g_display.clear();
+        return 0;
+    }
+    const std::size_t from = g_doc.row_start(first), to = g_doc.row_end(last - 1);
+    g_display = kelpo::web::to_display(g_doc.text().substr(from, to - from));
+    return g_display.size();
+}
+
+std::size_t kelpo_doc_row_of(std::size_t offset) { return g_doc.row_of(offset); }
+std::size_t kelpo_doc_row_start(std::size_t row) { return g_doc.row_start(row); }
+std::size_t kelpo_doc_row_end(std::size_t row) { return g_doc.row_end(row); }
+
+// How many UTF-16 units the bytes [from, to) of the document are shown as.
+std::size_t kelpo_doc_units(std::size_t from, std::size_t to) {
+    const kelpo::BytesView t = g_doc.text();
+    to = std::min(to, t.size());
+    from = std::min(from, to);
+    return kelpo::web::to_display(t.substr(from, to - from)).size();
+}
+
+int kelpo_doc_marker_preset() { return kelpo::web::marker_preset_of(kelpo::Bytes(g_doc.text())); }
 }

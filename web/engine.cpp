@@ -1,17 +1,22 @@
 #include "web/engine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <optional>
 
 #include "reshape/mirror.h"
+#include "reshape/row_passes.h"
+#include "scramble/column_passes.h"
 #include "reshape/spacing.h"
 #include "reshape/transpose.h"
 #include "scramble/password_text.h"
 #include "app/command_words.h"
 #include "app/messages.h"
 #include "scramble/scramble_commands.h"
+#include "search/replaced_text.h"
 #include "search/search.h"
+#include "search/stream_find.h"
 #include "search/search_state.h"
 #include "text/bytes/byte_lines.h"
 #include "text/bytes/capacity.h"
@@ -252,6 +257,149 @@ RunResult run_throwing(std::string_view verb, const Options& options, Bytes inpu
     return r;
 }
 
+// The rows of a normalised text in memory, cut at CR LF, as a file's rows are read.
+class TextRows {
+public:
+    explicit TextRows(BytesView text) : m_text(text) {}
+    bool next(BytesView& row, bool& broken) {
+        if (m_done) return false;
+        for (std::size_t from = m_at;;) {
+            const void* lf = std::memchr(m_text.data() + from, '\n', m_text.size() - from);
+            if (!lf) break;
+            const std::size_t i = static_cast<std::size_t>(static_cast<const char*>(lf) - m_text.data());
+            if (i > m_at && m_text[i - 1] == '\r') {
+                row = m_text.substr(m_at, i - 1 - m_at);
+                broken = true;
+                m_at = i + 1;
+                return true;
+            }
+            from = i + 1;  // an LF kept in its row
+        }
+        row = m_text.substr(m_at);
+        broken = false;
+        m_done = true;
+        return true;
+    }
+    bool again() {
+        m_at = 0;
+        m_done = false;
+        return true;
+    }
+
+private:
+    BytesView m_text;
+    std::size_t m_at = 0;
+    bool m_done = false;
+};
+
+// A row pass's result, refused once it passes the editor's capacity. It starts with room for
+// the size expected and then grows by parts, not by doubling: memory a module has taken is
+// never given back, so a copy to twice the size would stay taken.
+class TextOut {
+public:
+    explicit TextOut(std::size_t expected) : m_part(std::max<std::size_t>(expected / 4, 1 << 16)) {
+        m_parts.emplace_back().reserve(expected);
+    }
+    void write(BytesView bytes) {
+        if ((m_size += bytes.size()) > kMemoCapacity) throw CapacityError();
+        Bytes* last = &m_parts.back();
+        if (last->capacity() - last->size() < bytes.size()) {
+            last = &m_parts.emplace_back();
+            last->reserve(std::max(m_part, bytes.size()));
+        }
+        last->append(bytes);
+    }
+    Bytes take() {
+        if (m_parts.size() == 1) return std::move(m_parts.front());
+        Bytes all;
+        all.reserve(m_size);
+        for (Bytes& part : m_parts) {
+            all += part;
+            Bytes().swap(part);
+        }
+        return all;
+    }
+
+private:
+    std::vector<Bytes> m_parts;
+    std::size_t m_part;
+    std::size_t m_size = 0;
+};
+
+// The verbs that work a row at a time run as kelpo-text streams them: on the text where it
+// lies, without a copy or a line table. Nothing for the others.
+std::optional<Outcome> run_row_pass(std::string_view verb, BytesView text, const Options& o, RunResult& r) {
+    TextRows rows(text);
+    const std::size_t n = text.size();
+    if (verb == "normalize") return Outcome{Bytes(text)};
+    if (verb == "remove-spaces" || verb == "remove-lines" || verb == "mirror") {
+        TextOut out(verb == "mirror" ? n + n / 2 + 16 : n);
+        if (verb == "remove-spaces") row_passes::remove_spaces(rows, out);
+        if (verb == "remove-lines") row_passes::remove_lines(rows, out);
+        if (verb == "mirror") row_passes::mirror(rows, out);
+        return Outcome{out.take()};
+    }
+    if (verb == "add-lines") {
+        TextOut out(n + n / 8 + 16);
+        row_passes::add_lines(rows, out);
+        return Outcome{out.take()};
+    }
+    if (verb == "add-columns") {
+        TextOut out(2 * n + 16);
+        row_passes::add_columns(rows, out);
+        return Outcome{out.take()};
+    }
+    if (verb == "replace" && !has(o, "up")) {
+        const BytesView pattern = pattern_of(o);
+        const BytesView with = value(o, "with").value_or(BytesView());
+        FindOptions f = 0;
+        if (has(o, "match-case")) f |= frMatchCase;
+        if (has(o, "whole-word")) f |= frWholeWord;
+        StreamFinder finder(pattern, f, true, with);
+        TextOut out(n + n / 8 + 16);
+        ReplacedText<TextOut> replaced(out, finder, with, pattern.size());
+        finder.feed(text, replaced);
+        finder.finish(replaced);
+        r.messages.push_back("替换了 " + std::to_string(replaced.count()) + " 处。");
+        return Outcome{out.take()};
+    }
+    if ((verb != "scramble" && verb != "unscramble") || mode_of(o) != ScrambleMode::columns)
+        return std::nullopt;
+    const std::int32_t password = password_of(o);
+    TextOut out(n + n / 8 + 16);
+    if (verb == "scramble") {
+        row_passes::scramble_columns(rows, password, !has(o, "no-marker"), out);
+        return Outcome{out.take()};
+    }
+    const std::optional<bool> marker =
+        has(o, "marker") || has(o, "no-marker") ? std::optional<bool>(has(o, "marker")) : std::nullopt;
+    std::vector<RowIndex> unmarked;
+    row_passes::unscramble_columns(rows, password, marker, out,
+                                   [&](std::int64_t row) { unmarked.push_back(row); });
+    if (!unmarked.empty()) r.messages.push_back(words::unmarked_rows(unmarked));
+    r.rows.assign(unmarked.begin(), unmarked.end());
+    return Outcome{out.take(), false, unmarked.empty() ? 0 : 1};
+}
+
+RunResult run_on_text(std::string_view verb, const Options& options, BytesView text) {
+    RunResult r;
+    check_options(verb, options);
+    r.encoding = encoding_name(TextEncoding::gbk);
+    check_capacity(text.size(), kMemoCapacity);
+    Outcome out;
+    if (auto passed = run_row_pass(verb, text, options, r)) {
+        out = std::move(*passed);
+    } else if (verb == "find" || verb == "replace") {
+        out = verb == "find" ? run_find(text, options, r) : run_replace(text, options, r);
+    } else {
+        ByteLines lines = ByteLines::from_raw_text(Bytes(text));
+        out = run_on_rows(verb, lines, options, r);
+    }
+    r.status = out.status;
+    r.bytes = std::move(out.text);
+    return r;
+}
+
 }  // namespace
 
 // The one place that catches. In the WebAssembly build catching is allowed here alone (it
@@ -267,6 +415,41 @@ extern "C" int kelpo_web_guard(void (*work)(void*), void* data, std::string* mes
         *message = chinese_error_text(e);
     }
     return 1;
+}
+
+RunResult run_on_document(std::string_view verb, const Options& options, BytesView text) {
+    struct Call {
+        std::string_view verb;
+        const Options& options;
+        BytesView text;
+        RunResult result;
+    } call{verb, options, text, {}};
+    std::string message;
+    const auto work = [](void* p) {
+        auto& c = *static_cast<Call*>(p);
+        c.result = run_on_text(c.verb, c.options, c.text);
+    };
+    if (kelpo_web_guard(work, &call, &message)) return refused(std::move(message));
+    return std::move(call.result);
+}
+
+RunResult export_text(BytesView text, std::string_view encoding) {
+    struct Call {
+        BytesView text;
+        std::string_view encoding;
+        RunResult result;
+    } call{text, encoding, {}};
+    std::string message;
+    const auto work = [](void* p) {
+        auto& c = *static_cast<Call*>(p);
+        const Options o{{"output-encoding", Bytes(c.encoding)}};
+        const TextEncoding written =
+            chosen_encoding(TextEncoding::gbk, encoding_choice(o, "output-encoding", "same"));
+        c.result.encoding = encoding_name(written);
+        c.result.bytes = written == TextEncoding::gbk ? Bytes(c.text) : encode_text(c.text, written);
+    };
+    if (kelpo_web_guard(work, &call, &message)) return refused(std::move(message));
+    return std::move(call.result);
 }
 
 RunResult run(std::string_view verb, const Options& options, Bytes input) {

@@ -30,6 +30,15 @@ struct RunResult {
 // no bytes.
 RunResult run(std::string_view verb, const Options& options, Bytes input);
 
+// Runs verb on the page's document: text is GBK with CR LF breaks already (what run gives for
+// normalize to gbk), so nothing is read or converted, and only the row verbs copy it. The
+// result is GBK; the encoding options are ignored.
+RunResult run_on_document(std::string_view verb, const Options& options, BytesView text);
+
+// The page's document (as run_on_document takes it) in encoding, as kelpo-text writes it with
+// --output-encoding: "gbk" (its bytes), "utf-8", "utf-16"; refused as kelpo-text refuses.
+RunResult export_text(BytesView text, std::string_view encoding);
+
 // The unscramble dialog's check box for a document's bytes: on when more than half the rows
 // carry a marker.
 bool marker_preset_of(Bytes text);

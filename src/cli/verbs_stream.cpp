@@ -2,17 +2,17 @@
 // Each writes the bytes its whole-text form writes (verbs_*.cpp), row after row.
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "cli/stream_verbs.h"
-#include "text/bytes/line_routines.h"
-#include "reshape/mirror.h"
-#include "scramble/line_scramble.h"
+#include "reshape/row_passes.h"
+#include "scramble/column_passes.h"
 #include "scramble/password_text.h"
+#include "search/replaced_text.h"
 #include "search/stream_find.h"
 #include "text/bytes/capacity.h"
 #include "text/bytes/line_breaks.h"
-#include "text/bytes/round.h"
 
 namespace kelpo::cli {
 
@@ -33,19 +33,26 @@ private:
     std::size_t m_size = 0;
 };
 
-// Whether the text counts a row: all but the empty one after a final break.
-bool counted(BytesView row, bool broken) { return broken || !row.empty(); }
-
-// Every counted row through f(row, out), each followed by the break it had.
-template <class F>
-int map_rows(StreamInput& in, Output& out, F f) {
-    ResultOut result(out);
-    BytesView row;
-    bool broken;
-    while (in.reader().next(row, broken)) {
-        if (counted(row, broken)) f(row, result);
-        if (broken) result.write(kCrLf);
+// The input's rows for the row passes; a second reading where there can be none is refused.
+class InputRows {
+public:
+    explicit InputRows(StreamInput& in) : m_in(in) {}
+    bool next(BytesView& row, bool& broken) { return m_in.reader().next(row, broken); }
+    bool again() {
+        if (!m_in.again()) throw CliError(2, "the input cannot be read a second time");
+        return true;
     }
+
+private:
+    StreamInput& m_in;
+};
+
+// A row pass from the input to the output.
+template <class Pass>
+int pass_rows(StreamInput& in, Output& out, Pass pass) {
+    InputRows rows(in);
+    ResultOut result(out);
+    pass(rows, result);
     return 0;
 }
 
@@ -56,86 +63,23 @@ int stream_normalize(StreamInput& in, const Options&, Output& out, std::ostream&
 }
 
 int stream_remove_spaces(StreamInput& in, const Options&, Output& out, std::ostream&) {
-    return map_rows(in, out, [](BytesView row, ResultOut& to) {
-        for (std::size_t at = 0; at < row.size();) {
-            const std::size_t blank = find_either(row, at, ' ', '\t');
-            if (blank > at) to.write(row.substr(at, blank - at));
-            at = blank + 1;
-        }
-    });
+    return pass_rows(in, out, [](auto& rows, auto& result) { row_passes::remove_spaces(rows, result); });
 }
 
 int stream_add_columns(StreamInput& in, const Options&, Output& out, std::ostream&) {
-    Bytes cells, spaced;
-    return map_rows(in, out, [&](BytesView row, ResultOut& to) {
-        cells.clear();
-        append_pad_wide(cells, row);
-        spaced.resize(2 * cells.size());
-        char* w = spaced.data();
-        for (std::size_t p = 0; p < cells.size(); p += 2, w += 4) {
-            w[0] = cells[p];
-            w[1] = cells[p + 1];
-            w[2] = ' ';
-            w[3] = ' ';
-        }
-        to.write(spaced);
-    });
+    return pass_rows(in, out, [](auto& rows, auto& result) { row_passes::add_columns(rows, result); });
 }
 
-bool is_blank_row(BytesView row) { return row.find_first_not_of(" \r\t") == BytesView::npos; }
-
-// Kept rows each keep their break; a removed last row leaves the break before it.
 int stream_remove_lines(StreamInput& in, const Options&, Output& out, std::ostream&) {
-    ResultOut result(out);
-    BytesView row;
-    bool broken, kept_any = false, last_blank = false, ends_with_break = false;
-    while (in.reader().next(row, broken)) {
-        if (!counted(row, broken)) {
-            ends_with_break = true;
-            continue;
-        }
-        last_blank = is_blank_row(row);
-        if (last_blank) continue;
-        if (kept_any) result.write(kCrLf);
-        result.write(row);
-        kept_any = true;
-    }
-    if (kept_any && (ends_with_break || last_blank)) result.write(kCrLf);
-    return 0;
+    return pass_rows(in, out, [](auto& rows, auto& result) { row_passes::remove_lines(rows, result); });
 }
 
 int stream_add_lines(StreamInput& in, const Options&, Output& out, std::ostream&) {
-    ResultOut result(out);
-    BytesView row;
-    bool broken, any = false, ends_with_break = false;
-    while (in.reader().next(row, broken)) {
-        if (!counted(row, broken)) {
-            ends_with_break = true;
-            continue;
-        }
-        if (any) result.write("\r\n\r\n");
-        result.write(row);
-        any = true;
-    }
-    if (any && ends_with_break) result.write(kCrLf);
-    return 0;
+    return pass_rows(in, out, [](auto& rows, auto& result) { row_passes::add_lines(rows, result); });
 }
 
-// Every row aligned to the widest, found in a first pass over the input.
 int stream_mirror(StreamInput& in, const Options&, Output& out, std::ostream&) {
-    std::size_t widest = 1;
-    BytesView row;
-    bool broken;
-    while (in.reader().next(row, broken))
-        if (counted(row, broken)) widest = std::max(widest, normalised_length(row));
-    if (!in.again()) throw CliError(2, "the input cannot be read a second time");
-    const std::size_t columns = mirror_columns(widest);
-    Bytes normal, mirrored;
-    return map_rows(in, out, [&](BytesView r, ResultOut& to) {
-        mirrored.clear();
-        append_mirrored_row(mirrored, r, columns, normal);
-        to.write(mirrored);
-    });
+    return pass_rows(in, out, [](auto& rows, auto& result) { row_passes::mirror(rows, result); });
 }
 
 std::int32_t password_of(const Options& options) {
@@ -147,23 +91,12 @@ std::int32_t password_of(const Options& options) {
     return *p;
 }
 
-// Every counted row scrambled by its cells, ended by a break.
 int stream_scramble(StreamInput& in, const Options& options, Output& out, std::ostream&) {
-    ColumnPickOrders orders(password_of(options));
+    const std::int32_t password = password_of(options);
     const bool marker = !options.count("--no-marker");
-    ResultOut result(out);
-    Bytes cells;
-    BytesView row;
-    bool broken;
-    while (in.reader().next(row, broken)) {
-        if (!counted(row, broken)) continue;
-        cells.clear();
-        append_pad_wide(cells, row);
-        // A zero marker ends its row, as it does in the editor.
-        result.write(cut_at_zero(break_line(cells, orders, marker)));
-        result.write(kCrLf);
-    }
-    return 0;
+    return pass_rows(in, out, [&](auto& rows, auto& result) {
+        row_passes::scramble_columns(rows, password, marker, result);
+    });
 }
 
 // Without --marker or --no-marker the option is preset as the dialog presets it, from a
@@ -172,34 +105,14 @@ int stream_unscramble(StreamInput& in, const Options& options, Output& out, std:
     const std::int32_t password = password_of(options);
     const bool on = options.count("--marker"), off = options.count("--no-marker");
     if (on && off) throw usage_error("options --marker and --no-marker exclude each other");
-    BytesView row;
-    bool broken;
-    bool marker = on;
-    if (!on && !off) {
-        RowIndex n = 0, marked = 0;
-        while (in.reader().next(row, broken)) {
-            if (!counted(row, broken)) continue;
-            ++n;
-            marked += has_mark(row);
-        }
-        if (!in.again()) throw CliError(2, "the input cannot be read a second time");
-        marker = marked > round_half_even(n, 2);
-    }
-    ColumnPickOrders orders(password);
-    ResultOut result(out);
-    RowIndex number = 0;
+    const std::optional<bool> marker = on || off ? std::optional<bool>(on) : std::nullopt;
     bool unmarked = false;
-    while (in.reader().next(row, broken)) {
-        if (!counted(row, broken)) continue;
-        ++number;
-        const UnbrokenLine line = unbreak_line(row, orders, marker);
-        if (line.mark_missing) {
+    pass_rows(in, out, [&](auto& rows, auto& result) {
+        row_passes::unscramble_columns(rows, password, marker, result, [&](std::int64_t number) {
             diag << number << "\n";
             unmarked = true;
-        }
-        result.write(line.row);
-        result.write(kCrLf);
-    }
+        });
+    });
     return unmarked ? 1 : 0;
 }
 
@@ -264,33 +177,6 @@ private:
     std::size_t m_count = 0;
 };
 
-// The text with every match replaced, written as far as it is settled.
-class ReplacedText final : public MatchSink {
-public:
-    ReplacedText(Output& out, const StreamFinder& finder, BytesView replacement, std::size_t m)
-        : m_out(out), m_finder(finder), m_replacement(replacement), m_m(m) {}
-    void match(std::size_t offset) override {
-        m_out.write(m_finder.bytes(m_written, offset));
-        m_out.write(m_replacement);
-        m_written = offset + m_m;
-        ++m_count;
-    }
-    void settled(std::size_t offset) override {
-        if (offset <= m_written) return;
-        m_out.write(m_finder.bytes(m_written, offset));
-        m_written = offset;
-    }
-    std::size_t count() const { return m_count; }
-
-private:
-    ResultOut m_out;
-    const StreamFinder& m_finder;
-    BytesView m_replacement;
-    std::size_t m_m;
-    std::size_t m_written = 0;
-    std::size_t m_count = 0;
-};
-
 FindOptions case_and_word(const Options& options) {
     FindOptions o = 0;
     if (options.count("--match-case")) o |= frMatchCase;
@@ -311,7 +197,8 @@ int stream_replace(StreamInput& in, const Options& options, Output& out, std::os
     const Bytes pattern = search_pattern(options);
     const Bytes replacement = search_text(options, "with");
     StreamFinder finder(pattern, case_and_word(options), true, replacement);
-    ReplacedText text(out, finder, replacement, pattern.size());
+    ResultOut result(out);
+    ReplacedText text(result, finder, replacement, pattern.size());
     search_pieces(in, finder, text);
     diag << text.count() << "\n";
     return 0;

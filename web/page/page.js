@@ -27,30 +27,38 @@
     });
   }
 
-  // The document: its bytes (GB18030, CR LF breaks) are the truth. The text area shows them;
-  // once it is edited, its text is turned back into bytes before the next command.
+  // The document lives in the worker, where the commands run on it; the page knows its size
+  // and rows and shows them. A text up to kEditableBytes is edited in one text area; a larger
+  // one in a view that holds only the rows on screen, as editable text too.
   const doc = {
-    bytes: new Uint8Array(0),
     name: '未命名.txt',
     encoding: 'GBK',
-    edited: false,  // the text area holds edits not yet in bytes
-    history: [],    // bytes before each change, for 撤销
-    backup: null,   // bytes before the last special or scramble command, for 恢复特别处理
+    size: 0,
+    rowCount: 1,
     glyph: '',
-    matches: [],    // byte offsets of the last find, with the one selected
+    matches: [],  // byte offsets of the last find, with the one selected
     match: -1,
+    edited: false,  // the text area holds edits the worker does not have yet
   };
-  // 撤销 goes back up to 50 steps, as far as they fit in 64 MiB; the last step always.
-  const kHistory = 50, kHistoryBytes = 64 << 20;
+  const kEditableBytes = 1 << 20;
+  const big = () => doc.size > kEditableBytes;
 
   function showStatus(extra = '') {
-    const parts = [doc.name, doc.encoding, `${doc.bytes.length} 字节`];
+    const parts = [doc.name, doc.encoding, `${doc.size} 字节`];
     if (doc.glyph) parts.push(doc.glyph);
     if (extra) parts.push(extra);
     statusBar.textContent = parts.join('　');
   }
   function showMessages(list) {
     messages.textContent = (list || []).join('\n');
+  }
+  function took(r) {
+    if (r.size !== undefined) {
+      doc.size = r.size;
+      doc.rowCount = r.rowCount;
+      doc.glyph = r.glyph;
+    }
+    return r;
   }
 
   // A run that takes longer than a moment shows that it is working, and for how long.
@@ -70,109 +78,102 @@
     }
   }
 
-  async function currentBytes() {
-    if (doc.edited) {
-      const r = await call('from-display', {text: text.value});
-      doc.bytes = r.bytes;
-      doc.edited = false;
-    }
-    return doc.bytes;
-  }
+  // The view of a large text: a tall box to scroll, and in it a text area with the rows
+  // [first, last) around those on screen, the document's bytes [from, to).
+  const view = {box: $('view'), size: $('view-size'), rows: $('view-rows'), rowHeight: 24,
+                first: 0, last: 0, from: 0, to: 0};
+  const kMargin = 30;  // rows kept above and below those on screen
 
-  // A text area lays out all its text at once, which takes seconds from a few MB on; a
-  // larger text is shown read-only in a view that draws only the rows on screen.
-  const kEditableUnits = 1 << 20;
-  const view = {box: $('view'), size: $('view-size'), rows: $('view-rows'), text: '', starts: null,
-                rowHeight: 24};
-
-  function rowStarts(s) {
-    let n = 1;
-    for (let i = s.indexOf('\n'); i !== -1; i = s.indexOf('\n', i + 1)) n++;
-    const starts = new Float64Array(n + 1);
-    let k = 1;
-    for (let i = s.indexOf('\n'); i !== -1; i = s.indexOf('\n', i + 1)) starts[k++] = i + 1;
-    starts[n] = s.length + 1;
-    return starts;
-  }
-
-  function drawView() {
-    const rows = view.starts.length - 1;
-    const first = Math.max(0, Math.floor(view.box.scrollTop / view.rowHeight) - 5);
-    const last = Math.min(rows, first + Math.ceil(view.box.clientHeight / view.rowHeight) + 10);
-    view.rows.style.transform = `translateY(${first * view.rowHeight}px)`;
-    view.rows.textContent = view.text.slice(view.starts[first], Math.max(view.starts[first], view.starts[last] - 1));
-  }
-  view.box.addEventListener('scroll', () => requestAnimationFrame(drawView));
-
-  function scrollViewTo(offset) {
-    let lo = 0, hi = view.starts.length - 2;
-    while (lo < hi) {
-      const mid = (lo + hi + 1) >> 1;
-      if (view.starts[mid] <= offset) lo = mid;
-      else hi = mid - 1;
-    }
-    view.box.scrollTop = Math.max(0, (lo - 3) * view.rowHeight);
-    drawView();
-    return lo + 1;
-  }
-
-  const utf16 = new TextDecoder('utf-16le');
-  async function show(bytes, units) {
-    doc.bytes = bytes;
-    const s = utf16.decode(units || (await call('to-display', {bytes})).units);
-    const big = s.length > kEditableUnits;
-    text.value = big ? '' : s;
-    text.hidden = big;
-    view.box.hidden = !big;
-    $('view-note').hidden = !big;
-    view.text = big ? s : '';
-    view.starts = big ? rowStarts(s) : null;
-    if (big) {
-      view.size.style.height = `${(view.starts.length - 1) * view.rowHeight}px`;
-      view.box.scrollTop = 0;
-      drawView();
-    }
+  // Edits the worker does not have yet go to it: the whole text area's text, or the view's rows.
+  async function flush() {
+    if (!doc.edited) return;
     doc.edited = false;
+    if (big()) took(await call('edit', {from: view.from, to: view.to, text: view.rows.value}));
+    else took(await call('edit', {from: 0, to: doc.size, text: text.value}));
+  }
+
+  function caretRowColumn(area) {
+    const before = area.value.slice(0, area.selectionStart);
+    const row = before.split('\n').length - 1;
+    return {row, column: before.length - (before.lastIndexOf('\n') + 1)};
+  }
+  // Where row (counted from 0) starts in value.
+  function unitOfRow(value, row) {
+    let at = 0;
+    for (let k = 0; k < row; k++) {
+      const nl = value.indexOf('\n', at);
+      if (nl === -1) return value.length;
+      at = nl + 1;
+    }
+    return at;
+  }
+
+  // Draws the rows on screen, with kMargin more each side; force draws them again even when
+  // those shown already cover the screen.
+  let drawing = Promise.resolve();
+  function drawView(force = false) {
+    drawing = drawing.then(async () => {
+      if (!big()) return;
+      const top = Math.floor(view.box.scrollTop / view.rowHeight);
+      const bottom = Math.ceil((view.box.scrollTop + view.box.clientHeight) / view.rowHeight);
+      if (!force && top >= view.first && Math.min(bottom, doc.rowCount) <= view.last && view.last > view.first) return;
+      const focused = document.activeElement === view.rows;
+      const caret = focused ? caretRowColumn(view.rows) : null;
+      if (caret) caret.row += view.first;
+      await flush();
+      const first = Math.max(0, top - kMargin);
+      const last = Math.min(doc.rowCount, bottom + kMargin);
+      const r = await call('rows', {first, last});
+      Object.assign(view, {first, last, from: r.from, to: r.to});
+      view.size.style.height = `${doc.rowCount * view.rowHeight}px`;
+      view.rows.style.transform = `translateY(${first * view.rowHeight}px)`;
+      view.rows.style.height = `${Math.max(1, last - first) * view.rowHeight}px`;
+      view.rows.value = r.text;
+      if (caret && caret.row >= first && caret.row < last) {
+        const at = Math.min(unitOfRow(r.text, caret.row - first) + caret.column, r.text.length);
+        view.rows.setSelectionRange(at, at);
+      }
+    });
+    return drawing;
+  }
+  view.box.addEventListener('scroll', () => requestAnimationFrame(() => drawView()));
+
+  // Shows the document after a change, at the top when it is another text.
+  async function show(top = false) {
     doc.matches = [];
     doc.match = -1;
-  }
-  const shownText = () => (text.hidden ? view.text : text.value);
-
-  function remember(bytes) {
-    doc.history.push(bytes);
-    let total = doc.history.reduce((n, b) => n + b.length, 0);
-    while (doc.history.length > 1 && (doc.history.length > kHistory || total > kHistoryBytes))
-      total -= doc.history.shift().length;
-  }
-
-  const kSpecial = new Set(['h2v', 'v2h', 'mirror', 'add-lines', 'add-columns', 'remove-lines',
-                            'remove-spaces', 'scramble', 'unscramble']);
-
-  // One path for every command that changes the text: bytes out of the text area, the verb,
-  // the result shown, the bytes before kept for 撤销 and, for special processing and
-  // scrambling, for 恢复特别处理.
-  async function runCommand(verb, options) {
-    const before = await currentBytes();
-    const r = await busy('处理', () => call('run', {
-      verb, bytes: before,
-      options: {...options, encoding: 'gbk', 'output-encoding': 'gbk'}, display: true}));
-    showMessages(r.messages);
-    if (r.status === 2) {
-      showStatus();
-      return r;
+    doc.edited = false;
+    const large = big();
+    text.hidden = large;
+    view.box.hidden = !large;
+    $('view-note').hidden = !large;
+    if (!large) {
+      text.value = (await call('rows', {first: 0, last: doc.rowCount})).text;
+      view.rows.value = '';
+      return;
     }
-    remember(before);
-    if (kSpecial.has(verb)) doc.backup = before;
-    doc.glyph = r.glyph;
-    await show(r.bytes, r.units);
+    text.value = '';
+    view.size.style.height = `${doc.rowCount * view.rowHeight}px`;
+    if (top) view.box.scrollTop = 0;
+    await drawView(true);
+  }
+
+  // One path for every command on the document: edits handed over, the verb, the result shown.
+  // The worker keeps the steps for 撤销 and, for special processing and scrambling, the text
+  // for 恢复特别处理.
+  async function runCommand(verb, options) {
+    await flush();
+    const r = took(await busy('处理', () => call('doc-run', {verb, options})));
+    showMessages(r.messages);
+    if (r.status !== 2) await show();
     showStatus();
     return r;
   }
 
   async function find() {
-    const bytes = await currentBytes();
-    const r = await busy('查找', () => call('run', {verb: 'find', bytes: bytes.slice(), options: findOptions()}));
-    doc.matches = new TextDecoder().decode(r.bytes).split('\n').filter(Boolean).map(Number);
+    await flush();
+    const r = await busy('查找', () => call('doc-run', {verb: 'find', options: findOptions()}));
+    doc.matches = r.offsets || [];
     doc.match = -1;
     showMessages(r.status === 2 || !doc.matches.length ? r.messages : [`找到 ${doc.matches.length} 处。`]);
     if (doc.matches.length) await selectMatch(0);
@@ -182,20 +183,24 @@
     doc.match = k;
     const start = doc.matches[k];
     const pattern = (await call('from-display', {text: $('pattern').value})).bytes;
-    const [from, to] = (await call('display-offsets', {bytes: doc.bytes.slice(),
-                                                        offsets: [start, start + pattern.length]})).offsets;
-    if (text.hidden) {
-      showStatus(`第 ${k + 1}/${doc.matches.length} 处，第 ${scrollViewTo(from)} 行`);
+    const [from, to] = (await call('locate', {offsets: [start, start + pattern.length], whole: !big()})).places;
+    if (!big()) {
+      text.focus();
+      text.setSelectionRange(from.column, to.column);
+      showStatus(`第 ${k + 1}/${doc.matches.length} 处`);
       return;
     }
-    text.focus();
-    text.setSelectionRange(from, to);
-    showStatus(`第 ${k + 1}/${doc.matches.length} 处`);
+    view.box.scrollTop = Math.max(0, (from.row - 3) * view.rowHeight);
+    await drawView(true);
+    const at = unitOfRow(view.rows.value, from.row - view.first);
+    view.rows.focus();
+    view.rows.setSelectionRange(at + from.column, at + to.column);
+    showStatus(`第 ${k + 1}/${doc.matches.length} 处，第 ${from.row + 1} 行`);
   }
 
   function findOptions() {
     return {pattern: $('pattern').value, up: $('up').checked, 'match-case': $('match-case').checked,
-            'whole-word': $('whole-word').checked, encoding: 'gbk'};
+            'whole-word': $('whole-word').checked};
   }
 
   // The password dialog: digits only (any other key empties the edit), at most nine, and a
@@ -245,8 +250,8 @@
 
   async function scrambleCommand(button) {
     const verb = button.dataset.command, by = button.dataset.by, tag = Number(button.dataset.tag);
-    const markerOn = verb === 'scramble' ? true
-        : (await call('marker-preset', {bytes: (await currentBytes()).slice()})).on;
+    await flush();
+    const markerOn = verb === 'scramble' ? true : (await call('marker-preset')).on;
     const answer = await askPassword(tag, markerOn);
     if (!answer || !/[1-9]/.test(answer.password)) return;  // 取消, or zeros only
     const options = {by, password: answer.password};
@@ -256,38 +261,29 @@
   }
 
   async function open(file) {
-    const raw = new Uint8Array(await file.arrayBuffer());
-    const r = await busy('打开', () => call('run', {
-      verb: 'normalize', bytes: raw,
-      options: {encoding: $('encoding').value, 'output-encoding': 'gbk'}, display: true}));
+    await flush();
+    const r = await busy('打开', () => call('open', {file, encoding: $('encoding').value}));
     showMessages(r.messages);
     if (r.status === 2) {
       showStatus();
       return;
     }
-    if (doc.bytes.length || doc.edited) remember(await currentBytes());
+    took(r);
     doc.name = file.name;
     doc.encoding = r.encoding;
-    doc.glyph = '';
-    doc.backup = null;
-    await show(r.bytes, r.units);
+    await show(true);
     showStatus();
   }
 
   async function download(encoding) {
-    const bytes = await currentBytes();
-    let out = bytes;
-    if (encoding === 'utf-8') {
-      const r = await call('run', {verb: 'normalize', bytes: bytes.slice(),
-                                   options: {encoding: 'gbk', 'output-encoding': 'utf-8'}});
-      if (r.status === 2) {
-        showMessages(r.messages);
-        return;
-      }
-      out = r.bytes;
+    await flush();
+    const r = await call('bytes', {encoding, blob: true});
+    if (r.status === 2) {
+      showMessages(r.messages);
+      return;
     }
     const a = document.createElement('a');
-    a.href = URL.createObjectURL(new Blob([out], {type: 'application/octet-stream'}));
+    a.href = URL.createObjectURL(r.blob);
     a.download = doc.name;
     document.body.appendChild(a);
     a.click();
@@ -297,13 +293,15 @@
 
   // Other programs get the characters; a byte that is no character is U+FFFD to them.
   async function copy() {
-    const chosen = !text.hidden && text.selectionStart !== text.selectionEnd
-        ? text.value.slice(text.selectionStart, text.selectionEnd) : shownText();
+    const area = big() ? view.rows : text;
+    const chosen = area.selectionStart !== area.selectionEnd
+        ? area.value.slice(area.selectionStart, area.selectionEnd)
+        : (await flush(), (await call('rows', {first: 0, last: doc.rowCount})).text);
     const plain = chosen.replace(/[\uF700-\uF7FF]/g, '\uFFFD');
     try {
       await navigator.clipboard.writeText(plain);
     } catch {
-      text.focus();
+      area.focus();
       document.execCommand('copy');
     }
     showStatus('已复制');
@@ -311,17 +309,18 @@
 
   // A paste from outside: the private-use characters that stand for bytes are nothing of
   // ours there, so they become '?'.
-  text.addEventListener('paste', (e) => {
-    const pasted = e.clipboardData && e.clipboardData.getData('text/plain');
-    if (!pasted || !/[\uF700-\uF7FF]/.test(pasted)) return;
-    e.preventDefault();
-    text.setRangeText(pasted.replace(/[\uF700-\uF7FF]/g, '?'), text.selectionStart, text.selectionEnd, 'end');
-    text.dispatchEvent(new Event('input'));
-  });
-  text.addEventListener('input', () => {
-    if (!doc.edited) remember(doc.bytes);
-    doc.edited = true;
-  });
+  for (const area of [text, view.rows]) {
+    area.addEventListener('paste', (e) => {
+      const pasted = e.clipboardData && e.clipboardData.getData('text/plain');
+      if (!pasted || !/[\uF700-\uF7FF]/.test(pasted)) return;
+      e.preventDefault();
+      area.setRangeText(pasted.replace(/[\uF700-\uF7FF]/g, '?'), area.selectionStart, area.selectionEnd, 'end');
+      area.dispatchEvent(new Event('input'));
+    });
+    area.addEventListener('input', () => {
+      doc.edited = true;
+    });
+  }
 
   // One handler for every button: a command never runs while another is running.
   let running = false;
@@ -350,20 +349,17 @@
     if (!doc.matches.length || doc.edited) return find();
     await selectMatch((doc.match + 1) % doc.matches.length);
   }));
+  // 撤销 first drops edits the worker does not have yet, as one step.
   $('undo').addEventListener('click', () => guarded(async () => {
-    if (!doc.history.length) return;
-    await show(doc.history.pop());
-    doc.glyph = '';
+    if (!doc.edited) took(await call('undo'));
+    await show();
     showMessages([]);
     showStatus();
   }));
   $('restore').addEventListener('click', () => guarded(async () => {
-    if (!doc.backup) return;
-    const now = await currentBytes();
-    remember(now);
-    const back = doc.backup;
-    doc.backup = now;  // a second restore undoes the first
-    await show(back);
+    await flush();
+    if (!took(await call('restore')).done) return;
+    await show();
     showStatus();
   }));
   $('file').addEventListener('change', () => guarded(async () => {
@@ -388,9 +384,19 @@
       const r = await call('run', {verb, options, bytes: new Uint8Array(bytes)});
       return {bytes: r.bytes, status: r.status, messages: r.messages, encoding: r.encoding, rows: r.rows};
     },
-    // The document's bytes as they are now (the text area's edits included).
-    async bytes() {
-      return (await currentBytes()).slice();
+    // verb on the page's document, as its button runs it (without the password dialog).
+    async apply(verb, options = {}) {
+      let r;
+      await guarded(async () => {
+        r = await runCommand(verb, options);
+      });
+      return r && {status: r.status, messages: r.messages};
+    },
+    // The document's bytes as they are now (the text area's edits included), in encoding
+    // ("gbk", the default, or "utf-8").
+    async bytes(encoding = 'gbk') {
+      await flush();
+      return (await call('bytes', {encoding})).bytes;
     },
     busy: () => running,
   };

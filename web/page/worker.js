@@ -35,18 +35,6 @@ function fromDisplay(M, text) {
   return bytes;
 }
 
-// The text area's text for bytes, as UTF-16 units: handed over, not copied, and read into a
-// string on the page's side.
-function toDisplay(M, bytes) {
-  const p = put(M, bytes);
-  const n = M._kelpo_to_display(p, bytes.length);
-  M._kelpo_free(p);
-  const q = M._kelpo_display_data();
-  const units = M.HEAPU8.slice(q, q + 2 * n);
-  M._kelpo_convert_done();
-  return units;
-}
-
 // Options as name NUL value NUL; a text value of pattern or with is typed text, taken as the
 // dialogs take it (GBK), any other as ASCII. true is a flag; false and null leave it out.
 function optionBytes(M, options) {
@@ -70,7 +58,8 @@ function optionBytes(M, options) {
   return all;
 }
 
-function run(M, {verb, options, bytes, display}) {
+// Any verb on any bytes, as kelpo-text runs it; the document is not touched.
+function run(M, {verb, options, bytes}) {
   const opts = optionBytes(M, options);
   const v = put(M, ascii.encode(verb + '\0'));
   const o = put(M, opts);
@@ -78,45 +67,123 @@ function run(M, {verb, options, bytes, display}) {
   bytes = null;  // the module has them now
   M._kelpo_run(v, o, opts.length);
   [v, o].forEach((p) => M._kelpo_free(p));
-  const report = JSON.parse(cString(M, M._kelpo_run_report()));
-  const out = copyOut(M, M._kelpo_run_bytes(), M._kelpo_run_size());
+  const r = report(M, {bytes: copyOut(M, M._kelpo_run_bytes(), M._kelpo_run_size())});
   M._kelpo_run_done();
-  report.bytes = out;
-  if (display && report.status !== 2) report.units = toDisplay(M, out);
-  return report;
+  return r;
 }
 
-// Each offset into bytes as an offset into their text.
-function displayOffsets(M, {bytes, offsets}) {
-  const p = put(M, bytes);
-  const result = offsets.map((off) => M._kelpo_to_display(p, Math.min(off, bytes.length)));
+// The document's report after a call, with the offsets of a find.
+function report(M, extra = {}) {
+  return {...JSON.parse(cString(M, M._kelpo_run_report())), ...extra};
+}
+
+// The file is read into the module a part at a time: only the module holds it whole.
+async function openFile(M, {file, encoding}) {
+  const size = file.size;
+  const p = M._kelpo_input(size);
+  const part = 4 << 20;
+  for (let at = 0; at < size; at += part) {
+    const chunk = new Uint8Array(await file.slice(at, Math.min(size, at + part)).arrayBuffer());
+    M.HEAPU8.set(chunk, p + at);
+  }
+  const opts = optionBytes(M, {encoding});
+  const o = put(M, opts);
+  M._kelpo_doc_open(o, opts.length);
+  M._kelpo_free(o);
+  return report(M);
+}
+
+function runOnDocument(M, {verb, options}) {
+  const opts = optionBytes(M, options);
+  const v = put(M, ascii.encode(verb + '\0'));
+  const o = put(M, opts);
+  M._kelpo_doc_run(v, o, opts.length);
+  [v, o].forEach((q) => M._kelpo_free(q));
+  const r = report(M);
+  if (verb === 'find' && r.status !== 2) {
+    const text = utf8.decode(M.HEAPU8.subarray(M._kelpo_run_bytes(), M._kelpo_run_bytes() + M._kelpo_run_size()));
+    r.offsets = text.split('\n').filter(Boolean).map(Number);
+  }
+  M._kelpo_run_done();
+  return r;
+}
+
+// Typed text in place of the document's bytes [from, to).
+function edit(M, {from, to, text}) {
+  const p = M._kelpo_alloc(text.length * 2);
+  const units = new Uint16Array(M.HEAPU8.buffer, p, text.length);
+  for (let i = 0; i < text.length; i++) units[i] = text.charCodeAt(i);
+  M._kelpo_doc_edit(from, to, p, text.length);
   M._kelpo_free(p);
+  return report(M);
+}
+
+const utf16 = new TextDecoder('utf-16le');
+// Rows [first, last) of the document as the text area shows them, with the bytes they span.
+function rows(M, {first, last}) {
+  const n = M._kelpo_doc_display(first, last);
+  const q = M._kelpo_display_data();
+  const text = utf16.decode(M.HEAPU8.subarray(q, q + 2 * n));
   M._kelpo_convert_done();
-  return result;
+  const count = Math.max(first, last - 1);
+  return {text, from: M._kelpo_doc_row_start(first), to: M._kelpo_doc_row_end(count)};
+}
+
+// Where each byte offset is shown: its row, and the units before it in its row; with whole,
+// the units before it in the whole text.
+function locate(M, {offsets, whole}) {
+  return {places: offsets.map((off) => {
+    const row = M._kelpo_doc_row_of(off);
+    return {row, column: M._kelpo_doc_units(whole ? 0 : M._kelpo_doc_row_start(row), off)};
+  })};
+}
+
+// The document in encoding (gbk: its bytes), as a copy, or as a Blob made straight from the
+// module's memory for a download.
+function documentBytes(M, {encoding, blob}) {
+  let p = M._kelpo_doc_data(), n = M._kelpo_doc_size(), r = {status: 0, messages: []};
+  if (encoding && encoding !== 'gbk') {
+    const e = put(M, ascii.encode(encoding + '\0'));
+    M._kelpo_doc_export(e);
+    M._kelpo_free(e);
+    r = report(M);
+    [p, n] = [M._kelpo_run_bytes(), M._kelpo_run_size()];
+  }
+  if (r.status !== 2) {
+    if (blob) r.blob = new Blob([M.HEAPU8.subarray(p, p + n)], {type: 'application/octet-stream'});
+    else r.bytes = copyOut(M, p, n);
+  }
+  M._kelpo_run_done();
+  return r;
 }
 
 const ops = {
   run,
-  'to-display': (M, {bytes}) => ({units: toDisplay(M, bytes)}),
+  open: openFile,
+  'doc-run': runOnDocument,
+  edit,
+  undo: (M) => ({done: M._kelpo_doc_undo() !== 0, ...report(M)}),
+  restore: (M) => ({done: M._kelpo_doc_restore() !== 0, ...report(M)}),
+  rows,
+  locate,
+  bytes: documentBytes,
   'from-display': (M, {text}) => ({bytes: fromDisplay(M, text)}),
-  'display-offsets': (M, d) => ({offsets: displayOffsets(M, d)}),
-  'marker-preset': (M, {bytes}) => {
-    const p = put(M, bytes);
-    const on = M._kelpo_marker_preset(p, bytes.length) !== 0;
-    M._kelpo_free(p);
-    return {on};
-  },
+  'marker-preset': (M) => ({on: M._kelpo_doc_marker_preset() !== 0}),
   'scramble-texts': (M) => ({texts: JSON.parse(cString(M, M._kelpo_scramble_texts()))}),
 };
 
-self.onmessage = async (event) => {
+// One request at a time, in the order they came: an open reads its file in parts, and no
+// other call may come between.
+let queue = engine;
+self.onmessage = (event) => {
   const {id, op} = event.data;
-  try {
-    const M = await engine;
-    const reply = ops[op](M, event.data);
-    const transfer = [reply.bytes, reply.units].filter(Boolean).map((a) => a.buffer);
-    self.postMessage({id, ok: true, ...reply}, transfer);
-  } catch (error) {
-    self.postMessage({id, ok: false, error: String(error && error.message || error)});
-  }
+  queue = queue.then(async (M) => {
+    try {
+      const reply = await ops[op](M, event.data);
+      self.postMessage({id, ok: true, ...reply}, reply.bytes ? [reply.bytes.buffer] : []);
+    } catch (error) {
+      self.postMessage({id, ok: false, error: String(error && error.message || error)});
+    }
+    return M;
+  });
 };
