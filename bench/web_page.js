@@ -145,46 +145,69 @@ function isDescendant(pid, ancestor) {
   await page.close();
   await browser.close();
 
-  // A user's path in a fresh browser: open 10 MB, every special command through its button,
-  // restore, undo, find, replace, both downloads; the renderer's peak resident memory against the text's size.
-  const b2 = await launch();
-  const p2 = await openPage(b2, url);
-  const pid = b2.process().pid;
-  const before = rendererPeakKiB(pid);
-  await (await p2.$('#file')).uploadFile(files.text);
-  await p2.waitForFunction(() => document.getElementById('status').textContent.includes('web-10mb'), {timeout: 120000});
-  for (const c of ['mirror', 'add-lines', 'remove-lines', 'add-columns', 'remove-spaces']) {
-    await p2.click(`[data-command=${c}]`);
-    await p2.waitForFunction(() => !window.kelpo.busy(), {timeout: 120000});
+  // Users' paths, each in a fresh browser: open 10 MB, commands through their buttons, restore,
+  // undo, find, replace, both downloads. The renderer's peak resident memory over what it held
+  // before the text, against the text opened and against the largest text the page held.
+  const paths = [
+    ['commands that keep the size', ['scramble', 'unscramble', 'mirror', 'remove-spaces', 'remove-lines']],
+    ['commands that grow the text', ['mirror', 'add-lines', 'remove-lines', 'add-columns', 'remove-spaces']],
+  ];
+  console.log('\ntab memory (renderer VmHWM)             before   peak   growth/opened   growth/largest');
+  for (const [name, steps] of paths) {
+    const b2 = await launch();
+    const p2 = await openPage(b2, url);
+    const pid = b2.process().pid;
+    const before = rendererPeakKiB(pid);
+    await (await p2.$('#file')).uploadFile(files.text);
+    await p2.waitForFunction(() => document.getElementById('status').textContent.includes('web-10mb') &&
+                             !window.kelpo.busy(), {timeout: 120000});
+    const size = () => p2.$eval('#status', (e) => Number((/(\d+) 字节/.exec(e.textContent) || [0, 0])[1]));
+    let largest = await size();
+    const opened = largest;
+    const idle = () => p2.waitForFunction(() => !window.kelpo.busy(), {timeout: 120000});
+    for (const c of steps) {
+      if (c === 'scramble' || c === 'unscramble') {
+        await p2.click(`[data-command=${c}][data-by=columns]`);
+        await p2.waitForSelector('#password-dialog[open]');
+        await p2.type('#password', '2718');
+        await p2.click('#password-ok');
+      } else {
+        await p2.click(`[data-command=${c}]`);
+      }
+      await idle();
+      largest = Math.max(largest, await size());
+    }
+    for (const c of ['#restore', '#undo']) {
+      await p2.click(c);
+      await idle();
+    }
+    await p2.type('#pattern', 'ab');
+    await p2.type('#with', '墨舟');
+    for (const c of ['[data-command=find]', '[data-command=replace]']) {
+      await p2.click(c);
+      await idle();
+    }
+    largest = Math.max(largest, await size());
+    const downloads = path.join(dataDir, 'web-downloads');
+    fs.rmSync(downloads, {recursive: true, force: true});
+    const cdp = await p2.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads, eventsEnabled: true});
+    for (const button of ['#download-gbk', '#download-utf8']) {
+      const done = new Promise((resolve) => cdp.on('Browser.downloadProgress', (e) => {
+        if (e.state === 'completed') resolve();
+      }));
+      await p2.click(button);
+      await done;
+    }
+    fs.rmSync(downloads, {recursive: true, force: true});
+    const peak = rendererPeakKiB(pid);
+    const mib = (k) => (k / 1024).toFixed(0).padStart(6);
+    const growth = (peak - before) * 1024;
+    console.log(`${name.padEnd(38)} ${mib(before)} ${mib(peak)}   ${(growth / opened).toFixed(1).padStart(6)}x of ` +
+                `${(opened / 1048576).toFixed(1)} MiB   ${(growth / largest).toFixed(1).padStart(5)}x of ` +
+                `${(largest / 1048576).toFixed(1)} MiB`);
+    await b2.close();
   }
-  await p2.click('#restore');
-  await p2.waitForFunction(() => !window.kelpo.busy(), {timeout: 120000});
-  await p2.click('#undo');
-  await p2.waitForFunction(() => !window.kelpo.busy(), {timeout: 120000});
-  await p2.type('#pattern', 'ab');
-  await p2.type('#with', '墨舟');
-  for (const c of ['[data-command=find]', '[data-command=replace]']) {
-    await p2.click(c);
-    await p2.waitForFunction(() => !window.kelpo.busy(), {timeout: 120000});
-  }
-  const downloads = path.join(dataDir, 'web-downloads');
-  fs.rmSync(downloads, {recursive: true, force: true});
-  const cdp = await p2.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads, eventsEnabled: true});
-  for (const button of ['#download-gbk', '#download-utf8']) {
-    const done = new Promise((resolve) => cdp.on('Browser.downloadProgress', (e) => {
-      if (e.state === 'completed') resolve();
-    }));
-    await p2.click(button);
-    await done;
-  }
-  fs.rmSync(downloads, {recursive: true, force: true});
-  const peak = rendererPeakKiB(pid);
-  const size = fs.statSync(files.text).size / 1024;
-  console.log(`\ntab peak memory (renderer VmHWM): ${(peak / 1024).toFixed(0)} MiB for a ${(size / 1024).toFixed(1)} MiB text ` +
-              `(${(peak / size).toFixed(1)}x); before the text ${(before / 1024).toFixed(0)} MiB, ` +
-              `growth ${((peak - before) / size).toFixed(1)}x the text`);
-  await b2.close();
 })().catch((e) => {
   console.error(e);
   process.exit(1);

@@ -297,11 +297,17 @@ private:
 // never given back, so a copy to twice the size would stay taken.
 class TextOut {
 public:
-    explicit TextOut(std::size_t expected) : m_part(std::max<std::size_t>(expected / 4, 1 << 16)) {
-        m_parts.emplace_back().reserve(expected);
+    explicit TextOut(std::size_t expected) : m_expected(expected) {}
+    // A better guess, before the first write.
+    void expect(std::size_t n) {
+        if (m_parts.empty()) m_expected = n;
     }
     void write(BytesView bytes) {
         if ((m_size += bytes.size()) > kMemoCapacity) throw CapacityError();
+        if (m_parts.empty()) {
+            m_parts.emplace_back().reserve(m_expected);
+            m_part = std::max<std::size_t>(m_expected / 4, 1 << 16);
+        }
         Bytes* last = &m_parts.back();
         if (last->capacity() - last->size() < bytes.size()) {
             last = &m_parts.emplace_back();
@@ -310,7 +316,7 @@ public:
         last->append(bytes);
     }
     Bytes take() {
-        if (m_parts.size() == 1) return std::move(m_parts.front());
+        if (m_parts.size() <= 1) return m_parts.empty() ? Bytes() : std::move(m_parts.front());
         Bytes all;
         all.reserve(m_size);
         for (Bytes& part : m_parts) {
@@ -322,7 +328,8 @@ public:
 
 private:
     std::vector<Bytes> m_parts;
-    std::size_t m_part;
+    std::size_t m_expected;
+    std::size_t m_part = 0;
     std::size_t m_size = 0;
 };
 
@@ -333,7 +340,12 @@ std::optional<Outcome> run_row_pass(std::string_view verb, BytesView text, const
     const std::size_t n = text.size();
     if (verb == "normalize") return Outcome{Bytes(text)};
     if (verb == "remove-spaces" || verb == "remove-lines" || verb == "mirror") {
-        TextOut out(verb == "mirror" ? n + n / 2 + 16 : n);
+        // Removing spaces takes away every space and tab, and nothing else.
+        const auto blanks =
+            verb == "remove-spaces"
+                ? std::count_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; })
+                : 0;
+        TextOut out(verb == "mirror" ? n + n / 2 + 16 : n - static_cast<std::size_t>(blanks));
         if (verb == "remove-spaces") row_passes::remove_spaces(rows, out);
         if (verb == "remove-lines") row_passes::remove_lines(rows, out);
         if (verb == "mirror") row_passes::mirror(rows, out);
@@ -428,6 +440,27 @@ RunResult run_on_document(std::string_view verb, const Options& options, BytesVi
     const auto work = [](void* p) {
         auto& c = *static_cast<Call*>(p);
         c.result = run_on_text(c.verb, c.options, c.text);
+    };
+    if (kelpo_web_guard(work, &call, &message)) return refused(std::move(message));
+    return std::move(call.result);
+}
+
+RunResult read_document(Bytes raw, const Options& options) {
+    struct Call {
+        const Options& options;
+        Bytes raw;
+        RunResult result;
+    } call{options, std::move(raw), {}};
+    std::string message;
+    const auto work = [](void* p) {
+        auto& c = *static_cast<Call*>(p);
+        const EncodingChoice choice = encoding_choice(c.options, "encoding", "auto");
+        if (const auto zero = find_zero_byte(c.raw); zero && !starts_with_utf16_mark(c.raw))
+            throw Refusal{"文本在第 " + std::to_string(*zero) + " 字节处有零字节，不能打开。"};
+        DecodedText read = decode_text(std::move(c.raw), choice, "文本");
+        c.result.encoding = encoding_name(read.encoding);
+        c.result.bytes = normalize_line_breaks(std::move(read.text));
+        check_capacity(c.result.bytes.size(), kMemoCapacity);
     };
     if (kelpo_web_guard(work, &call, &message)) return refused(std::move(message));
     return std::move(call.result);

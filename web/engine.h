@@ -35,6 +35,10 @@ RunResult run(std::string_view verb, const Options& options, Bytes input);
 // result is GBK; the encoding options are ignored.
 RunResult run_on_document(std::string_view verb, const Options& options, BytesView text);
 
+// A file's bytes as the page's document: read in options["encoding"] and normalised as
+// kelpo-text's normalize writes them in GBK, in place where nothing had to change.
+RunResult read_document(Bytes raw, const Options& options);
+
 // The page's document (as run_on_document takes it) in encoding, as kelpo-text writes it with
 // --output-encoding: "gbk" (its bytes), "utf-8", "utf-16"; refused as kelpo-text refuses.
 RunResult export_text(BytesView text, std::string_view encoding);

@@ -21,11 +21,8 @@ bool special(std::string_view verb) {
 PageDocument::PageDocument() : m_text(std::make_shared<const Bytes>()) {}
 
 RunResult PageDocument::open(Bytes raw, const Options& options) {
-    Options read;
-    if (const auto it = options.find("encoding"); it != options.end()) read.emplace("encoding", it->second);
-    read.emplace("output-encoding", "gbk");
     if (!m_text->empty()) make_room(m_text->size());
-    RunResult r = web::run("normalize", read, std::move(raw));
+    RunResult r = read_document(std::move(raw), options);
     if (r.status == 2) return r;
     const Text before = m_text;
     if (!before->empty()) push({0, before, r.bytes.size(), m_glyph});
@@ -38,9 +35,12 @@ RunResult PageDocument::open(Bytes raw, const Options& options) {
 
 RunResult PageDocument::run(std::string_view verb, const Options& options) {
     const bool changes = verb != "find";
-    // Steps that would have to go for this one go first: a command then holds no more than
-    // the text, the copy it works on and its result.
+    // Steps that would have to go for this one go first, and so does the text for 恢复特别处理
+    // when only it holds it and a special command will replace it: a command on a large text
+    // then holds no more than the text and its result.
     if (changes) make_room(m_text->size());
+    if (special(verb) && m_backup.use_count() == 1 && m_backup->size() + m_text->size() > kStepBytes)
+        m_backup.reset();
     RunResult r = run_on_document(verb, options, *m_text);
     if (r.status == 2 || !changes) return r;
     const Text before = m_text;

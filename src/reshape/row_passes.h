@@ -23,6 +23,12 @@ inline bool counted(BytesView row, bool broken) { return broken || !row.empty();
 
 inline bool is_blank_row(BytesView row) { return row.find_first_not_of(" \r\t") == BytesView::npos; }
 
+// Tells out, if it asks (out.expect(n)), that about n bytes are coming.
+template <class Out>
+void expect(Out& out, std::size_t n) {
+    if constexpr (requires { out.expect(n); }) out.expect(n);
+}
+
 // Every counted row through f(row, out), each followed by the break it had.
 template <class Rows, class Out, class F>
 void map_rows(Rows& rows, Out& out, F f) {
@@ -102,13 +108,17 @@ void add_lines(Rows& rows, Out& out) {
 // rows cannot be read a second time.
 template <class Rows, class Out>
 void mirror(Rows& rows, Out& out) {
-    std::size_t widest = 1;
+    std::size_t widest = 1, full = 0, blank = 0;
     BytesView row;
     bool broken;
-    while (rows.next(row, broken))
-        if (counted(row, broken)) widest = std::max(widest, normalised_length(row));
+    while (rows.next(row, broken)) {
+        if (!counted(row, broken)) continue;
+        widest = std::max(widest, normalised_length(row));
+        ++(is_blank_row(row) ? blank : full);
+    }
     if (!rows.again()) throw std::runtime_error("the input cannot be read a second time");
     const std::size_t columns = mirror_columns(widest);
+    expect(out, full * (2 * columns + 2) + blank * 3);  // no mirrored row is wider than the widest
     Bytes normal, mirrored;
     map_rows(rows, out, [&](BytesView r, Out& to) {
         mirrored.clear();

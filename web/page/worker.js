@@ -81,7 +81,7 @@ function report(M, extra = {}) {
 async function openFile(M, {file, encoding}) {
   const size = file.size;
   const p = M._kelpo_input(size);
-  const part = 4 << 20;
+  const part = 1 << 20;
   for (let at = 0; at < size; at += part) {
     const chunk = new Uint8Array(await file.slice(at, Math.min(size, at + part)).arrayBuffer());
     M.HEAPU8.set(chunk, p + at);

@@ -3,12 +3,18 @@
 namespace kelpo {
 
 Bytes expand_tabs(BytesView line) {
+    std::size_t tab = line.find('\t');
+    if (tab == BytesView::npos) return Bytes(line);
     Bytes out;
-    out.reserve(line.size());
-    for (const char c : line) {
-        if (c == '\t') out.append(8 - out.size() % 8, ' ');
-        else out += c;
+    out.reserve(line.size() + 8);
+    std::size_t at = 0;
+    // The runs between tabs are copied whole: a byte at a time costs a call per byte where
+    // the library does not inline it.
+    for (; tab != BytesView::npos; at = tab + 1, tab = line.find('\t', at)) {
+        out.append(line.substr(at, tab - at));
+        out.append(8 - out.size() % 8, ' ');
     }
+    out.append(line.substr(at));
     return out;
 }
 
