@@ -3,12 +3,34 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "web/display_codec.h"
 #include "web/engine.h"
 #include "web/page_document.h"
 #include "app/command_words.h"
+
+namespace {
+
+// A large block is given a size of a few classes, each a quarter larger than the one before:
+// a block freed can then take the next text of about its size. The module's memory never
+// shrinks, so a block that finds no room it fits leaves it taken for good.
+std::size_t size_class(std::size_t n) {
+    if (n < (std::size_t{1} << 20)) return n;
+    std::size_t c = std::size_t{1} << 20;
+    while (c < n) c += c / 4 < (std::size_t{1} << 16) ? std::size_t{1} << 16 : c / 4;
+    return c;
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (void* p = std::malloc(size_class(n ? n : 1))) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -132,10 +154,6 @@ const char* kelpo_scramble_texts() {
     return json.c_str();
 }
 
-int kelpo_marker_preset(const char* bytes, std::size_t n) {
-    return kelpo::web::marker_preset_of(kelpo::Bytes(bytes, n));
-}
-
 // The text area's text for n document bytes, kept until the next call: UTF-16 units.
 std::size_t kelpo_to_display(const char* bytes, std::size_t n) {
     g_display = kelpo::web::to_display(kelpo::BytesView(bytes, n));
@@ -232,5 +250,5 @@ std::size_t kelpo_doc_units(std::size_t from, std::size_t to) {
     return kelpo::web::to_display(t.substr(from, to - from)).size();
 }
 
-int kelpo_doc_marker_preset() { return kelpo::web::marker_preset_of(kelpo::Bytes(g_doc.text())); }
+int kelpo_doc_marker_preset() { return kelpo::web::marker_preset_of(g_doc.text()); }
 }

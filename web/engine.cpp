@@ -211,8 +211,6 @@ const std::vector<std::string_view>& verbs() {
     return all;
 }
 
-bool marker_preset_of(Bytes text) { return marker_preset(ByteLines::from_raw_text(std::move(text))); }
-
 namespace {
 
 // The options are checked before the text is read: in the WebAssembly build a refusal
@@ -392,6 +390,15 @@ std::optional<Outcome> run_row_pass(std::string_view verb, BytesView text, const
     r.rows.assign(unmarked.begin(), unmarked.end());
     return Outcome{out.take(), false, unmarked.empty() ? 0 : 1};
 }
+
+}  // namespace
+
+bool marker_preset_of(BytesView text) {
+    TextRows rows(text);
+    return row_passes::marker_preset(rows);
+}
+
+namespace {
 
 RunResult run_on_text(std::string_view verb, const Options& options, BytesView text) {
     RunResult r;

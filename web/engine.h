@@ -43,9 +43,9 @@ RunResult read_document(Bytes raw, const Options& options);
 // --output-encoding: "gbk" (its bytes), "utf-8", "utf-16"; refused as kelpo-text refuses.
 RunResult export_text(BytesView text, std::string_view encoding);
 
-// The unscramble dialog's check box for a document's bytes: on when more than half the rows
-// carry a marker.
-bool marker_preset_of(Bytes text);
+// The unscramble dialog's check box for the page's document (as run_on_document takes it): on
+// when more than half the rows carry a marker.
+bool marker_preset_of(BytesView text);
 
 // The verbs run knows, in the window's menu order.
 const std::vector<std::string_view>& verbs();

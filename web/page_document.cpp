@@ -126,12 +126,18 @@ void PageDocument::replace_text(Bytes text) {
 const std::vector<std::uint32_t>& PageDocument::rows() const {
     if (!m_rows.empty()) return m_rows;
     const Bytes& t = *m_text;
+    const char* const end = t.data() + t.size();
+    // Counted first: a table grown by doubling would keep twice its room for good.
+    const auto each_break = [&](auto f) {
+        for (const char* p = t.data(); (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));)
+            if (++p - t.data() >= 2 && p[-2] == '\r') f(p);
+    };
+    std::size_t n = 1;
+    each_break([&](const char*) { ++n; });
+    std::vector<std::uint32_t>().swap(m_rows);
+    m_rows.reserve(n);
     m_rows.push_back(0);
-    for (const char* p = t.data();
-         (p = static_cast<const char*>(std::memchr(p, '\n', t.data() + t.size() - p)));) {
-        ++p;
-        if (p - t.data() >= 2 && p[-2] == '\r') m_rows.push_back(static_cast<std::uint32_t>(p - t.data()));
-    }
+    each_break([&](const char* p) { m_rows.push_back(static_cast<std::uint32_t>(p - t.data())); });
     return m_rows;
 }
 

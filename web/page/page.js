@@ -173,7 +173,7 @@
   async function find() {
     await flush();
     const r = await busy('查找', () => call('doc-run', {verb: 'find', options: findOptions()}));
-    doc.matches = r.offsets || [];
+    doc.matches = r.offsets || new Float64Array(0);
     doc.match = -1;
     showMessages(r.status === 2 || !doc.matches.length ? r.messages : [`找到 ${doc.matches.length} 处。`]);
     if (doc.matches.length) await selectMatch(0);

@@ -93,6 +93,23 @@ async function openFile(M, {file, encoding}) {
   return report(M);
 }
 
+// A find's offsets, decimal digits and LF each, read straight into numbers: a text of many
+// matches would otherwise become as many strings.
+function offsetsOf(digits) {
+  let n = 0;
+  for (let i = 0; i < digits.length; i++) n += digits[i] === 10;
+  const offsets = new Float64Array(n);
+  for (let i = 0, k = 0, v = 0; i < digits.length; i++) {
+    if (digits[i] === 10) {
+      offsets[k++] = v;
+      v = 0;
+    } else {
+      v = v * 10 + digits[i] - 48;
+    }
+  }
+  return offsets;
+}
+
 function runOnDocument(M, {verb, options}) {
   const opts = optionBytes(M, options);
   const v = put(M, ascii.encode(verb + '\0'));
@@ -100,10 +117,8 @@ function runOnDocument(M, {verb, options}) {
   M._kelpo_doc_run(v, o, opts.length);
   [v, o].forEach((q) => M._kelpo_free(q));
   const r = report(M);
-  if (verb === 'find' && r.status !== 2) {
-    const text = utf8.decode(M.HEAPU8.subarray(M._kelpo_run_bytes(), M._kelpo_run_bytes() + M._kelpo_run_size()));
-    r.offsets = text.split('\n').filter(Boolean).map(Number);
-  }
+  if (verb === 'find' && r.status !== 2) r.offsets = offsetsOf(M.HEAPU8.subarray(M._kelpo_run_bytes(),
+                                                                       M._kelpo_run_bytes() + M._kelpo_run_size()));
   M._kelpo_run_done();
   return r;
 }
@@ -180,7 +195,8 @@ self.onmessage = (event) => {
   queue = queue.then(async (M) => {
     try {
       const reply = await ops[op](M, event.data);
-      self.postMessage({id, ok: true, ...reply}, reply.bytes ? [reply.bytes.buffer] : []);
+      const transfer = [reply.bytes, reply.offsets].filter(Boolean).map((a) => a.buffer);
+      self.postMessage({id, ok: true, ...reply}, transfer);
     } catch (error) {
       self.postMessage({id, ok: false, error: String(error && error.message || error)});
     }

@@ -565,7 +565,9 @@ void TextEncoder::finish(Bytes& out) {
 Bytes encode_text(BytesView text, TextEncoding encoding) {
     Bytes out;
     if (encoding == TextEncoding::gbk) return Bytes(text);
-    out.reserve(text.size() + text.size() / 2 + kUtf8Bom.size());
+    // With the writer's 64 bytes of room past its guess: one byte short, and the growth to
+    // that guess copies the text into twice the room.
+    out.reserve(text.size() + text.size() / 2 + kUtf8Bom.size() + 64);
     try {
         TextEncoder encoder(encoding);
         encoder.put(text, out);
