@@ -2,7 +2,7 @@
 //   node bench/web_page.js build-web/index.html path/to/kelpo-text DATA_DIR
 // Prints: the page's time to ready from disk, its size compressed, every command on 10 MB
 // on the page's document as its buttons run it and through window.kelpo.run, beside
-// kelpo-text on the same file (medians of 3), and the tab's peak memory (the renderer's
+// kelpo-text on the same file (medians of 5), and the tab's peak memory (the renderer's
 // VmHWM) after a user's path: open, every special command, restore, undo, download.
 'use strict';
 const {execFileSync, spawnSync} = require('child_process');
@@ -62,6 +62,10 @@ function rendererPeakKiB(browserPid) {
   }
   return peak;
 }
+// The browser's own process, where it keeps the Blobs the page makes.
+function browserRssKiB(pid) {
+  return Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
+}
 function isDescendant(pid, ancestor) {
   for (let p = Number(pid); p > 1;) {
     if (p === ancestor) return true;
@@ -110,7 +114,7 @@ function isDescendant(pid, ancestor) {
       if (scrambledFirst) await window.kelpo.apply('scramble', options);
       const bytes = await window.kelpo.bytes();
       const page = [], run = [];
-      for (let i = 0; i < 3; i++) {
+      for (let i = 0; i < 5; i++) {
         let t = performance.now();
         const r = verb === 'download-utf-8' ? await window.kelpo.bytes('utf-8') : await window.kelpo.apply(verb, options);
         page.push((performance.now() - t) / 1000);
@@ -136,7 +140,7 @@ function isDescendant(pid, ancestor) {
     }
     const nativeVerb = verb === 'download-utf-8' ? 'normalize' : verb;
     const nativeOptions = verb === 'download-utf-8' ? {'output-encoding': 'utf-8'} : options;
-    const natives = [0, 1, 2].map(() => nativeSeconds(nativeVerb, {...nativeOptions, encoding: 'gbk'}, nativeFile));
+    const natives = [0, 1, 2, 3, 4].map(() => nativeSeconds(nativeVerb, {...nativeOptions, encoding: 'gbk'}, nativeFile));
     const p = median(times.page), q = median(times.run), n = median(natives);
     const name = `${verb} ${Object.entries(options).map(([k, v]) => k + '=' + v).join(' ')}`;
     console.log(`${name.padEnd(36)} ${p.toFixed(3).padStart(8)} ${q.toFixed(3).padStart(9)} ${n.toFixed(3).padStart(12)} ` +
@@ -152,12 +156,13 @@ function isDescendant(pid, ancestor) {
     ['commands that keep the size', ['scramble', 'unscramble', 'mirror', 'remove-spaces', 'remove-lines']],
     ['commands that grow the text', ['mirror', 'add-lines', 'remove-lines', 'add-columns', 'remove-spaces']],
   ];
-  console.log('\ntab memory (renderer VmHWM)             before   peak   growth/opened   growth/largest');
+  console.log('\ntab memory (renderer VmHWM, MiB)        before   peak   growth/opened   growth/largest   browser +MiB');
   for (const [name, steps] of paths) {
     const b2 = await launch();
     const p2 = await openPage(b2, url);
     const pid = b2.process().pid;
     const before = rendererPeakKiB(pid);
+    const browserBefore = browserRssKiB(pid);
     await (await p2.$('#file')).uploadFile(files.text);
     await p2.waitForFunction(() => document.getElementById('status').textContent.includes('web-10mb') &&
                              !window.kelpo.busy(), {timeout: 120000});
@@ -201,11 +206,12 @@ function isDescendant(pid, ancestor) {
     }
     fs.rmSync(downloads, {recursive: true, force: true});
     const peak = rendererPeakKiB(pid);
+    const browserGrowth = (browserRssKiB(pid) - browserBefore) / 1024;
     const mib = (k) => (k / 1024).toFixed(0).padStart(6);
     const growth = (peak - before) * 1024;
     console.log(`${name.padEnd(38)} ${mib(before)} ${mib(peak)}   ${(growth / opened).toFixed(1).padStart(6)}x of ` +
                 `${(opened / 1048576).toFixed(1)} MiB   ${(growth / largest).toFixed(1).padStart(5)}x of ` +
-                `${(largest / 1048576).toFixed(1)} MiB`);
+                `${(largest / 1048576).toFixed(1)} MiB   ${browserGrowth.toFixed(0).padStart(6)}`);
     await b2.close();
   }
 })().catch((e) => {

@@ -19,7 +19,7 @@ namespace {
 std::size_t size_class(std::size_t n) {
     if (n < (std::size_t{1} << 20)) return n;
     std::size_t c = std::size_t{1} << 20;
-    while (c < n) c += c / 4 < (std::size_t{1} << 16) ? std::size_t{1} << 16 : c / 4;
+    while (c < n) c += c / 4;
     return c;
 }
 

@@ -1,7 +1,6 @@
 #include "web/engine.h"
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <optional>
 
@@ -262,9 +261,8 @@ public:
     bool next(BytesView& row, bool& broken) {
         if (m_done) return false;
         for (std::size_t from = m_at;;) {
-            const void* lf = std::memchr(m_text.data() + from, '\n', m_text.size() - from);
-            if (!lf) break;
-            const std::size_t i = static_cast<std::size_t>(static_cast<const char*>(lf) - m_text.data());
+            const std::size_t i = find_either(m_text, from, '\n', '\n');
+            if (i == m_text.size()) break;
             if (i > m_at && m_text[i - 1] == '\r') {
                 row = m_text.substr(m_at, i - 1 - m_at);
                 broken = true;
@@ -333,9 +331,13 @@ private:
 
 // The verbs that work a row at a time run as kelpo-text streams them: on the text where it
 // lies, without a copy or a line table. Nothing for the others.
+std::size_t count_breaks(BytesView text) { return crlf_row_starts(text).size() - 1; }
+
 std::optional<Outcome> run_row_pass(std::string_view verb, BytesView text, const Options& o, RunResult& r) {
     TextRows rows(text);
     const std::size_t n = text.size();
+    // The room a result starts with: its size where that is known, else a close guess. A
+    // guess too large is memory the module keeps, one too small a copy of the result.
     if (verb == "normalize") return Outcome{Bytes(text)};
     if (verb == "remove-spaces" || verb == "remove-lines" || verb == "mirror") {
         // Removing spaces takes away every space and tab, and nothing else.
@@ -350,7 +352,7 @@ std::optional<Outcome> run_row_pass(std::string_view verb, BytesView text, const
         return Outcome{out.take()};
     }
     if (verb == "add-lines") {
-        TextOut out(n + n / 8 + 16);
+        TextOut out(n + 2 * count_breaks(text) + 16);
         row_passes::add_lines(rows, out);
         return Outcome{out.take()};
     }
@@ -366,7 +368,7 @@ std::optional<Outcome> run_row_pass(std::string_view verb, BytesView text, const
         if (has(o, "match-case")) f |= frMatchCase;
         if (has(o, "whole-word")) f |= frWholeWord;
         StreamFinder finder(pattern, f, true, with);
-        TextOut out(n + n / 8 + 16);
+        TextOut out(with.size() <= pattern.size() ? n : n + n / 8 + 16);
         ReplacedText<TextOut> replaced(out, finder, with, pattern.size());
         finder.feed(text, replaced);
         finder.finish(replaced);
@@ -376,7 +378,8 @@ std::optional<Outcome> run_row_pass(std::string_view verb, BytesView text, const
     if ((verb != "scramble" && verb != "unscramble") || mode_of(o) != ScrambleMode::columns)
         return std::nullopt;
     const std::int32_t password = password_of(o);
-    TextOut out(n + n / 8 + 16);
+    // Scrambling adds a marker of two bytes to each row; unscrambling takes it away.
+    TextOut out(verb == "scramble" ? n + 2 * count_breaks(text) + 16 : n);
     if (verb == "scramble") {
         row_passes::scramble_columns(rows, password, !has(o, "no-marker"), out);
         return Outcome{out.take()};
@@ -450,6 +453,20 @@ RunResult run_on_document(std::string_view verb, const Options& options, BytesVi
     };
     if (kelpo_web_guard(work, &call, &message)) return refused(std::move(message));
     return std::move(call.result);
+}
+
+bool will_run(std::string_view verb, const Options& options, std::size_t row_count) {
+    if ((verb == "h2v" || verb == "v2h") && row_count > static_cast<std::size_t>(kTurnMaxLines)) return false;
+    struct Call {
+        std::string_view verb;
+        const Options& options;
+    } call{verb, options};
+    std::string message;
+    const auto work = [](void* p) {
+        const auto& c = *static_cast<Call*>(p);
+        check_options(c.verb, c.options);
+    };
+    return kelpo_web_guard(work, &call, &message) == 0;
 }
 
 RunResult read_document(Bytes raw, const Options& options) {

@@ -35,6 +35,10 @@ RunResult run(std::string_view verb, const Options& options, Bytes input);
 // result is GBK; the encoding options are ignored.
 RunResult run_on_document(std::string_view verb, const Options& options, BytesView text);
 
+// Whether run_on_document runs verb with these options on a text of row_count rows, short of
+// a result past the capacity: false when it would refuse, or may.
+bool will_run(std::string_view verb, const Options& options, std::size_t row_count);
+
 // A file's bytes as the page's document: read in options["encoding"] and normalised as
 // kelpo-text's normalize writes them in GBK, in place where nothing had to change.
 RunResult read_document(Bytes raw, const Options& options);

@@ -1,7 +1,6 @@
 #include "web/page_document.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "text/bytes/line_breaks.h"
 
@@ -21,11 +20,10 @@ bool special(std::string_view verb) {
 PageDocument::PageDocument() : m_text(std::make_shared<const Bytes>()) {}
 
 RunResult PageDocument::open(Bytes raw, const Options& options) {
-    if (!m_text->empty()) make_room(m_text->size());
     RunResult r = read_document(std::move(raw), options);
     if (r.status == 2) return r;
-    const Text before = m_text;
-    if (!before->empty()) push({0, before, r.bytes.size(), m_glyph});
+    // A text emptied by edits is a step too: the steps before it are edits of that text.
+    if (!m_text->empty() || !m_steps.empty()) push({0, m_text, r.bytes.size(), m_glyph});
     replace_text(std::move(r.bytes));
     r.bytes = {};
     m_glyph.clear();
@@ -37,10 +35,13 @@ RunResult PageDocument::run(std::string_view verb, const Options& options) {
     const bool changes = verb != "find";
     // Steps that would have to go for this one go first, and so does the text for 恢复特别处理
     // when only it holds it and a special command will replace it: a command on a large text
-    // then holds no more than the text and its result.
-    if (changes) make_room(m_text->size());
-    if (special(verb) && m_backup.use_count() == 1 && m_backup->size() + m_text->size() > kStepBytes)
-        m_backup.reset();
+    // then holds no more than the text and its result. Only once the command is sure to run,
+    // so that a refused one leaves everything as it was.
+    if (changes && will_run(verb, options, row_count())) {
+        make_room(m_text->size());
+        if (special(verb) && m_backup.use_count() == 1 && m_backup->size() + m_text->size() > kStepBytes)
+            m_backup.reset();
+    }
     RunResult r = run_on_document(verb, options, *m_text);
     if (r.status == 2 || !changes) return r;
     const Text before = m_text;
@@ -64,6 +65,7 @@ void PageDocument::edit(std::size_t from, std::size_t to, Bytes with) {
     joined.append(now, 0, from).append(with).append(now, to);
     const std::size_t size = joined.size();
     Bytes read = normalize_line_breaks(std::move(joined));
+    if (read == now) return;  // half a CR LF taken away, and read again
     // A break the edit made whole again changes bytes outside it: the step keeps the whole text.
     Step step = read.size() == size
                     ? Step{from, std::make_shared<const Bytes>(now, from, to - from), with.size(), m_glyph}
@@ -93,7 +95,6 @@ bool PageDocument::undo() {
 
 bool PageDocument::restore() {
     if (!m_backup) return false;
-    make_room(m_text->size());
     const Text now = m_text;
     push({0, now, m_backup->size(), m_glyph});
     m_text = m_backup;
@@ -112,7 +113,7 @@ void PageDocument::push(Step step) {
 }
 
 void PageDocument::make_room(std::size_t size) {
-    while (!m_steps.empty() && (m_steps.size() >= kSteps || m_step_bytes + size > kStepBytes)) {
+    while (!m_steps.empty() && m_step_bytes + size > kStepBytes) {
         m_step_bytes -= m_steps.front().removed->size();
         m_steps.pop_front();
     }
@@ -124,20 +125,7 @@ void PageDocument::replace_text(Bytes text) {
 }
 
 const std::vector<std::uint32_t>& PageDocument::rows() const {
-    if (!m_rows.empty()) return m_rows;
-    const Bytes& t = *m_text;
-    const char* const end = t.data() + t.size();
-    // Counted first: a table grown by doubling would keep twice its room for good.
-    const auto each_break = [&](auto f) {
-        for (const char* p = t.data(); (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));)
-            if (++p - t.data() >= 2 && p[-2] == '\r') f(p);
-    };
-    std::size_t n = 1;
-    each_break([&](const char*) { ++n; });
-    std::vector<std::uint32_t>().swap(m_rows);
-    m_rows.reserve(n);
-    m_rows.push_back(0);
-    each_break([&](const char* p) { m_rows.push_back(static_cast<std::uint32_t>(p - t.data())); });
+    if (m_rows.empty()) m_rows = crlf_row_starts(*m_text);
     return m_rows;
 }
 

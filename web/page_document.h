@@ -66,7 +66,8 @@ private:
     };
 
     void push(Step step);
-    // Lets older steps go until one of size more would fit.
+    // Lets older steps go until the bytes of one of size more would fit (gone even if the
+    // command then changes nothing: a large text cannot keep them through it).
     void make_room(std::size_t size);
     void replace_text(Bytes text);
     const std::vector<std::uint32_t>& rows() const;

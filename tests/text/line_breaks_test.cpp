@@ -51,6 +51,27 @@ TEST(NormalizeLineBreaks, LeavesANormalTextAsItIs) {
     EXPECT_EQ(out.data(), data);
 }
 
+// Against a search of every CR LF, on texts that put breaks at every place of a block of
+// sixteen bytes, across its edges, and among lone CRs and LFs.
+TEST(CrlfRowStarts, AreWhereEveryCrLfEnds) {
+    const auto naive = [](BytesView t) {
+        std::vector<std::uint32_t> starts{0};
+        for (std::size_t at = t.find("\r\n"); at != BytesView::npos; at = t.find("\r\n", at + 1))
+            starts.push_back(static_cast<std::uint32_t>(at + 2));
+        return starts;
+    };
+    EXPECT_EQ(crlf_row_starts(""), std::vector<std::uint32_t>{0});
+    EXPECT_EQ(crlf_row_starts("\r\n"), (std::vector<std::uint32_t>{0, 2}));
+    EXPECT_EQ(crlf_row_starts("\n\r\r\n\n"), (std::vector<std::uint32_t>{0, 4}));
+    for (std::size_t at = 0; at < 40; ++at) {
+        Bytes t(48, 'a');
+        t.replace(at, 2, "\r\n");
+        t[(at + 7) % 48] = '\n';  // a lone LF, or one after a CR
+        t[(at + 23) % 48] = '\r';
+        EXPECT_EQ(crlf_row_starts(t), naive(t)) << at;
+    }
+}
+
 TEST(FindZeroByte, GivesTheFirstOffset) {
     EXPECT_FALSE(find_zero_byte("abc").has_value());
     EXPECT_EQ(find_zero_byte("ab\0c\0"s), 2u);

@@ -1,7 +1,8 @@
 // The page in headless Chromium beside the native kelpo-text:
 //   node tests/web/page_test.js build-web/index.html path/to/kelpo-text
 // Every verb on the fixtures of tests/cli gives kelpo-text's bytes and status; the controls
-// drive a scramble, a download, an open and an unscramble; a 10 MB text keeps the page alive.
+// drive a scramble, a download, an open and an unscramble; a 10 MB text keeps the page alive;
+// a text over 1 MiB is edited, undone and searched in the view of the rows on screen.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -300,21 +301,28 @@ test('a 10 MB text: the page answers while the worker runs, and the result is ke
   await openThroughControls(p, big);
   // While add-columns runs, a timer and a click on another control are handled.
   const answered = await p.evaluate(async () => {
+    // Ticks counted while the command runs: the page's own thread is free meanwhile.
     let ticks = 0;
-    const timer = setInterval(() => ticks++, 20);
+    const timer = setInterval(() => {
+      if (window.kelpo.busy()) ticks++;
+    }, 5);
     const button = document.querySelector('[data-command=add-columns]');
     button.click();
-    await new Promise((r) => setTimeout(r, 100));
     const busyThen = window.kelpo.busy();
-    const ticksThen = ticks;
-    while (window.kelpo.busy()) await new Promise((r) => setTimeout(r, 50));
+    while (window.kelpo.busy()) await new Promise((r) => setTimeout(r, 5));
     clearInterval(timer);
-    return {busyThen, ticksThen};
+    return {busyThen, ticks};
   });
-  assert.ok(answered.busyThen, 'the command was still running');
-  assert.ok(answered.ticksThen > 0, 'the page ran timers meanwhile');
-  assert.equal(await docDigest(p), sha256(native('add-columns', {}, big).bytes));
+  assert.ok(answered.busyThen, 'the command was running');
+  assert.ok(answered.ticks > 0, 'the page ran timers meanwhile');
+  const columns = sha256(native('add-columns', {}, big).bytes);
+  assert.equal(await docDigest(p), columns);
   assert.equal(await p.$eval('#view', (v) => v.hidden), false, 'shown in the view that draws rows on screen');
+  // The texts kept for 恢复特别处理 and 撤销 are held outside the page's module and come back whole.
+  await clickCommand(p, '#restore');
+  assert.equal(await docDigest(p), sha256(native('normalize', {}, big).bytes), 'restored');
+  await clickCommand(p, '#undo');
+  assert.equal(await docDigest(p), columns, 'undone');
   await p.close();
 });
 
@@ -336,5 +344,78 @@ test('查找 selects each match in turn and 替换 replaces them all as kelpo-te
   await clickCommand(p, '[data-command=replace]');
   assert.ok((await docBytes(p)).equals(native('replace', {pattern: '墨舟', with: 'Kelpo'}, file).bytes));
   assert.match(await p.$eval('#messages', (e) => e.textContent), new RegExp(`替换了 ${offsets.length} 处`));
+  await p.close();
+});
+
+test('a text over 1 MiB is edited in the view of the rows on screen', async () => {
+  const p = await openPage(browser, pageUrl);
+  const big = path.join(tmp, 'view.txt');
+  // reshape.txt again and again, each copy after a row 第N份 (GBK) so that rows far apart differ.
+  const copy = fs.readFileSync(path.join(fixtures, 'reshape.txt'));
+  const parts = [];
+  for (let n = 0, size = 0; size < 1.5e6; n++) {
+    parts.push(Buffer.from([0xB5, 0xDA]), Buffer.from(String(n)), Buffer.from([0xB7, 0xDD, 0x0D, 0x0A]), copy);
+    size += copy.length + String(n).length + 6;
+  }
+  fs.writeFileSync(big, Buffer.concat(parts));
+  const plain = native('normalize', {}, big).bytes;
+  await openThroughControls(p, big);
+  assert.equal(await p.$eval('#view', (v) => v.hidden), false);
+  assert.equal(await p.$eval('#text', (t) => t.hidden), true);
+  const rowsShown = () => p.$eval('#view-rows', (t) => t.value);
+  assert.ok((await rowsShown()).split('\n').length < 1000, 'only the rows around the screen');
+
+  const mo = Buffer.from([0xC4, 0xAB]);
+  // The caret first, then the focus: focus scrolls to the caret, which a draw leaves after the
+  // last row drawn, below the screen.
+  const typeAtTheTop = async () => {
+    await p.$eval('#view-rows', (t) => {
+      t.setSelectionRange(0, 0);
+      t.focus();
+    });
+    await p.keyboard.type('墨');
+  };
+  await typeAtTheTop();
+  const once = Buffer.concat([mo, plain]);
+  assert.ok((await docBytes(p)).equals(once), '墨 before the first byte');
+
+  const top = await rowsShown();
+  await p.evaluate(async () => {
+    const v = document.getElementById('view');
+    const scrolled = new Promise((r) => v.addEventListener('scroll', r, {once: true}));
+    v.scrollTop = v.scrollHeight / 2;
+    await scrolled;
+  });
+  await p.waitForFunction((was) => document.getElementById('view-rows').value !== was, {}, top);
+  const line = (await rowsShown()).split('\n')[0];
+  await typeAtTheTop();
+  const twice = await docBytes(p);
+  // twice is once with 墨 at one offset: the start of the row the view begins with.
+  assert.equal(twice.length, once.length + 2);
+  let at = 0;
+  while (twice[at] === once[at]) at++;
+  assert.ok(twice.equals(Buffer.concat([once.subarray(0, at), mo, once.subarray(at)])), 'one 墨 more');
+  assert.ok(once.subarray(at - 2, at).equals(Buffer.from('\r\n')), 'at a row start');
+  const lineBytes = (await kelpoRun(p, 'normalize', {encoding: 'utf-8', 'output-encoding': 'gbk'},
+                                    Buffer.from(line))).bytes;
+  assert.ok(once.subarray(at, at + lineBytes.length + 2).equals(Buffer.concat([lineBytes, Buffer.from('\r\n')])),
+            'the row the view shows first');
+  const row = once.subarray(0, at).toString('latin1').split('\r\n').length - 1;
+  const rowCount = once.toString('latin1').split('\r\n').length;
+  assert.ok(row > rowCount * 0.4 && row < rowCount * 0.6, `row ${row} of ${rowCount}, where the view scrolled to`);
+
+  await clickCommand(p, '#undo');
+  assert.ok((await docBytes(p)).equals(once), '撤销 drops the second 墨');
+  await clickCommand(p, '#undo');
+  assert.equal(await docDigest(p), sha256(plain), 'and then the first');
+
+  // 查找 scrolls the view to a row far down and selects the match in it.
+  await p.type('#pattern', '7000份');
+  await clickCommand(p, '[data-command=find]');
+  const selected = await p.$eval('#view-rows', (t) => ({
+    text: t.value.slice(t.selectionStart, t.selectionEnd),
+    row: t.value.slice(t.value.lastIndexOf('\n', t.selectionStart - 1) + 1).split('\n')[0],
+  }));
+  assert.deepEqual(selected, {text: '7000份', row: '第7000份'});
   await p.close();
 });

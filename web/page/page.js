@@ -185,16 +185,17 @@
     const pattern = (await call('from-display', {text: $('pattern').value})).bytes;
     const [from, to] = (await call('locate', {offsets: [start, start + pattern.length], whole: !big()})).places;
     if (!big()) {
-      text.focus();
       text.setSelectionRange(from.column, to.column);
+      text.focus();
       showStatus(`第 ${k + 1}/${doc.matches.length} 处`);
       return;
     }
     view.box.scrollTop = Math.max(0, (from.row - 3) * view.rowHeight);
     await drawView(true);
     const at = unitOfRow(view.rows.value, from.row - view.first);
-    view.rows.focus();
+    // The selection first: focus scrolls to the caret, which a draw leaves below the screen.
     view.rows.setSelectionRange(at + from.column, at + to.column);
+    view.rows.focus({preventScroll: true});
     showStatus(`第 ${k + 1}/${doc.matches.length} 处，第 ${from.row + 1} 行`);
   }
 

@@ -26,6 +26,28 @@ std::size_t find_either(BytesView text, std::size_t from, char a, char b) {
     return n;
 }
 
+std::vector<std::uint32_t> crlf_row_starts(BytesView text) {
+    std::vector<std::uint32_t> out{0};
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    const auto at_lf = [&](std::size_t i) {
+        if (i > 0 && p[i - 1] == '\r') out.push_back(static_cast<std::uint32_t>(i + 1));
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Every LF of a block from one mask: rows are short, and a search per row costs more.
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        auto hits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lf)));
+        for (; hits; hits &= hits - 1) at_lf(i + static_cast<std::size_t>(std::countr_zero(hits)));
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == '\n') at_lf(i);
+    return out;
+}
+
 RawBreak next_raw_break(BytesView t, std::size_t from) {
     const std::size_t n = t.size();
     for (std::size_t i = find_cr_or_lf(t, from); i < n; i = find_cr_or_lf(t, i + 1)) {

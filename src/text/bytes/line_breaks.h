@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "text/bytes/bytes.h"
 
@@ -37,6 +39,10 @@ std::size_t find_either(BytesView text, std::size_t from, char a, char b);
 inline std::size_t find_cr_or_lf(BytesView text, std::size_t from) {
     return find_either(text, from, '\r', '\n');
 }
+
+// Where the rows of a text under 4 GiB start when they are cut at CR LF only: 0, then the
+// offset just past every CR LF. Sixteen bytes at a time where the machine can.
+std::vector<std::uint32_t> crlf_row_starts(BytesView text);
 
 // Offset of the first zero byte, if any.
 std::optional<std::size_t> find_zero_byte(BytesView text);
