@@ -1,6 +1,7 @@
 #include "web/engine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <optional>
 
@@ -298,7 +299,34 @@ public:
     void expect(std::size_t n) {
         if (m_parts.empty()) m_expected = n;
     }
+    // Rows come a few bytes at a time: they are gathered here and appended in large pieces,
+    // since each append of the string is a call of its own in the WebAssembly build.
     void write(BytesView bytes) {
+        if (bytes.size() > sizeof m_gather - m_gathered) {
+            flush();
+            if (bytes.size() > sizeof m_gather) return append(bytes);
+        }
+        std::memcpy(m_gather + m_gathered, bytes.data(), bytes.size());
+        m_gathered += bytes.size();
+    }
+    Bytes take() {
+        flush();
+        if (m_parts.size() <= 1) return m_parts.empty() ? Bytes() : std::move(m_parts.front());
+        Bytes all;
+        all.reserve(m_size);
+        for (Bytes& part : m_parts) {
+            all += part;
+            Bytes().swap(part);
+        }
+        return all;
+    }
+
+private:
+    void flush() {
+        append(BytesView(m_gather, m_gathered));
+        m_gathered = 0;
+    }
+    void append(BytesView bytes) {
         if ((m_size += bytes.size()) > kMemoCapacity) throw CapacityError();
         if (m_parts.empty()) {
             m_parts.emplace_back().reserve(m_expected);
@@ -311,22 +339,13 @@ public:
         }
         last->append(bytes);
     }
-    Bytes take() {
-        if (m_parts.size() <= 1) return m_parts.empty() ? Bytes() : std::move(m_parts.front());
-        Bytes all;
-        all.reserve(m_size);
-        for (Bytes& part : m_parts) {
-            all += part;
-            Bytes().swap(part);
-        }
-        return all;
-    }
 
-private:
     std::vector<Bytes> m_parts;
     std::size_t m_expected;
     std::size_t m_part = 0;
     std::size_t m_size = 0;
+    char m_gather[1 << 14];
+    std::size_t m_gathered = 0;
 };
 
 // The verbs that work a row at a time run as kelpo-text streams them: on the text where it
