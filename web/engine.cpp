@@ -458,90 +458,66 @@ extern "C" int kelpo_web_guard(void (*work)(void*), void* data, std::string* mes
     return 1;
 }
 
-RunResult run_on_document(std::string_view verb, const Options& options, BytesView text) {
+namespace {
+
+// f() inside the guard: its result, or what it threw as a refusal with status 2.
+template <class F>
+RunResult guarded(F f) {
     struct Call {
-        std::string_view verb;
-        const Options& options;
-        BytesView text;
+        F& f;
         RunResult result;
-    } call{verb, options, text, {}};
+    } call{f, {}};
     std::string message;
     const auto work = [](void* p) {
         auto& c = *static_cast<Call*>(p);
-        c.result = run_on_text(c.verb, c.options, c.text);
+        c.result = c.f();
     };
     if (kelpo_web_guard(work, &call, &message)) return refused(std::move(message));
     return std::move(call.result);
+}
+
+}  // namespace
+
+RunResult run_on_document(std::string_view verb, const Options& options, BytesView text) {
+    return guarded([&] { return run_on_text(verb, options, text); });
 }
 
 bool will_run(std::string_view verb, const Options& options, std::size_t row_count) {
     if ((verb == "h2v" || verb == "v2h") && row_count > static_cast<std::size_t>(kTurnMaxLines)) return false;
-    struct Call {
-        std::string_view verb;
-        const Options& options;
-    } call{verb, options};
-    std::string message;
-    const auto work = [](void* p) {
-        const auto& c = *static_cast<Call*>(p);
-        check_options(c.verb, c.options);
-    };
-    return kelpo_web_guard(work, &call, &message) == 0;
+    return guarded([&] {
+               check_options(verb, options);
+               return RunResult{};
+           }).status != 2;
 }
 
 RunResult read_document(Bytes raw, const Options& options) {
-    struct Call {
-        const Options& options;
-        Bytes raw;
-        RunResult result;
-    } call{options, std::move(raw), {}};
-    std::string message;
-    const auto work = [](void* p) {
-        auto& c = *static_cast<Call*>(p);
-        const EncodingChoice choice = encoding_choice(c.options, "encoding", "auto");
-        if (const auto zero = find_zero_byte(c.raw); zero && !starts_with_utf16_mark(c.raw))
+    return guarded([&] {
+        RunResult r;
+        const EncodingChoice choice = encoding_choice(options, "encoding", "auto");
+        if (const auto zero = find_zero_byte(raw); zero && !starts_with_utf16_mark(raw))
             throw Refusal{"文本在第 " + std::to_string(*zero) + " 字节处有零字节，不能打开。"};
-        DecodedText read = decode_text(std::move(c.raw), choice, "文本");
-        c.result.encoding = encoding_name(read.encoding);
-        c.result.bytes = normalize_line_breaks(std::move(read.text));
-        check_capacity(c.result.bytes.size(), kMemoCapacity);
-    };
-    if (kelpo_web_guard(work, &call, &message)) return refused(std::move(message));
-    return std::move(call.result);
+        DecodedText read = decode_text(std::move(raw), choice, "文本");
+        r.encoding = encoding_name(read.encoding);
+        r.bytes = normalize_line_breaks(std::move(read.text));
+        check_capacity(r.bytes.size(), kMemoCapacity);
+        return r;
+    });
 }
 
 RunResult export_text(BytesView text, std::string_view encoding) {
-    struct Call {
-        BytesView text;
-        std::string_view encoding;
-        RunResult result;
-    } call{text, encoding, {}};
-    std::string message;
-    const auto work = [](void* p) {
-        auto& c = *static_cast<Call*>(p);
-        const Options o{{"output-encoding", Bytes(c.encoding)}};
+    return guarded([&] {
+        RunResult r;
+        const Options o{{"output-encoding", Bytes(encoding)}};
         const TextEncoding written =
             chosen_encoding(TextEncoding::gbk, encoding_choice(o, "output-encoding", "same"));
-        c.result.encoding = encoding_name(written);
-        c.result.bytes = written == TextEncoding::gbk ? Bytes(c.text) : encode_text(c.text, written);
-    };
-    if (kelpo_web_guard(work, &call, &message)) return refused(std::move(message));
-    return std::move(call.result);
+        r.encoding = encoding_name(written);
+        r.bytes = written == TextEncoding::gbk ? Bytes(text) : encode_text(text, written);
+        return r;
+    });
 }
 
 RunResult run(std::string_view verb, const Options& options, Bytes input) {
-    struct Call {
-        std::string_view verb;
-        const Options& options;
-        Bytes input;
-        RunResult result;
-    } call{verb, options, std::move(input), {}};
-    std::string message;
-    const auto work = [](void* p) {
-        auto& c = *static_cast<Call*>(p);
-        c.result = run_throwing(c.verb, c.options, std::move(c.input));
-    };
-    if (kelpo_web_guard(work, &call, &message)) return refused(std::move(message));
-    return std::move(call.result);
+    return guarded([&] { return run_throwing(verb, options, std::move(input)); });
 }
 
 }  // namespace kelpo::web
