@@ -7,6 +7,7 @@
 
 #include "document/document.h"
 #include "recovery/journal_format.h"
+#include "recovery/document_target.h"
 #include "recovery/journal_replay.h"
 
 using namespace kelpo;
@@ -16,18 +17,6 @@ namespace {
 void check(bool ok) {
     if (!ok) std::abort();
 }
-
-class DocumentTarget final : public ReplayTarget {
-public:
-    explicit DocumentTarget(Document& d) : m_document(d) {}
-    std::size_t size() const override { return m_document.size(); }
-    void replace(std::size_t offset, std::size_t removed, BytesView inserted) override {
-        m_document.replace({offset, offset + removed}, inserted);
-    }
-
-private:
-    Document& m_document;
-};
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "document/document_save.h"
 #include "editor/source_memo_view.h"
 #include "recovery/journal_files.h"
+#include "recovery/document_target.h"
 #include "recovery/journal_replay.h"
 #include "text/files/fast_hash.h"
 #include "text/files/text_file.h"
@@ -21,18 +22,6 @@
 namespace kelpo {
 
 namespace {
-
-class DocumentTarget final : public ReplayTarget {
-public:
-    explicit DocumentTarget(Document& d) : m_document(d) {}
-    std::size_t size() const override { return m_document.size(); }
-    void replace(std::size_t offset, std::size_t removed, BytesView inserted) override {
-        m_document.replace({offset, offset + removed}, inserted);
-    }
-
-private:
-    Document& m_document;
-};
 
 std::string absolute_bytes(const QString& path) {
     return QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();

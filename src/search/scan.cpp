@@ -270,13 +270,8 @@ std::vector<std::size_t> run_down(const Matcher& matcher, BytesView text, std::s
 std::vector<std::size_t> run_up(const Matcher& matcher, BytesView text, std::size_t end,
                                 BytesView replacement, bool whole_word, std::size_t max_count,
                                 std::size_t first_block, const BoundaryIndex* known) {
-    struct Candidate {
-        std::size_t pos;
-        bool right_ok;  // judged by the text's own byte after it
-    };
-    std::vector<std::size_t> found;
     const std::size_t m = matcher.size();
-    if (m == 0 || end > text.size() || max_count == 0) return found;
+    if (m == 0 || end > text.size() || max_count == 0) return {};
     // Block starts move down; without known boundaries one probe from the start serves them
     // all, with them each start gets a probe from a boundary just before it.
     std::size_t back_floor = known ? text.size() + 1 : 0;
@@ -288,33 +283,23 @@ std::vector<std::size_t> run_up(const Matcher& matcher, BytesView text, std::siz
         }
         return left_context_in(text, a, back);
     };
-    // The bytes before t are the text's own; right is the byte at t as the run left it.
-    std::size_t t = end;
-    RightContext right = right_context_in(text, end);
+    UpWalk walk{end, right_context_in(text, end), {}};
     std::size_t block_end = end;
     std::size_t block = std::max<std::size_t>(first_block, 1);
-    std::vector<Candidate> candidates;
-    while (block_end > 0 && t >= m) {
+    std::vector<UpCandidate> candidates;
+    const auto byte_of = [&](std::size_t i) { return byte_at(text, i); };
+    while (block_end > 0 && walk.end >= m) {
         const std::size_t a = block_end > block ? block_end - block : 0;
         block = std::min(block * 2, std::max(kMaxBlock, first_block));
-        const std::size_t limit = std::min(block_end - 1 + m, t);
+        const std::size_t limit = std::min(block_end - 1 + m, walk.end);
         candidates.clear();
         ForwardScan scan(matcher, text, a, left_at(a), limit, whole_word);
         for (std::size_t p; (p = scan.next_candidate()) != npos;)
             candidates.push_back({p, matcher.right_ok(right_context_in(text, p + m), whole_word)});
-        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-            const std::size_t p = it->pos;
-            if (p + m > t) continue;
-            if (!(p + m == t ? matcher.right_ok(right, whole_word) : it->right_ok)) continue;
-            found.push_back(p);
-            if (found.size() == max_count) return found;
-            if (!replacement.empty()) right = {true, static_cast<unsigned char>(replacement.front())};
-            else if (p + m < t) right = {true, byte_at(text, p + m)};
-            t = p;
-        }
+        if (!take_up(matcher, candidates, replacement, whole_word, max_count, byte_of, walk)) break;
         block_end = a;
     }
-    return found;
+    return std::move(walk.found);
 }
 
 }  // namespace kelpo::search_detail

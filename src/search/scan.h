@@ -131,4 +131,38 @@ std::vector<std::size_t> run_up(const Matcher& matcher, BytesView text, std::siz
                                 BytesView replacement, bool whole_word, std::size_t max_count,
                                 std::size_t first_block = 256, const BoundaryIndex* known = nullptr);
 
+// An upward run's walk: the bytes before end are the text's own, and right is the byte at
+// end as the run left it (the replacement's first byte once a match is taken).
+struct UpWalk {
+    std::size_t end = 0;
+    RightContext right;
+    std::vector<std::size_t> found;
+};
+
+// A candidate of an upward run's block, judged on its right by the text's own byte after it.
+struct UpCandidate {
+    std::size_t pos;
+    bool right_ok;
+};
+
+// One block's candidates (in text order) taken last first, as a step-by-step run upward takes
+// them: each that ends by walk.end and may stand before what the walk left there. byte_at(i)
+// is the text's byte i. False once max_count matches are found.
+template <class ByteAt>
+bool take_up(const Matcher& matcher, const std::vector<UpCandidate>& candidates, BytesView replacement,
+             bool whole_word, std::size_t max_count, ByteAt byte_at, UpWalk& walk) {
+    const std::size_t m = matcher.size();
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        const std::size_t p = it->pos;
+        if (p + m > walk.end) continue;
+        if (!(p + m == walk.end ? matcher.right_ok(walk.right, whole_word) : it->right_ok)) continue;
+        walk.found.push_back(p);
+        if (walk.found.size() == max_count) return false;
+        if (!replacement.empty()) walk.right = {true, static_cast<unsigned char>(replacement.front())};
+        else if (p + m < walk.end) walk.right = {true, byte_at(p + m)};
+        walk.end = p;
+    }
+    return true;
+}
+
 }  // namespace kelpo::search_detail

@@ -88,44 +88,34 @@ std::vector<std::size_t> run_down(const Matcher& matcher, const SlicedText& text
 
 std::vector<std::size_t> run_up(const Matcher& matcher, const SlicedText& text, std::size_t end,
                                 BytesView replacement, bool whole_word, std::size_t max_count) {
-    struct Candidate {
-        std::size_t pos;
-        bool right_ok;
-    };
-    std::vector<std::size_t> found;
     const std::size_t m = matcher.size(), n = text.size();
-    if (m == 0 || end > n || max_count == 0) return found;
+    if (m == 0 || end > n || max_count == 0) return {};
     // As run_up in scan.cpp, each block read as one view with the byte after its limit.
-    std::size_t t = end;
-    search_detail::RightContext right =
-        end < n ? search_detail::RightContext{true, byte_of(text, end)} : search_detail::RightContext{};
+    search_detail::UpWalk walk{
+        end,
+        end < n ? search_detail::RightContext{true, byte_of(text, end)} : search_detail::RightContext{},
+        {}};
     std::size_t block_end = end;
     std::size_t block = 256;
-    std::vector<Candidate> candidates;
+    std::vector<search_detail::UpCandidate> candidates;
     Bytes scratch;
-    while (block_end > 0 && t >= m) {
+    const auto byte_in_text = [&](std::size_t i) { return byte_of(text, i); };
+    while (block_end > 0 && walk.end >= m) {
         const std::size_t a = block_end > block ? block_end - block : 0;
         block = std::min(block * 2, kMaxBlock);
-        const std::size_t limit = std::min(block_end - 1 + m, t);
+        const std::size_t limit = std::min(block_end - 1 + m, walk.end);
         const BytesView w = view_of(text, a, std::min(n, limit + 1), scratch);
         candidates.clear();
         ForwardScan scan(matcher, w, 0, left_at(text, a), limit - a, whole_word);
         for (std::size_t p; (p = scan.next_candidate()) != npos;)
             candidates.push_back(
                 {a + p, matcher.right_ok(search_detail::right_context_in(w, p + m), whole_word)});
-        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-            const std::size_t p = it->pos;
-            if (p + m > t) continue;
-            if (!(p + m == t ? matcher.right_ok(right, whole_word) : it->right_ok)) continue;
-            found.push_back(p);
-            if (found.size() == max_count) return found;
-            if (!replacement.empty()) right = {true, static_cast<unsigned char>(replacement.front())};
-            else if (p + m < t) right = {true, byte_of(text, p + m)};
-            t = p;
-        }
+        if (!search_detail::take_up(matcher, candidates, replacement, whole_word, max_count, byte_in_text,
+                                    walk))
+            break;
         block_end = a;
     }
-    return found;
+    return std::move(walk.found);
 }
 
 }  // namespace
