@@ -242,21 +242,7 @@ Bytes TextSnapshot::bytes() const {
     return out;
 }
 
-unsigned char PieceTable::at(std::size_t offset) const {
-    NodeId t = m_root;
-    for (;;) {
-        const Node& n = m_nodes[t];
-        const std::size_t left_size = m_nodes[n.left].size;
-        if (offset < left_size) {
-            t = n.left;
-        } else if (offset < left_size + n.piece.length) {
-            return m_buffers[n.piece.buffer]->at(n.piece.start + offset - left_size);
-        } else {
-            offset -= left_size + n.piece.length;
-            t = n.right;
-        }
-    }
-}
+unsigned char PieceTable::at(std::size_t offset) const { return byte_at(piece_from(offset), 0); }
 
 BytesView PieceTable::piece_from(std::size_t offset) const {
     NodeId t = m_root;
