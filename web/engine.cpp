@@ -350,8 +350,6 @@ private:
 
 // The verbs that work a row at a time run as kelpo-text streams them: on the text where it
 // lies, without a copy or a line table. Nothing for the others.
-std::size_t count_breaks(BytesView text) { return crlf_row_starts(text).size() - 1; }
-
 std::optional<Outcome> run_row_pass(std::string_view verb, BytesView text, const Options& o, RunResult& r) {
     TextRows rows(text);
     const std::size_t n = text.size();
@@ -371,7 +369,7 @@ std::optional<Outcome> run_row_pass(std::string_view verb, BytesView text, const
         return Outcome{out.take()};
     }
     if (verb == "add-lines") {
-        TextOut out(n + 2 * count_breaks(text) + 16);
+        TextOut out(n + 2 * crlf_count(text) + 16);
         row_passes::add_lines(rows, out);
         return Outcome{out.take()};
     }
@@ -398,7 +396,7 @@ std::optional<Outcome> run_row_pass(std::string_view verb, BytesView text, const
         return std::nullopt;
     const std::int32_t password = password_of(o);
     // Scrambling adds a marker of two bytes to each row; unscrambling takes it away.
-    TextOut out(verb == "scramble" ? n + 2 * count_breaks(text) + 16 : n);
+    TextOut out(verb == "scramble" ? n + 2 * crlf_count(text) + 16 : n);
     if (verb == "scramble") {
         row_passes::scramble_columns(rows, password, !has(o, "no-marker"), out);
         return Outcome{out.take()};

@@ -69,6 +69,7 @@ TEST(CrlfRowStarts, AreWhereEveryCrLfEnds) {
         t[(at + 7) % 48] = '\n';  // a lone LF, or one after a CR
         t[(at + 23) % 48] = '\r';
         EXPECT_EQ(crlf_row_starts(t), naive(t)) << at;
+        EXPECT_EQ(crlf_count(t), naive(t).size() - 1) << at;
     }
 }
 

@@ -26,12 +26,15 @@ std::size_t find_either(BytesView text, std::size_t from, char a, char b) {
     return n;
 }
 
-std::vector<std::uint32_t> crlf_row_starts(BytesView text) {
-    std::vector<std::uint32_t> out{0};
+namespace {
+
+// f(i) for the offset i just past every CR LF of text, in order.
+template <class F>
+void each_crlf_end(BytesView text, F f) {
     const char* p = text.data();
     const std::size_t n = text.size();
     const auto at_lf = [&](std::size_t i) {
-        if (i > 0 && p[i - 1] == '\r') out.push_back(static_cast<std::uint32_t>(i + 1));
+        if (i > 0 && p[i - 1] == '\r') f(i + 1);
     };
     std::size_t i = 0;
 #if defined(__SSE2__)
@@ -45,7 +48,20 @@ std::vector<std::uint32_t> crlf_row_starts(BytesView text) {
 #endif
     for (; i < n; ++i)
         if (p[i] == '\n') at_lf(i);
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> crlf_row_starts(BytesView text) {
+    std::vector<std::uint32_t> out{0};
+    each_crlf_end(text, [&](std::size_t i) { out.push_back(static_cast<std::uint32_t>(i)); });
     return out;
+}
+
+std::size_t crlf_count(BytesView text) {
+    std::size_t n = 0;
+    each_crlf_end(text, [&](std::size_t) { ++n; });
+    return n;
 }
 
 RawBreak next_raw_break(BytesView t, std::size_t from) {

@@ -43,6 +43,8 @@ inline std::size_t find_cr_or_lf(BytesView text, std::size_t from) {
 // Where the rows of a text under 4 GiB start when they are cut at CR LF only: 0, then the
 // offset just past every CR LF. Sixteen bytes at a time where the machine can.
 std::vector<std::uint32_t> crlf_row_starts(BytesView text);
+// How many CR LF the text holds: crlf_row_starts(text).size() - 1, without the table.
+std::size_t crlf_count(BytesView text);
 
 // Offset of the first zero byte, if any.
 std::optional<std::size_t> find_zero_byte(BytesView text);
