@@ -154,11 +154,7 @@ const char* kelpo_scramble_texts() {
     return json.c_str();
 }
 
-// The text area's text for n document bytes, kept until the next call: UTF-16 units.
-std::size_t kelpo_to_display(const char* bytes, std::size_t n) {
-    g_display = kelpo::web::to_display(kelpo::BytesView(bytes, n));
-    return g_display.size();
-}
+// The UTF-16 units kelpo_doc_display made, kept until kelpo_convert_done.
 const char16_t* kelpo_display_data() { return g_display.data(); }
 
 // The document bytes for n UTF-16 units of text, kept until the next call.
